@@ -1,0 +1,56 @@
+# Build helpers shared by every directory of the suite.
+
+set(KT9_WARNINGS -Wall -Wextra)
+
+if(KT9_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(KT9_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT KT9_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "KT9_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+
+# kt9_library(<name> [DEPS <targets>...] [SOURCES <extra>...])
+# One static library per directory: every *.cpp beside the CMakeLists.txt (tests/ excluded). The directory's parent
+# is on the include path, so headers are included as "<dir>/<Header>.h".
+function(kt9_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${srcs} ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KT9_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# kt9_tests(<name> [DEPS <targets>...] [SOURCES <extra>...])
+# One GoogleTest binary per directory from tests/*.cpp; each test case becomes a CTest test. Tests run with the
+# repository root in KT9_SOURCE_DIR and the build directory in KT9_BINARY_DIR.
+function(kt9_tests name)
+  if(NOT KT9_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  add_executable(${name} ${srcs} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KT9_WARNINGS})
+  target_compile_definitions(${name} PRIVATE
+    KT9_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KT9_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "KT9_SOURCE_DIR=${PROJECT_SOURCE_DIR};KT9_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# kt9_program(<name> [DEPS <targets>...]): a console program from the *.cpp files of tools/<name>/.
+function(kt9_program name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KT9_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+endfunction()

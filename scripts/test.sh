@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test. Then rebuilds the concurrency-sensitive test binaries
+# with ThreadSanitizer and runs them too.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+(cd build && ctest -j "$jobs" --output-on-failure --timeout 600)
+
+# Test binaries whose tests exercise shared state from several threads.
+TSAN_TARGETS=(common_tests)
+present=()
+for t in "${TSAN_TARGETS[@]}"; do
+  if grep -q "add_executable(${t}\b\|kt9_tests(${t}\b" -r --include=CMakeLists.txt . 2>/dev/null; then present+=("$t"); fi
+done
+if [ "${#present[@]}" -gt 0 ]; then
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT9_SANITIZE=thread \
+        -DKT9_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-tsan -j "$jobs" --target "${present[@]}"
+  for t in "${present[@]}"; do
+    bin=$(find build-tsan -type f -name "$t" -perm -u+x | head -n 1)
+    echo "== ThreadSanitizer: $t"
+    TSAN_OPTIONS="halt_on_error=1" "$bin" --gtest_brief=1
+  done
+fi
