@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "symbols/ResultCodes.h"
+
 namespace ryn {
 namespace internal {
 
@@ -17,14 +19,6 @@ public:
 
 }  // namespace internal
 }  // namespace ryn
-
-// HRESULT-style status codes of the C-style interfaces.
-constexpr std::int32_t QMV_S_OK = 0;
-constexpr std::int32_t QMV_E_POINTER = static_cast<std::int32_t>(0x80004003u);
-constexpr std::int32_t QMV_E_INVALIDARG = static_cast<std::int32_t>(0x80070057u);
-constexpr std::int32_t QMV_E_FAIL = static_cast<std::int32_t>(0x80004005u);
-constexpr std::int32_t QMV_E_OUTOFMEMORY = static_cast<std::int32_t>(0x8007000Eu);
-constexpr std::int32_t QMV_E_UNEXPECTED = static_cast<std::int32_t>(0x8000FFFFu);
 
 struct HandleRegistry {
     struct Entry {
