@@ -1,0 +1,10 @@
+#include "analysisdata/AnalysisDataLog.h"
+
+namespace vexaov {
+
+Log& analysisDataLog() {
+  static Log log("vexa.analysisdata");
+  return log;
+}
+
+}  // namespace vexaov

@@ -1,0 +1,571 @@
+#include "analysisdata/TraceEvents.h"
+
+#include <sstream>
+
+#include "analysisdata/AnalysisDataLog.h"
+#include "analysisdata/TraceEventsImpl.h"
+#include "common/Exception.h"
+
+namespace vexaov {
+
+namespace {
+
+constexpr const char* kSourceFile = "TraceEvents";
+
+void logError(const std::string& text) { analysisDataLog().Get(text, logERROR); }
+
+void logException(const Exception& exception) {
+  std::string trace;
+  formatExceptionTrace(trace, exception);
+  logError(trace);
+}
+
+// Resolves an id through the data set without ever throwing.
+template <typename R, typename Lookup>
+std::shared_ptr<R> resolve(const TraceDataSetPtr& dataSet, Lookup lookup) {
+  if (!dataSet) {
+    logError("null trace data set");
+    return nullptr;
+  }
+  try {
+    return lookup(*dataSet);
+  } catch (const Exception& exception) {
+    logException(exception);
+    return nullptr;
+  }
+}
+
+// Runs a lookup that may throw while a description is written: a description never throws, so a failure is
+// logged and the missing information shows as "?".
+template <typename Action>
+void describeSafely(Action action) {
+  try {
+    action();
+  } catch (const Exception& exception) {
+    logException(exception);
+  } catch (const ov_sym_service::Error& error) {
+    logError(error.text);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Identity
+
+std::shared_ptr<TraceConfiguration> EventIdentity::configuration() const {
+  const auto id = static_cast<std::uint32_t>(configurationId);
+  return resolve<TraceConfiguration>(dataSet, [id](TraceDataSet& set) { return set.getTraceConfiguration(id); });
+}
+
+std::shared_ptr<TraceSource> EventIdentity::source() const {
+  const auto id = static_cast<std::uint32_t>(sourceId);
+  return resolve<TraceSource>(dataSet, [id](TraceDataSet& set) { return set.getTraceSource(id); });
+}
+
+std::shared_ptr<TraceSoftwareContext> EventIdentity::softwareContext() const {
+  const auto id = static_cast<std::uint32_t>(softwareContextId);
+  return resolve<TraceSoftwareContext>(dataSet, [id](TraceDataSet& set) { return set.getSoftwareContext(id); });
+}
+
+std::shared_ptr<TraceHardwareContext> EventIdentity::hardwareContext() const {
+  const auto id = static_cast<std::uint32_t>(hardwareContextId);
+  return resolve<TraceHardwareContext>(dataSet, [id](TraceDataSet& set) { return set.getHardwareContext(id); });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Dispatch and search
+
+void TraceData::accept(AnalysisDataVisitor& visitor) { visitor.visit(*this); }
+
+void TraceEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void AsmLinearProgramTraceEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void AsmBranchEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void AsmFunctionCallEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void AsmFunctionReturnEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void AsmInterruptEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void AsmDataReadEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void AsmDataWriteEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void AsmDataAddressEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void AsmDataValueEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void HardwareContextEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void SoftwareContextEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void SignalEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void CustomEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void ErrorEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+void InfoEvent::accept(TraceEventVisitor& visitor) { visitor.visit(*this); }
+
+bool TraceEvent::fillSearchOperand(std::shared_ptr<SearchOperand> operand) {
+  if (!operand) return false;
+  const int kind = operand->getKind();
+  if (kind == SearchOperand::Index) {
+    auto* numeric = dynamic_cast<NumericSearchOperand<std::uint64_t>*>(operand.get());
+    if (!numeric) return false;
+    numeric->setValue(getIndex());
+    return true;
+  }
+  if (kind < SearchOperand::Description || kind > SearchOperand::SourceName) return false;
+  auto* text = dynamic_cast<StringSearchOperand*>(operand.get());
+  if (!text) return false;
+  switch (kind) {
+    case SearchOperand::Description:
+      text->setValue(toString());
+      return true;
+    case SearchOperand::TypeName:
+      text->setValue(getTypeName());
+      return true;
+    default: {
+      const std::shared_ptr<TraceSource> source = getTraceSource();
+      if (!source) return false;
+      text->setValue(source->getName());
+      return true;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Keys and descriptions
+
+namespace detail {
+
+std::string keyText(int key) { return std::to_string(static_cast<std::uint32_t>(key)); }
+
+std::string optionalKeyText(int key) { return key == -1 ? std::string() : keyText(key); }
+
+std::string describeLinear(AsmProgramTraceEvent& event, std::uint64_t address, const std::uint64_t& endAddress,
+                           const ExecHistory& history) {
+  const std::vector<std::shared_ptr<AsmInstructionInfo>>* infos = nullptr;
+  describeSafely([&] { infos = &event.getExecHistInstInfo(); });
+  std::ostringstream out;
+  if (!infos || infos->empty()) {
+    if (address != kNoAddress && history.size() != 0) {
+      out << "Function ?. Address = 0x" << std::hex << address << ".";
+    } else {
+      out << "Address = ?.";
+    }
+    return out.str();
+  }
+  std::string name = "?";
+  describeSafely([&] {
+    const AsmFunctionInfo& function = infos->back()->getFunctionInfo();
+    if (!function.isNull()) name = function.getName();
+  });
+  out << "Function " << name << ". Address = ";
+  if (endAddress == kNoAddress) {
+    out << "?";
+  } else {
+    out << "0x" << std::hex << endAddress;
+  }
+  out << ".";
+  return out.str();
+}
+
+namespace {
+std::string functionName(const std::shared_ptr<AsmInstructionInfo>& info) {
+  std::string name = "?";
+  describeSafely([&] {
+    if (info && !info->isNull() && !info->getFunctionInfo().isNull()) name = info->getFunctionInfo().getName();
+  });
+  return name;
+}
+
+void writeAddress(std::ostream& out, std::uint64_t address) {
+  if (address == kNoAddress) {
+    out << "?";
+  } else {
+    out << "0x" << std::hex << address << std::dec;
+  }
+}
+}  // namespace
+
+void describeChangeOfFlow(std::ostream& out, AsmCOFProgramTraceEvent& event) {
+  std::shared_ptr<AsmInstructionInfo> source;
+  std::shared_ptr<AsmInstructionInfo> target;
+  describeSafely([&] { source = event.getSrcInstInfo(); });
+  describeSafely([&] { target = event.getTargInstInfo(); });
+  out << functionName(source) << " to " << functionName(target) << ". Source address = ";
+  writeAddress(out, event.getSourceAddress());
+  out << ". Target address = ";
+  writeAddress(out, event.getTargetAddress());
+  out << ".";
+}
+
+void describeDataAccess(std::ostream& out, std::uint64_t address, const std::vector<std::uint64_t>& words) {
+  if (address == kNoAddress) {
+    out << "addr = ? ";
+  } else {
+    out << "addr = 0x" << std::hex << address << std::dec << " ";
+  }
+  if (words.empty()) {
+    out << "val = ?";
+  } else if (words.size() <= 2) {
+    const std::uint64_t value = words.size() == 1 ? words[0] : ((words[1] << 32) | words[0]);
+    out << "val = 0x" << std::hex << value << std::dec << " (" << value << ")";
+  } else {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      out << "val bits[" << (32 * i + 31) << ":" << (32 * i) << "] = 0x" << std::hex << words[i] << std::dec << " ";
+    }
+  }
+}
+
+std::string describeCustom(const std::string& name, const std::vector<std::vector<std::uint64_t>>& values) {
+  if (!name.empty()) return name;
+  std::ostringstream out;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out << "value " << i << ": ";
+    const std::vector<std::uint64_t>& words = values[i];
+    for (std::size_t k = words.size(); k-- > 0;) {
+      out << "bits[" << (64 * k + 63) << ":" << (64 * k) << "] = 0x" << std::hex << words[k] << std::dec << " ";
+    }
+  }
+  return out.str();
+}
+
+}  // namespace detail
+
+std::string AsmDataAddressEventImpl::toString() {
+  std::ostringstream out;
+  if (m_Address == detail::kNoAddress) {
+    out << "Address unknown Endianness unknown ";
+  } else {
+    out << "Address = 0x" << std::hex << m_Address << std::dec << " "
+        << (m_BigEndian ? "Big Endian transfer " : "Little Endian transfer ");
+  }
+  out << "Index = " << m_ElementIndex;
+  return out.str();
+}
+
+std::string AsmDataValueEventImpl::toString() {
+  std::ostringstream out;
+  out << "Value = 0x" << std::hex << getValue() << std::dec << " (" << getValue() << ") ";
+  return out.str();
+}
+
+std::string ErrorEventImpl::toString() {
+  if (!m_Text.empty()) return m_Text;
+  std::ostringstream out;
+  out << std::hex << "error type = " << m_ErrorType << " error code = " << m_ErrorCode;
+  return out.str();
+}
+
+namespace {
+
+// " id = N name = X" for a registered context; nothing of the default context's id or an empty name.
+template <typename Context>
+void describeContext(std::ostream& out, const Context& context) {
+  if (context.getId() != -1) out << " id = " << static_cast<std::uint32_t>(context.getId());
+  if (!context.getName().empty()) out << " name = " << context.getName();
+}
+
+}  // namespace
+
+std::string HardwareContextEventImpl::toString() {
+  std::ostringstream out;
+  out << "hardware context";
+  const TraceDataSetPtr& dataSet = identity().dataSet;
+  if (!dataSet) {
+    logError("null trace data set");
+    out << " (invalid)";
+    return out.str();
+  }
+  std::shared_ptr<TraceHardwareContext> context;
+  try {
+    context = dataSet->getHardwareContext(static_cast<std::uint32_t>(getContextId()));
+  } catch (const Exception& exception) {
+    logException(exception);
+    out << " (invalid)";
+    return out.str();
+  }
+  if (!context) {
+    out << " (invalid)";
+  } else {
+    describeContext(out, *context);
+  }
+  return out.str();
+}
+
+std::string SoftwareContextEventImpl::toString() {
+  std::ostringstream out;
+  out << "software context";
+  const TraceDataSetPtr& dataSet = identity().dataSet;
+  if (!dataSet) {
+    logError("null trace data set");
+    out << " (invalid)";
+    return out.str();
+  }
+  std::shared_ptr<TraceSoftwareContext> context;
+  try {
+    context = dataSet->getSoftwareContext(static_cast<std::uint32_t>(getContextId()));
+  } catch (const Exception& exception) {
+    logException(exception);
+    out << " (invalid)";
+    return out.str();
+  }
+  if (!context) {
+    logError("null software context");
+    out << " (invalid)";
+  } else {
+    describeContext(out, *context);
+  }
+  return out.str();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Program-event instruction lookups
+
+namespace detail {
+
+namespace {
+
+bool usable(const ExecutablePtr& executable) { return executable && !executable->is_null(); }
+
+ExecutablePtr findExecutable(const TraceConfiguration& configuration, const TraceSource& source,
+                             const TraceEvent& event, std::uint64_t address) {
+  const ExecKey key(static_cast<std::uint32_t>(source.getId()),
+                    static_cast<std::uint32_t>(event.getSoftwareContextId()));
+  return configuration.getExec(key, address);
+}
+
+void requireConfigurationImpl(const TraceConfiguration& configuration) {
+  if (!dynamic_cast<const TraceConfigurationImpl*>(&configuration)) {
+    throw Exception(kSourceFile, __LINE__, "invalid trace configuration object");
+  }
+}
+
+std::shared_ptr<TraceSource> requireSource(const TraceEvent& event) {
+  std::shared_ptr<TraceSource> source = event.getTraceSource();
+  if (!source) throw Exception(kSourceFile, __LINE__, "invalid trace source");
+  return source;
+}
+
+}  // namespace
+
+void buildExecHistInstInfo(const TraceEvent& event, std::uint64_t address, const ExecHistory& history,
+                           std::vector<std::shared_ptr<AsmInstructionInfo>>& infos, std::uint64_t& endAddress) {
+  Log& log = analysisDataLog();
+  const std::shared_ptr<TraceConfiguration> configuration = event.getTraceConfiguration();
+  if (!configuration) {
+    log.Get("[getExecHistInstInfo]: NULL trace configuration", logWARNING);
+    return;
+  }
+  const std::shared_ptr<TraceSource> source = requireSource(event);
+  const ExecutablePtr executable = findExecutable(*configuration, *source, event, address);
+  if (!usable(executable)) {
+    if (log.isEnabled(logDEBUG)) log.Get("[getExecHistInstInfo] null executable", logDEBUG);
+    return;
+  }
+  if (address == kNoAddress) return;
+  ov_sym_service::Executable_Impl* impl = executable->get_impl();
+  if (impl->populate_instruction(address, false).is_null()) return;
+  requireConfigurationImpl(*configuration);
+
+  const std::uint32_t count = history.size();
+  std::vector<std::shared_ptr<AsmInstructionInfo>> built;
+  built.reserve(count);
+  const ov_sym_service::InstructionRange range = impl->instruction_range_of_count(address, count, false);
+  std::uint32_t i = 0;
+  for (auto it = range.begin(); it != range.end() && i < count; ++it, ++i) {
+    built.push_back(createAsmInstructionInfo(*it, history.getFlag(i), history.getValue(i), history.getMetrics(i)));
+  }
+  if (!built.empty()) endAddress = built.back()->getRuntimeAddress();
+  infos = std::move(built);
+}
+
+std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const TraceEvent& event, std::uint64_t address,
+                                                     const ExecHistory& history) {
+  Log& log = analysisDataLog();
+  const std::shared_ptr<TraceConfiguration> configuration = event.getTraceConfiguration();
+  const std::shared_ptr<TraceSource> source = requireSource(event);
+  const ExecutablePtr executable = configuration ? findExecutable(*configuration, *source, event, address) : nullptr;
+  if (!usable(executable) && log.isEnabled(logDEBUG)) log.Get("[getSrcInstInfo] null executable", logDEBUG);
+  ov_sym_service::Instruction instruction;
+  if (usable(executable) && address != kNoAddress) {
+    instruction = executable->get_impl()->populate_instruction(address, false);
+  } else {
+    log.Get("[getSrcInstInfo] Address + " + std::to_string(address) + " is invalid", logERROR);
+  }
+  const std::uint32_t entries = history.size();
+  const bool flag = entries == 0 ? true : history.getFlag(entries - 1);
+  // Without a configuration there is nothing to look up; the caller gets a null info.
+  if (configuration) requireConfigurationImpl(*configuration);
+  return createAsmInstructionInfo(instruction, flag, event.getIndex(), nullptr);
+}
+
+std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const TraceEvent& event, std::uint64_t address) {
+  Log& log = analysisDataLog();
+  const std::shared_ptr<TraceConfiguration> configuration = event.getTraceConfiguration();
+  const std::shared_ptr<TraceSource> source = requireSource(event);
+  const ExecutablePtr executable = configuration ? findExecutable(*configuration, *source, event, address) : nullptr;
+  if (!usable(executable) && log.isEnabled(logDEBUG)) log.Get("[getTargInstInfo] null executable", logDEBUG);
+  ov_sym_service::Instruction instruction;
+  if (usable(executable) && address != kNoAddress) {
+    instruction = executable->get_impl()->populate_instruction(address, false);
+  }
+  if (configuration) requireConfigurationImpl(*configuration);
+  return createAsmInstructionInfo(instruction, false, 0, nullptr);
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------------------------
+// Factories
+
+namespace {
+EventIdentity makeIdentity(TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId,
+                           std::int32_t softwareContextId, std::int32_t hardwareContextId,
+                           const std::uint64_t& timestamp, std::uint64_t index) {
+  EventIdentity identity;
+  identity.dataSet = std::move(dataSet);
+  identity.configurationId = configurationId;
+  identity.sourceId = sourceId;
+  identity.softwareContextId = softwareContextId;
+  identity.hardwareContextId = hardwareContextId;
+  identity.timestamp = timestamp;
+  identity.index = index;
+  return identity;
+}
+}  // namespace
+
+#define VEXAOV_EVENT_IDENTITY \
+  makeIdentity(std::move(dataSet), configurationId, sourceId, softwareContextId, hardwareContextId, timestamp, index)
+
+std::shared_ptr<AsmLinearProgramTraceEvent> createAsmLinearProgramTraceEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
+    int imageIndex, const ExecHistory& history, int rightHandKey) {
+  return std::make_shared<AsmLinearProgramTraceEventImpl>(VEXAOV_EVENT_IDENTITY, address, imageIndex, history,
+                                                          rightHandKey);
+}
+
+std::shared_ptr<AsmBranchEvent> createAsmBranchEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
+    std::uint64_t sourceAddress, int sourceImageIndex, std::uint64_t targetAddress, int targetImageIndex,
+    const ExecHistory& history, int rightHandKey) {
+  return std::make_shared<AsmBranchEventImpl>(VEXAOV_EVENT_IDENTITY, address, sourceAddress, sourceImageIndex,
+                                              targetAddress, targetImageIndex, history, rightHandKey);
+}
+
+std::shared_ptr<AsmFunctionCallEvent> createAsmFunctionCallEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
+    std::uint64_t sourceAddress, int sourceImageIndex, std::uint64_t targetAddress, int targetImageIndex,
+    const ExecHistory& history) {
+  return std::make_shared<AsmFunctionCallEventImpl>(VEXAOV_EVENT_IDENTITY, address, sourceAddress, sourceImageIndex,
+                                                    targetAddress, targetImageIndex, history);
+}
+
+std::shared_ptr<AsmFunctionReturnEvent> createAsmFunctionReturnEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
+    std::uint64_t sourceAddress, int sourceImageIndex, std::uint64_t targetAddress, int targetImageIndex,
+    const ExecHistory& history) {
+  return std::make_shared<AsmFunctionReturnEventImpl>(VEXAOV_EVENT_IDENTITY, address, sourceAddress,
+                                                      sourceImageIndex, targetAddress, targetImageIndex, history);
+}
+
+std::shared_ptr<AsmInterruptEvent> createAsmInterruptEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
+    std::uint64_t sourceAddress, int sourceImageIndex, std::uint64_t targetAddress, int targetImageIndex,
+    const ExecHistory& history) {
+  return std::make_shared<AsmInterruptEventImpl>(VEXAOV_EVENT_IDENTITY, address, sourceAddress, sourceImageIndex,
+                                                 targetAddress, targetImageIndex, history);
+}
+
+std::shared_ptr<AsmDataReadEvent> createAsmDataReadEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
+    int size, const ValueWords& valueWords) {
+  return std::make_shared<AsmDataReadEventImpl>(VEXAOV_EVENT_IDENTITY, address, size, valueWords);
+}
+
+std::shared_ptr<AsmDataWriteEvent> createAsmDataWriteEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
+    int size, const ValueWords& valueWords) {
+  return std::make_shared<AsmDataWriteEventImpl>(VEXAOV_EVENT_IDENTITY, address, size, valueWords);
+}
+
+std::shared_ptr<AsmDataAddressEvent> createAsmDataAddressEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
+    bool bigEndian, std::uint32_t elementIndex, int leftHandKey, int rightHandKey, const std::string& text) {
+  return std::make_shared<AsmDataAddressEventImpl>(VEXAOV_EVENT_IDENTITY, address, bigEndian, elementIndex,
+                                                   leftHandKey, rightHandKey, text);
+}
+
+std::shared_ptr<AsmDataValueEvent> createAsmDataValueEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t value,
+    int leftHandKey, const std::string& text) {
+  return std::make_shared<AsmDataValueEventImpl>(VEXAOV_EVENT_IDENTITY, value, leftHandKey, text);
+}
+
+std::shared_ptr<HardwareContextEvent> createHardwareContextEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, int contextId) {
+  return std::make_shared<HardwareContextEventImpl>(VEXAOV_EVENT_IDENTITY, contextId);
+}
+
+std::shared_ptr<SoftwareContextEvent> createSoftwareContextEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, int contextId) {
+  return std::make_shared<SoftwareContextEventImpl>(VEXAOV_EVENT_IDENTITY, contextId);
+}
+
+std::shared_ptr<SignalEvent> createSignalEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, const std::string& name,
+    bool asserted) {
+  return std::make_shared<SignalEventImpl>(VEXAOV_EVENT_IDENTITY, name, asserted);
+}
+
+std::shared_ptr<CustomEvent> createCustomEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, const CustomValues& values,
+    const std::string& name) {
+  return std::make_shared<CustomEventImpl>(VEXAOV_EVENT_IDENTITY, values, name);
+}
+
+std::shared_ptr<ErrorEvent> createErrorEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t errorType,
+    std::uint64_t errorCode, const std::string& text) {
+  return std::make_shared<ErrorEventImpl>(VEXAOV_EVENT_IDENTITY, errorType, errorCode, text);
+}
+
+std::shared_ptr<InfoEvent> createInfoEvent(
+    TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
+    std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, const std::string& text,
+    int rightHandKey) {
+  return std::make_shared<InfoEventImpl>(VEXAOV_EVENT_IDENTITY, text, rightHandKey);
+}
+
+#undef VEXAOV_EVENT_IDENTITY
+
+std::shared_ptr<TraceDataSet> createTraceDataSet(int id) { return std::make_shared<TraceDataSetImpl>(id); }
+
+std::shared_ptr<TraceSource> createTraceSource(int id, const std::string& name, int type) {
+  return std::make_shared<TraceSourceImpl>(id, name, type);
+}
+
+std::shared_ptr<TraceSoftwareContext> createTraceSoftwareContext(int id, const std::string& name, int type,
+                                                                 int secondValue) {
+  return std::make_shared<TraceSoftwareContextImpl>(id, name, type, secondValue);
+}
+
+std::shared_ptr<TraceHardwareContext> createTraceHardwareContext(int id, const std::string& name, int type) {
+  return std::make_shared<TraceHardwareContextImpl>(id, name, type);
+}
+
+std::shared_ptr<TraceConfiguration> createTraceConfiguration(int id) {
+  return std::make_shared<TraceConfigurationImpl>(id);
+}
+
+std::shared_ptr<TraceConfiguration> createTraceConfigurationWithExecs(int id, const ExecutableMap& executables,
+                                                                      int intValue, const AddressMap& addressMap) {
+  return std::make_shared<TraceConfigurationImpl>(id, executables, intValue, addressMap);
+}
+
+}  // namespace vexaov

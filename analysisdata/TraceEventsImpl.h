@@ -1,0 +1,392 @@
+#pragma once
+// Implementation templates and concrete classes of the trace events. Each template is parameterised on the
+// interface class it implements, so that the TQPU and STM kinds reuse the general implementations for their own
+// interfaces. Only the factories construct these classes.
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysisdata/TraceEvents.h"
+
+namespace vexaov {
+
+// The common fields of every event: data set, the four ids, timestamp word and index.
+struct EventIdentity {
+  TraceDataSetPtr dataSet;
+  std::int32_t configurationId = -1;
+  std::int32_t sourceId = -1;
+  std::int32_t softwareContextId = -1;
+  std::int32_t hardwareContextId = -1;
+  std::uint64_t timestamp = ~std::uint64_t(0);
+  std::uint64_t index = 0;
+
+  // Resolve an id through the data set; an empty pointer (and an ERROR line) without a data set or when the data
+  // set throws, an empty pointer when it has nothing under the id.
+  std::shared_ptr<TraceConfiguration> configuration() const;
+  std::shared_ptr<TraceSource> source() const;
+  std::shared_ptr<TraceSoftwareContext> softwareContext() const;
+  std::shared_ptr<TraceHardwareContext> hardwareContext() const;
+};
+
+namespace detail {
+constexpr std::uint64_t kNoAddress = ~std::uint64_t(0);
+// Decimal text of the key read as unsigned 32-bit.
+std::string keyText(int key);
+// As keyText, but empty for -1.
+std::string optionalKeyText(int key);
+
+// Program-event lookups, shared by every program event class.
+void buildExecHistInstInfo(const TraceEvent& event, std::uint64_t address, const ExecHistory& history,
+                           std::vector<std::shared_ptr<AsmInstructionInfo>>& infos, std::uint64_t& endAddress);
+std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const TraceEvent& event, std::uint64_t address,
+                                                     const ExecHistory& history);
+std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const TraceEvent& event, std::uint64_t address);
+
+// Descriptions shared by the templates.
+std::string describeLinear(AsmProgramTraceEvent& event, std::uint64_t address, const std::uint64_t& endAddress,
+                           const ExecHistory& history);
+void describeChangeOfFlow(std::ostream& out, AsmCOFProgramTraceEvent& event);
+void describeDataAccess(std::ostream& out, std::uint64_t address, const std::vector<std::uint64_t>& words);
+std::string describeCustom(const std::string& name, const std::vector<std::vector<std::uint64_t>>& values);
+}  // namespace detail
+
+template <class I>
+class TraceEventImpl : public I {
+ public:
+  explicit TraceEventImpl(EventIdentity identity) : m_Identity(std::move(identity)) {}
+
+  std::shared_ptr<TraceDataSet> getTraceDataSet() const override { return m_Identity.dataSet; }
+  std::shared_ptr<TraceConfiguration> getTraceConfiguration() const override {
+    return m_Identity.configuration();
+  }
+  int getTraceConfigurationId() const override { return m_Identity.configurationId; }
+  std::shared_ptr<TraceSource> getTraceSource() const override { return m_Identity.source(); }
+  int getTraceSourceId() const override { return m_Identity.sourceId; }
+  std::shared_ptr<TraceSoftwareContext> getSoftwareContext() const override { return m_Identity.softwareContext(); }
+  int getSoftwareContextId() const override { return m_Identity.softwareContextId; }
+  std::shared_ptr<TraceHardwareContext> getHardwareContext() const override { return m_Identity.hardwareContext(); }
+  int getHardwareContextId() const override { return m_Identity.hardwareContextId; }
+  const std::uint64_t& getTimestamp() const override { return m_Identity.timestamp; }
+  std::uint64_t getIndex() const override { return m_Identity.index; }
+
+  // Bits 0-55 of the timestamp word; all ones for the word "no timestamp".
+  virtual std::uint64_t getTimestampValue() const {
+    const std::uint64_t word = m_Identity.timestamp;
+    return word == ~std::uint64_t(0) ? word : (word & 0x00FFFFFFFFFFFFFFull);
+  }
+  // Bits 56-63 of the timestamp word; all ones for the word "no timestamp".
+  virtual std::uint64_t getTimestampTag() const {
+    const std::uint64_t word = m_Identity.timestamp;
+    return word == ~std::uint64_t(0) ? word : (word >> 56);
+  }
+
+ protected:
+  const EventIdentity& identity() const { return m_Identity; }
+
+ private:
+  EventIdentity m_Identity;
+};
+
+template <class I>
+class AsmProgramTraceEventImpl : public TraceEventImpl<I> {
+ public:
+  AsmProgramTraceEventImpl(EventIdentity identity, std::uint64_t address, const ExecHistory& history)
+      : TraceEventImpl<I>(std::move(identity)), m_Address(address), m_History(history) {}
+
+  const ExecHistory& getExecHistory() const override { return m_History; }
+  std::uint64_t getAddress() const override { return m_Address; }
+  const std::vector<std::shared_ptr<AsmInstructionInfo>>& getExecHistInstInfo() override {
+    if (m_Instructions.empty()) detail::buildExecHistInstInfo(*this, m_Address, m_History, m_Instructions, m_EndAddress);
+    return m_Instructions;
+  }
+
+ protected:
+  const std::uint64_t& endAddress() const { return m_EndAddress; }
+
+ private:
+  std::uint64_t m_Address;
+  std::uint64_t m_EndAddress = detail::kNoAddress;
+  ExecHistory m_History;
+  std::vector<std::shared_ptr<AsmInstructionInfo>> m_Instructions;
+};
+
+template <class I>
+class LinearEventImplBase : public AsmProgramTraceEventImpl<I> {
+ public:
+  LinearEventImplBase(EventIdentity identity, std::uint64_t address, int imageIndex, const ExecHistory& history,
+                      int rightHandKey)
+      : AsmProgramTraceEventImpl<I>(std::move(identity), address, history),
+        m_ImageIndex(imageIndex),
+        m_RightHandKey(rightHandKey) {}
+
+  std::string toString() override {
+    return detail::describeLinear(*this, this->getAddress(), this->endAddress(), this->getExecHistory());
+  }
+  std::string getRightHandKey() const override { return detail::optionalKeyText(m_RightHandKey); }
+  std::shared_ptr<AsmInstructionInfo> getLastInstructionInfo() override {
+    const auto& infos = this->getExecHistInstInfo();
+    return infos.empty() ? createNullAsmInstructionInfo() : infos.back();
+  }
+  int getImageIndex() const override { return m_ImageIndex; }
+
+ private:
+  int m_ImageIndex;
+  int m_RightHandKey;
+};
+
+template <class I>
+class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
+ public:
+  AsmCOFProgramTraceEventImpl(EventIdentity identity, std::uint64_t address, std::uint64_t sourceAddress,
+                              int sourceImageIndex, std::uint64_t targetAddress, int targetImageIndex,
+                              const ExecHistory& history)
+      : AsmProgramTraceEventImpl<I>(std::move(identity), address, history),
+        m_SourceAddress(sourceAddress),
+        m_TargetAddress(targetAddress),
+        m_SourceInfo(createNullAsmInstructionInfo()),
+        m_TargetInfo(createNullAsmInstructionInfo()),
+        m_SourceImageIndex(sourceImageIndex),
+        m_TargetImageIndex(targetImageIndex) {}
+
+  std::uint64_t getSourceAddress() const override { return m_SourceAddress; }
+  std::uint64_t getTargetAddress() const override { return m_TargetAddress; }
+  std::shared_ptr<AsmInstructionInfo> getSrcInstInfo() override {
+    if (m_SourceInfo->isNull()) m_SourceInfo = detail::lookUpSourceInfo(*this, m_SourceAddress, this->getExecHistory());
+    return m_SourceInfo;
+  }
+  std::shared_ptr<AsmInstructionInfo> getTargInstInfo() override {
+    if (m_TargetInfo->isNull()) m_TargetInfo = detail::lookUpTargetInfo(*this, m_TargetAddress);
+    return m_TargetInfo;
+  }
+  int getSourceImageIndex() const override { return m_SourceImageIndex; }
+  int getTargetImageIndex() const override { return m_TargetImageIndex; }
+
+  std::string toString() override {
+    std::ostringstream out;
+    getPrefixText(out);
+    detail::describeChangeOfFlow(out, *this);
+    return out.str();
+  }
+  // Writes the kind's prefix ("Branch from ", ...).
+  virtual std::ostream& getPrefixText(std::ostream& out) = 0;
+
+ private:
+  std::uint64_t m_SourceAddress;
+  std::uint64_t m_TargetAddress;
+  std::shared_ptr<AsmInstructionInfo> m_SourceInfo;
+  std::shared_ptr<AsmInstructionInfo> m_TargetInfo;
+  int m_SourceImageIndex;
+  int m_TargetImageIndex;
+};
+
+template <class I>
+class AsmDataTraceEventImpl : public TraceEventImpl<I> {
+ public:
+  AsmDataTraceEventImpl(EventIdentity identity, std::uint64_t address, int size, const std::vector<std::uint64_t>& words)
+      : TraceEventImpl<I>(std::move(identity)), m_Address(address), m_Size(size), m_ValueWords(words) {}
+
+  std::string getText() const override { return m_Text; }
+  std::uint64_t getAddress() const override { return m_Address; }
+  int getSize() const override { return m_Size; }
+  const std::vector<std::uint64_t>& getValueWords() const override { return m_ValueWords; }
+  std::string toString() override {
+    std::ostringstream out;
+    getPrefixText(out);
+    detail::describeDataAccess(out, m_Address, m_ValueWords);
+    return out.str();
+  }
+  virtual std::ostream& getPrefixText(std::ostream& out) { return out << "Data "; }
+
+ private:
+  std::uint64_t m_Address;
+  int m_Size;
+  std::vector<std::uint64_t> m_ValueWords;
+  std::string m_Text;
+};
+
+template <class I>
+class ContextEventImpl : public TraceEventImpl<I> {
+ public:
+  ContextEventImpl(EventIdentity identity, int contextId) : TraceEventImpl<I>(std::move(identity)), m_ContextId(contextId) {}
+  int getContextId() const override { return m_ContextId; }
+
+ private:
+  int m_ContextId;
+};
+
+template <class I>
+class CustomEventImplBase : public TraceEventImpl<I> {
+ public:
+  CustomEventImplBase(EventIdentity identity, const std::vector<std::vector<std::uint64_t>>& values,
+                      const std::string& name)
+      : TraceEventImpl<I>(std::move(identity)), m_Values(values), m_Name(name) {}
+  const std::string& getName() const override { return m_Name; }
+  const std::vector<std::vector<std::uint64_t>>& getValues() const override { return m_Values; }
+  std::string toString() override { return detail::describeCustom(m_Name, m_Values); }
+
+ private:
+  std::vector<std::vector<std::uint64_t>> m_Values;
+  std::string m_Name;
+};
+
+template <class I>
+class InfoEventImplBase : public TraceEventImpl<I> {
+ public:
+  InfoEventImplBase(EventIdentity identity, const std::string& text, int rightHandKey)
+      : TraceEventImpl<I>(std::move(identity)), m_Text(text), m_RightHandKey(rightHandKey) {}
+  const std::string& getText() const override { return m_Text; }
+  std::string toString() override { return m_Text; }
+  std::string getRightHandKey() const override { return detail::optionalKeyText(m_RightHandKey); }
+
+ private:
+  std::string m_Text;
+  int m_RightHandKey;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Concrete classes
+
+class AsmLinearProgramTraceEventImpl : public LinearEventImplBase<AsmLinearProgramTraceEvent> {
+ public:
+  using LinearEventImplBase::LinearEventImplBase;
+};
+
+class AsmBranchEventImpl : public AsmCOFProgramTraceEventImpl<AsmBranchEvent> {
+ public:
+  AsmBranchEventImpl(EventIdentity identity, std::uint64_t address, std::uint64_t sourceAddress, int sourceImageIndex,
+                     std::uint64_t targetAddress, int targetImageIndex, const ExecHistory& history, int rightHandKey)
+      : AsmCOFProgramTraceEventImpl(std::move(identity), address, sourceAddress, sourceImageIndex, targetAddress,
+                                    targetImageIndex, history),
+        m_RightHandKey(rightHandKey) {}
+  std::string getRightHandKey() const override { return detail::optionalKeyText(m_RightHandKey); }
+  std::ostream& getPrefixText(std::ostream& out) override { return out << "Branch from "; }
+
+ private:
+  int m_RightHandKey;
+};
+
+class AsmFunctionCallEventImpl : public AsmCOFProgramTraceEventImpl<AsmFunctionCallEvent> {
+ public:
+  using AsmCOFProgramTraceEventImpl::AsmCOFProgramTraceEventImpl;
+  std::ostream& getPrefixText(std::ostream& out) override { return out << "Call from "; }
+};
+
+class AsmFunctionReturnEventImpl : public AsmCOFProgramTraceEventImpl<AsmFunctionReturnEvent> {
+ public:
+  using AsmCOFProgramTraceEventImpl::AsmCOFProgramTraceEventImpl;
+  std::ostream& getPrefixText(std::ostream& out) override { return out << "Return from "; }
+};
+
+class AsmInterruptEventImpl : public AsmCOFProgramTraceEventImpl<AsmInterruptEvent> {
+ public:
+  using AsmCOFProgramTraceEventImpl::AsmCOFProgramTraceEventImpl;
+  std::ostream& getPrefixText(std::ostream& out) override { return out << "Interrupt jump from "; }
+};
+
+class AsmDataReadEventImpl : public AsmDataTraceEventImpl<AsmDataReadEvent> {
+ public:
+  using AsmDataTraceEventImpl::AsmDataTraceEventImpl;
+  std::ostream& getPrefixText(std::ostream& out) override { return out << "Data Read "; }
+};
+
+class AsmDataWriteEventImpl : public AsmDataTraceEventImpl<AsmDataWriteEvent> {
+ public:
+  using AsmDataTraceEventImpl::AsmDataTraceEventImpl;
+  std::ostream& getPrefixText(std::ostream& out) override { return out << "Data Write "; }
+};
+
+class AsmDataAddressEventImpl : public TraceEventImpl<AsmDataAddressEvent> {
+ public:
+  AsmDataAddressEventImpl(EventIdentity identity, std::uint64_t address, bool bigEndian, std::uint32_t elementIndex,
+                          int leftHandKey, int rightHandKey, const std::string& text)
+      : TraceEventImpl(std::move(identity)),
+        m_Address(address),
+        m_BigEndian(bigEndian ? 1 : 0),
+        m_ElementIndex(elementIndex),
+        m_LeftHandKey(leftHandKey),
+        m_RightHandKey(rightHandKey),
+        m_Text(text) {}
+  std::uint64_t getAddress() const override { return m_Address; }
+  std::string getLeftHandKey() const override { return detail::keyText(m_LeftHandKey); }
+  std::string getRightHandKey() const override { return detail::keyText(m_RightHandKey); }
+  std::string toString() override;
+
+ private:
+  std::uint64_t m_Address;
+  std::uint8_t m_BigEndian;
+  std::uint32_t m_ElementIndex;
+  int m_LeftHandKey;
+  int m_RightHandKey;
+  std::string m_Text;  // kept as given; neither getText nor the description uses it
+};
+
+class AsmDataValueEventImpl : public TraceEventImpl<AsmDataValueEvent> {
+ public:
+  AsmDataValueEventImpl(EventIdentity identity, std::uint64_t value, int leftHandKey, const std::string& text)
+      : TraceEventImpl(std::move(identity)), m_Value(value), m_LeftHandKey(leftHandKey), m_Text(text) {}
+  std::uint64_t getValue() const override { return m_Value; }
+  std::string getLeftHandKey() const override { return detail::keyText(m_LeftHandKey); }
+  std::string toString() override;
+
+ private:
+  std::uint64_t m_Value;
+  int m_LeftHandKey;
+  std::string m_Text;  // kept as given; neither getText nor the description uses it
+};
+
+class HardwareContextEventImpl : public ContextEventImpl<HardwareContextEvent> {
+ public:
+  using ContextEventImpl::ContextEventImpl;
+  std::string toString() override;
+};
+
+class SoftwareContextEventImpl : public ContextEventImpl<SoftwareContextEvent> {
+ public:
+  using ContextEventImpl::ContextEventImpl;
+  std::string toString() override;
+};
+
+class SignalEventImpl : public TraceEventImpl<SignalEvent> {
+ public:
+  SignalEventImpl(EventIdentity identity, const std::string& name, bool asserted)
+      : TraceEventImpl(std::move(identity)), m_Name(name), m_Asserted(asserted) {}
+  const std::string& getName() const override { return m_Name; }
+  bool isAsserted() const override { return m_Asserted; }
+  // The same text whatever the flag.
+  std::string toString() override { return "Asserted " + m_Name; }
+
+ private:
+  std::string m_Name;
+  bool m_Asserted;
+};
+
+class CustomEventImpl : public CustomEventImplBase<CustomEvent> {
+ public:
+  using CustomEventImplBase::CustomEventImplBase;
+};
+
+class ErrorEventImpl : public TraceEventImpl<ErrorEvent> {
+ public:
+  ErrorEventImpl(EventIdentity identity, std::uint64_t errorType, std::uint64_t errorCode, const std::string& text)
+      : TraceEventImpl(std::move(identity)), m_ErrorCode(errorCode), m_ErrorType(errorType), m_Text(text) {}
+  const std::string& getText() const override { return m_Text; }
+  std::uint64_t getErrorType() const override { return m_ErrorType; }
+  std::uint64_t getErrorCode() const override { return m_ErrorCode; }
+  std::string toString() override;
+
+ private:
+  std::uint64_t m_ErrorCode;
+  std::uint64_t m_ErrorType;
+  std::string m_Text;
+};
+
+class InfoEventImpl : public InfoEventImplBase<InfoEvent> {
+ public:
+  using InfoEventImplBase::InfoEventImplBase;
+};
+
+}  // namespace vexaov

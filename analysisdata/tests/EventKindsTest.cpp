@@ -1,0 +1,139 @@
+// Kind masks, type names and visitor dispatch of every event kind.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "analysisdata/TraceEvents.h"
+#include "analysisdata/tests/EventTestSupport.h"
+
+namespace vexaov {
+namespace {
+
+using testsupport::makeEvent;
+
+struct KindRow {
+  const char* className;
+  std::uint64_t mask;
+  const char* typeName;
+};
+
+// Copied from the kind table of the event classes.
+const KindRow kKinds[] = {
+  {"AsmLinearProgramTraceEvent", 0xE0, "Linear"},
+  {"AsmBranchEvent", 0x360, "Branch"},
+  {"AsmFunctionReturnEvent", 0x560, "Function Return"},
+  {"AsmFunctionCallEvent", 0x960, "Function Call"},
+  {"AsmInterruptEvent", 0x1160, "Interrupt"},
+  {"HardwareContextEvent", 0x6000, "Hardware Context"},
+  {"SoftwareContextEvent", 0xA000, "Software Context"},
+  {"AsmDataAddressEvent", 0x30000, "Data Address"},
+  {"AsmDataValueEvent", 0x30000, "Data Value"},
+  {"AsmDataReadEvent", 0x70000, "Data Read"},
+  {"AsmDataWriteEvent", 0xB0000, "Data Write"},
+  {"CustomEvent", 0x1, "Custom"},
+  {"InfoEvent", 0x2, "Info"},
+  {"SignalEvent", 0x4, "Signal"},
+  {"ErrorEvent", 0x10, "Error"},
+};
+
+TEST(EventKinds, TableHasEveryConcreteKind) { EXPECT_EQ(sizeof kKinds / sizeof kKinds[0], 15u); }
+
+TEST(EventKinds, EveryKindAnswersItsMaskAndTypeName) {
+  for (const KindRow& row : kKinds) {
+    SCOPED_TRACE(row.className);
+    std::shared_ptr<TraceEvent> event = makeEvent(row.className);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->getKindMask(), row.mask);
+    EXPECT_EQ(event->getTypeName(), row.typeName);
+  }
+}
+
+TEST(EventKinds, KindTestsUsedByTheProcessors) {
+  struct Case {
+    const char* className;
+    std::uint64_t classMask;
+    bool expected;
+  };
+  const Case cases[] = {
+    {"AsmBranchEvent", 0x160, true},          {"AsmFunctionCallEvent", 0x160, true},
+    {"AsmFunctionReturnEvent", 0x160, true},  {"AsmInterruptEvent", 0x160, true},
+    {"AsmLinearProgramTraceEvent", 0x160, false}, {"AsmLinearProgramTraceEvent", 0xE0, true},
+    {"AsmBranchEvent", 0x60, true},           {"AsmLinearProgramTraceEvent", 0x60, true},
+    {"InfoEvent", 0x60, false},               {"SoftwareContextEvent", 0xA000, true},
+    {"HardwareContextEvent", 0xA000, false},  {"AsmDataAddressEvent", 0x30000, true},
+    {"AsmDataValueEvent", 0x30000, true},     {"AsmDataReadEvent", 0x30000, true},
+    {"CustomEvent", 0x2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.className) + " vs " + std::to_string(c.classMask));
+    EXPECT_EQ(isKindOf(makeEvent(c.className)->getKindMask(), c.classMask), c.expected);
+  }
+}
+
+// Records which overload a visit reached.
+class RecordingVisitor : public TraceEventVisitor {
+ public:
+  using TraceEventVisitor::visit;
+  std::vector<std::string> calls;
+  void visit(TraceData&) override { calls.push_back("TraceData"); }
+  void visit(InfoEvent&) override { calls.push_back("InfoEvent"); }
+  void visit(ErrorEvent&) override { calls.push_back("ErrorEvent"); }
+  void visit(CustomEvent&) override { calls.push_back("CustomEvent"); }
+  void visit(SignalEvent&) override { calls.push_back("SignalEvent"); }
+  void visit(SoftwareContextEvent&) override { calls.push_back("SoftwareContextEvent"); }
+  void visit(HardwareContextEvent&) override { calls.push_back("HardwareContextEvent"); }
+  void visit(ContextEvent&) override { calls.push_back("ContextEvent"); }
+  void visit(AsmDataValueEvent&) override { calls.push_back("AsmDataValueEvent"); }
+  void visit(AsmDataAddressEvent&) override { calls.push_back("AsmDataAddressEvent"); }
+  void visit(AsmDataWriteEvent&) override { calls.push_back("AsmDataWriteEvent"); }
+  void visit(AsmDataReadEvent&) override { calls.push_back("AsmDataReadEvent"); }
+  void visit(AsmDataTraceEvent&) override { calls.push_back("AsmDataTraceEvent"); }
+  void visit(AsmInterruptEvent&) override { calls.push_back("AsmInterruptEvent"); }
+  void visit(AsmBranchEvent&) override { calls.push_back("AsmBranchEvent"); }
+  void visit(AsmFunctionReturnEvent&) override { calls.push_back("AsmFunctionReturnEvent"); }
+  void visit(AsmFunctionCallEvent&) override { calls.push_back("AsmFunctionCallEvent"); }
+  void visit(AsmLinearProgramTraceEvent&) override { calls.push_back("AsmLinearProgramTraceEvent"); }
+  void visit(AsmCOFProgramTraceEvent&) override { calls.push_back("AsmCOFProgramTraceEvent"); }
+  void visit(TraceEvent&) override { calls.push_back("TraceEvent"); }
+};
+
+TEST(EventVisitors, AcceptCallsOnlyTheOverloadOfTheEventsOwnClass) {
+  for (const KindRow& row : kKinds) {
+    SCOPED_TRACE(row.className);
+    RecordingVisitor visitor;
+    makeEvent(row.className)->accept(visitor);
+    EXPECT_EQ(visitor.calls, std::vector<std::string>{row.className});
+  }
+}
+
+TEST(EventVisitors, AnalysisDataVisitorSeesEveryEventAsTraceData) {
+  for (const KindRow& row : kKinds) {
+    SCOPED_TRACE(row.className);
+    RecordingVisitor visitor;
+    std::shared_ptr<TraceEvent> event = makeEvent(row.className);
+    event->accept(static_cast<AnalysisDataVisitor&>(visitor));
+    EXPECT_EQ(visitor.calls, std::vector<std::string>{"TraceData"});
+  }
+}
+
+// A visitor that gives the change-of-flow family one treatment by forwarding.
+class FamilyVisitor : public RecordingVisitor {
+ public:
+  using RecordingVisitor::visit;
+  void visit(AsmBranchEvent& e) override { visit(static_cast<AsmCOFProgramTraceEvent&>(e)); }
+  void visit(AsmFunctionCallEvent& e) override { visit(static_cast<AsmCOFProgramTraceEvent&>(e)); }
+};
+
+TEST(EventVisitors, FamilyOverloadIsReachedOnlyByForwarding) {
+  FamilyVisitor visitor;
+  makeEvent("AsmBranchEvent")->accept(visitor);
+  makeEvent("AsmFunctionCallEvent")->accept(visitor);
+  makeEvent("AsmInterruptEvent")->accept(visitor);
+  EXPECT_EQ(visitor.calls, (std::vector<std::string>{"AsmCOFProgramTraceEvent", "AsmCOFProgramTraceEvent",
+                                                     "AsmInterruptEvent"}));
+}
+
+}  // namespace
+}  // namespace vexaov
