@@ -1,0 +1,146 @@
+#include "analysisdata/STMEvents.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include "analysisdata/TraceEventsImpl.h"
+
+namespace vexaov {
+
+namespace {
+
+constexpr std::uint64_t kSTMBits = 0x2 | 0x80000000000ull;
+
+template <class Event>
+void dispatchSTM(Event& event, TraceEventVisitor& visitor) {
+  if (auto* stm = dynamic_cast<STMTraceEventVisitor*>(&visitor)) {
+    event.acceptSTM(*stm);
+  } else {
+    visitor.visit(static_cast<InfoEvent&>(event));
+  }
+}
+
+// The info-event side of every STM event: the info text, no keys.
+template <class I>
+class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
+ public:
+  STMEventImplBase(EventIdentity identity, const std::string& text, int opcode)
+      : InfoEventImplBase<I>(std::move(identity), text, -1), STMBaseEventImpl(opcode) {}
+  using TraceData::accept;
+  void accept(TraceEventVisitor& visitor) override { dispatchSTM<I>(*this, visitor); }
+  void acceptSTM(STMTraceEventVisitor& visitor) override { visitor.visit(static_cast<I&>(*this)); }
+  std::string getRightHandKey() const override { return std::string(); }
+};
+
+}  // namespace
+
+class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
+ public:
+  STMDataEventImpl(EventIdentity identity, const std::string& text, std::uint64_t data, std::uint8_t size,
+                   bool marker, int opcode)
+      : STMEventImplBase(std::move(identity), text, opcode), m_Data(data), m_Size(size), m_Marker(marker) {}
+  std::string getTypeName() const override { return "STM Data"; }
+  std::uint64_t getKindMask() const override { return kSTMBits | 0x100000000000ull; }
+  std::uint64_t getData() const override { return m_Data; }
+  std::uint8_t getSize() const override { return m_Size; }
+  bool hasMarker() const override { return m_Marker; }
+
+  std::string toString() override {
+    std::ostringstream out;
+    out << "0x" << std::hex;
+    if (m_Size >= 8) out << std::setw(m_Size / 4) << std::setfill('0');
+    out << m_Data << std::dec << " (" << m_Data << "). Size = " << unsigned(m_Size) << " bit.";
+    if (m_Marker) out << " Marker = true.";
+    return out.str();
+  }
+
+ private:
+  std::uint64_t m_Data;
+  std::uint8_t m_Size;
+  bool m_Marker;
+};
+
+class STMUserEventImpl : public STMEventImplBase<STMUserEvent> {
+ public:
+  STMUserEventImpl(EventIdentity identity, const std::string& text, std::uint64_t value, int opcode)
+      : STMEventImplBase(std::move(identity), text, opcode), m_Value(value) {}
+  std::string getTypeName() const override { return "STM User"; }
+  std::uint64_t getKindMask() const override { return kSTMBits | 0x200000000000ull; }
+  std::uint64_t getData() const override { return m_Value; }
+
+  std::string toString() override {
+    std::ostringstream out;
+    out << "0x" << std::hex << std::setw(8) << std::setfill('0') << m_Value << std::dec << " (" << m_Value << ").";
+    return out.str();
+  }
+
+ private:
+  std::uint64_t m_Value;
+};
+
+class STMInfoEventImpl : public STMEventImplBase<STMInfoEvent> {
+ public:
+  using STMEventImplBase::STMEventImplBase;
+  std::string getTypeName() const override { return "STM Info"; }
+  std::uint64_t getKindMask() const override { return kSTMBits | 0x400000000000ull; }
+};
+
+class STMTextEventImpl : public STMEventImplBase<STMTextEvent> {
+ public:
+  using STMEventImplBase::STMEventImplBase;
+  std::string getTypeName() const override { return "STM Text"; }
+  std::uint64_t getKindMask() const override { return kSTMBits | 0x800000000000ull; }
+};
+
+namespace {
+EventIdentity makeIdentity(TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId,
+                           std::int32_t softwareContextId, std::int32_t hardwareContextId,
+                           const std::uint64_t& timestamp, std::uint64_t index) {
+  EventIdentity identity;
+  identity.dataSet = std::move(dataSet);
+  identity.configurationId = configurationId;
+  identity.sourceId = sourceId;
+  identity.softwareContextId = softwareContextId;
+  identity.hardwareContextId = hardwareContextId;
+  identity.timestamp = timestamp;
+  identity.index = index;
+  return identity;
+}
+}  // namespace
+
+#define VEXAOV_EVENT_IDENTITY \
+  makeIdentity(std::move(dataSet), configurationId, sourceId, softwareContextId, hardwareContextId, timestamp, index)
+
+std::shared_ptr<STMDataEvent> createSTMDataEvent(TraceDataSetPtr dataSet, std::int32_t configurationId,
+                                                 std::int32_t sourceId, std::int32_t softwareContextId,
+                                                 std::int32_t hardwareContextId, const std::uint64_t& timestamp,
+                                                 std::uint64_t index, const std::string& text, std::uint64_t data,
+                                                 std::uint8_t sizeInBits, bool marker, int opcode) {
+  return std::make_shared<STMDataEventImpl>(VEXAOV_EVENT_IDENTITY, text, data, sizeInBits, marker, opcode);
+}
+
+std::shared_ptr<STMUserEvent> createSTMUserEvent(TraceDataSetPtr dataSet, std::int32_t configurationId,
+                                                 std::int32_t sourceId, std::int32_t softwareContextId,
+                                                 std::int32_t hardwareContextId, const std::uint64_t& timestamp,
+                                                 std::uint64_t index, const std::string& text, std::uint64_t value,
+                                                 int opcode) {
+  return std::make_shared<STMUserEventImpl>(VEXAOV_EVENT_IDENTITY, text, value, opcode);
+}
+
+std::shared_ptr<STMInfoEvent> createSTMInfoEvent(TraceDataSetPtr dataSet, std::int32_t configurationId,
+                                                 std::int32_t sourceId, std::int32_t softwareContextId,
+                                                 std::int32_t hardwareContextId, const std::uint64_t& timestamp,
+                                                 std::uint64_t index, const std::string& text, int opcode) {
+  return std::make_shared<STMInfoEventImpl>(VEXAOV_EVENT_IDENTITY, text, opcode);
+}
+
+std::shared_ptr<STMTextEvent> createSTMTextEvent(TraceDataSetPtr dataSet, std::int32_t configurationId,
+                                                 std::int32_t sourceId, std::int32_t softwareContextId,
+                                                 std::int32_t hardwareContextId, const std::uint64_t& timestamp,
+                                                 std::uint64_t index, const std::string& text, int opcode) {
+  return std::make_shared<STMTextEventImpl>(VEXAOV_EVENT_IDENTITY, text, opcode);
+}
+
+#undef VEXAOV_EVENT_IDENTITY
+
+}  // namespace vexaov
