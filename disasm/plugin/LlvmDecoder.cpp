@@ -84,10 +84,15 @@ struct Engine {
   std::unique_ptr<llvm::MCInstPrinter> printer;
   std::unique_ptr<llvm::MCInstrAnalysis> analysis;
   std::string text;  // reused print buffer
+  // The Thumb decoder keeps the state of an IT block between calls. Each call must decode as if alone, so the
+  // decoder is rebuilt after it has decoded an IT instruction.
+  unsigned itOpcode = ~0u;
+  bool decoderDirty = false;
+  const llvm::Target* target = nullptr;
 
   explicit Engine(const LlvmTarget& choice) {
     std::string error;
-    const llvm::Target* target = llvm::TargetRegistry::lookupTarget(choice.triple, error);
+    target = llvm::TargetRegistry::lookupTarget(choice.triple, error);
     if (!target) return;
     const llvm::Triple triple(choice.triple);
     aarch64 = llvm::StringRef(choice.triple).equals_insensitive("aarch64");
@@ -107,7 +112,18 @@ struct Engine {
     printer->setMCInstrAnalysis(analysis.get());
     printer->setPrintBranchImmAsAddress(true);
     printer->setSymbolizeOperands(true);
+    for (unsigned opcode = 0; opcode < instrInfo->getNumOpcodes(); ++opcode) {
+      if (instrInfo->getName(opcode) == "t2IT") itOpcode = opcode;
+    }
     ready = true;
+  }
+
+  llvm::MCDisassembler& freshDisassembler() {
+    if (decoderDirty) {
+      disassembler.reset(target->createMCDisassembler(*subtarget, *context));
+      decoderDirty = false;
+    }
+    return *disassembler;
   }
 };
 
@@ -189,8 +205,9 @@ std::int32_t decodeWithLlvm(const LlvmTarget& choice, const std::uint8_t* bytes,
 
   llvm::MCInst inst;
   std::uint64_t size = 0;
-  const llvm::MCDisassembler::DecodeStatus status = engine.disassembler->getInstruction(
+  const llvm::MCDisassembler::DecodeStatus status = engine.freshDisassembler().getInstruction(
       inst, size, llvm::ArrayRef<std::uint8_t>(bytes, count), address, llvm::nulls());
+  if (status != llvm::MCDisassembler::Fail && inst.getOpcode() == engine.itOpcode) engine.decoderDirty = true;
   if (status != llvm::MCDisassembler::Success) {
     info->kind = kInstructionUndecodable;
     info->length = 1;
