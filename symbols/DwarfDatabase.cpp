@@ -1,0 +1,1104 @@
+#include "symbols/DwarfDatabase.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/Log.h"
+
+namespace ryn {
+namespace internal {
+
+namespace {
+
+vexaov::Log s_Log("vexa.ov.symbols.dwarf");
+
+// DIE nesting deeper than this is not walked (real code nests a few dozen levels at most).
+constexpr int kMaxDepth = 256;
+
+int classify_path(const std::string& t) {
+  const std::size_t n = t.size();
+  if (n == 0) return DwarfPath::kBackslash;
+  if (t == "." || t == "..") return DwarfPath::kSlash;
+  if (t[0] == ':') return DwarfPath::kColon;
+  if (n >= 3 && (t.compare(0, 2, "./") == 0 || t.compare(0, 3, "../") == 0)) return DwarfPath::kSlash;
+  if (n >= 3 && (t.compare(0, 2, ".\\") == 0 || t.compare(0, 3, "..\\") == 0)) return DwarfPath::kBackslash;
+  if (t[0] == '/') return DwarfPath::kSlash;
+  if (n >= 3 && std::isalpha(static_cast<unsigned char>(t[0])) && t[1] == ':' && (t[2] == '\\' || t[2] == '/'))
+    return DwarfPath::kBackslash;
+  if (n >= 5 && t[0] == '\\' && t[1] == '\\') return DwarfPath::kBackslash;
+  auto digit = [&t](std::size_t i) { return std::isdigit(static_cast<unsigned char>(t[i])) != 0; };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (t[i] == '\\') return DwarfPath::kBackslash;
+    if (t[i] == ':') return DwarfPath::kColon;
+    if (t[i] == '/') {
+      // A date such as 12/31/2024 inside a name is not a separator.
+      if (i > 0 && i + 6 <= n && digit(i - 1) && digit(i + 1) && digit(i + 5)) continue;
+      return DwarfPath::kSlash;
+    }
+  }
+  return DwarfPath::kBackslash;
+}
+
+}  // namespace
+
+void DwarfPath::assign(const std::string& in) {
+  text = in;
+  style = classify_path(in);
+  const char sep = separator();
+  for (char& c : text) {
+    if (style == kBackslash && c == '/') c = '\\';
+    else if (style == kColon && (c == '/' || c == '\\')) c = ':';
+    else if (style == kSlash && (c == ':' || c == '\\')) c = '/';
+  }
+  if (style == kBackslash) {
+    if (text.compare(0, 10, "\\cygdrive\\") == 0) {
+      text.erase(0, 10);
+      if (!text.empty()) text.insert(1, ":");
+    } else if (text.compare(0, 2, "\\\\") == 0) {
+      std::string rest = text.substr(2);
+      std::size_t k = rest.find('\\');
+      if (k != std::string::npos && k != 0) text = rest.substr(0, k) + ":" + rest.substr(k);
+    }
+  }
+  const std::string twice(2, sep);
+  for (std::size_t p; (p = text.find(twice)) != std::string::npos;) text.erase(p, 1);
+  while (text.size() >= 2) {
+    std::size_t pos = text.find("..");
+    if (pos == std::string::npos || pos == 0 || pos + 2 >= text.size()) break;
+    if (text[pos - 1] != sep || text[pos + 2] != sep) break;
+    std::string head = text.substr(0, pos - 1);
+    std::string tail = text.substr(pos + 2);
+    std::size_t last = head.rfind(sep);
+    if (last != std::string::npos && last > 0) text = head.substr(0, last) + tail;
+    else if (last == 0) text = tail;
+    else text = tail.substr(1);
+  }
+}
+
+bool DwarfPath::is_absolute_file() const {
+  if (text.empty()) return false;
+  bool ok;
+  if (style == kBackslash) {
+    std::size_t c = text.find(':');
+    ok = c == 1 || c == 2;
+  } else if (style == kColon) {
+    ok = text[0] != ':';
+  } else {
+    ok = text[0] == '/';
+  }
+  return ok && text.back() != separator();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+bool DwarfScope::contains(std::uint64_t address) const {
+  if (address < start || address >= end) return false;
+  if (ranges.empty()) return true;
+  for (const auto& r : ranges)
+    if (address >= r.first && address < r.second) return true;
+  return false;
+}
+
+std::uint64_t DwarfScope::size() const {
+  if (start >= end) return 0;
+  if (ranges.empty()) return end - start;
+  std::uint64_t s = 0;
+  for (const auto& r : ranges) s += r.second - r.first;
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+Dwarf2Database::Dwarf2Database(DwarfImage* image, std::uint32_t debug_unit)
+    : m_Image(image), m_DebugUnit(debug_unit == 0 ? 1 : debug_unit), m_ExternalNames(false) {
+  if (image != nullptr) {
+    std::uint16_t m = image->machine();
+    m_ExternalNames = m == 200 || m == 22128 || m == 22144;
+  }
+  DwarfScope* root = new_scope(1);
+  root->name = "*ROOT*";
+  root->kind = DwarfScope::kRoot;
+  root->start = ~0ull;
+  root->end = 0;
+}
+
+Dwarf2Database::~Dwarf2Database() = default;
+
+DwarfScope* Dwarf2Database::new_scope(std::uint64_t id) {
+  auto r = m_Scopes.emplace(id, nullptr);
+  if (!r.second) return nullptr;
+  r.first->second.reset(new DwarfScope());
+  r.first->second->id = id;
+  return r.first->second.get();
+}
+
+DwarfScope* Dwarf2Database::mutable_scope(std::uint64_t id) const {
+  auto it = m_Scopes.find(id);
+  return it == m_Scopes.end() ? nullptr : it->second.get();
+}
+
+const DwarfScope* Dwarf2Database::scope_by_id(std::uint64_t id) const { return mutable_scope(id); }
+
+const DwarfVariable* Dwarf2Database::variable_by_id(std::uint64_t id) const {
+  auto it = m_Variables.find(id);
+  return it == m_Variables.end() ? nullptr : it->second.get();
+}
+
+const DwarfSourceFile* Dwarf2Database::source_file_by_id(std::uint64_t id) const {
+  auto it = m_Files.find(id);
+  return it == m_Files.end() ? nullptr : it->second.get();
+}
+
+std::uint64_t Dwarf2Database::source_file_id_by_path(const DwarfPath& path) const {
+  auto it = m_Paths.find(path.text);
+  return it == m_Paths.end() ? kDwarfNoId : it->second;
+}
+
+std::uint64_t Dwarf2Database::type_id_by_name(const char* name) const {
+  if (name == nullptr) return kDwarfNoId;
+  auto it = m_TypeNames.find(name);
+  return it == m_TypeNames.end() ? kDwarfNoId : it->second;
+}
+
+std::uint64_t Dwarf2Database::code_size(std::uint32_t producer, std::uint32_t language) const {
+  return producer > 4 || language > 7 ? 0 : m_CodeSize[producer][language];
+}
+
+std::uint64_t Dwarf2Database::add_source_file(std::uint64_t unit_id, const std::string& path, std::uint64_t id) {
+  if (id == kDwarfNoId) id = static_cast<std::uint64_t>(m_Files.size()) | 0x40000000u;
+  if (m_Files.count(id) != 0) return id;
+  std::unique_ptr<DwarfSourceFile> f(new DwarfSourceFile());
+  f->id = id;
+  f->path.assign(path);
+  f->unit = unit_id;
+  if (!m_Paths.emplace(f->path.text, id).second) return kDwarfNoId;
+  m_Files.emplace(id, std::move(f));
+  return id;
+}
+
+std::uint64_t Dwarf2Database::variable_id_by_name(const char* name, const DwarfScope* scope) const {
+  if (name == nullptr) return kDwarfNoId;
+  auto match = [name](const DwarfVariable* v) {
+    return (v->name != nullptr && std::strcmp(v->name, name) == 0) ||
+           (v->second_name != nullptr && std::strcmp(v->second_name, name) == 0);
+  };
+  if (scope != nullptr) {
+    for (std::uint64_t id : scope->variables) {
+      const DwarfVariable* v = variable_by_id(id);
+      if (v != nullptr && match(v)) return v->id;
+    }
+    return kDwarfNoId;
+  }
+  for (const auto& kv : m_Variables)
+    if (match(kv.second.get())) return kv.first;
+  return kDwarfNoId;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Loading
+
+std::uint32_t Dwarf2Database::producer_kind(const char* producer) const {
+  if (producer == nullptr || *producer == 0) return 0;
+  const std::uint16_t m = m_Image != nullptr ? m_Image->machine() : 0;
+  auto has = [producer](const char* s) { return std::strstr(producer, s) != nullptr; };
+  if (has("GNU")) return 2;
+  if (m == 4 && has("Forgewright Embrel")) return 1;
+  if ((m == 20 || m == 21) && has("QM EABI PPC")) return 1;
+  if (m == 40 && has("Gallimere")) return 1;
+  if (m == 40 && has("ADS")) return 3;
+  if (m == 40 && has("ARM/Thumb C/C++ Compiler, RVCT2.2")) return 4;
+  if ((m == 200 || m == 22128 || m == 22144) && has("Quillmark")) return 1;
+  switch (m) {
+    case 200: case 22128: case 22144: case 53: case 69: case 70: case 71: case 72: case 115: case 132:
+      if (has("Gallimere")) return 1;
+      break;
+    case 19951:
+      if (has("Forgewright") || has("Gallimere")) return 1;
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+std::uint32_t Dwarf2Database::language_class(const DieAttr* language) {
+  if (language == nullptr) return 6;
+  switch (attr_constant(language)) {
+    case 0x1: case 0x2: case 0xC: return 1;
+    case 0x4: case 0x19: case 0x1A: case 0x21: case 0x2A: case 0x2B: return 2;
+    case 0x7: case 0x8: return 7;
+    case 0x9: return 3;
+    case 0x41: case 0x8001: return 6;
+    default: return 0;
+  }
+}
+
+std::int32_t Dwarf2Database::load() {
+  if (m_Image == nullptr) return kDwarfInvalidArg;
+  m_Debug.reset(new Dwarf2DebugData(m_Image, m_DebugUnit));
+  m_Lines.reset(new Dwarf2LineData(m_Image, this, m_DebugUnit));
+  m_Names.reset(new Dwarf2Names(m_Image));
+  m_DelaySlots.reset(new Dwarf2DelaySlots(m_Image));
+  walk_units();
+  if (m_QualifiedNames) {
+    for (const DwarfScope* s : m_Functions)
+      if (s->namespace_owner != kDwarfNoId && s->name != nullptr) m_Names->rename(s->name, s->id);
+  }
+  m_Loaded = true;
+  return kDwarfOk;
+}
+
+const UnitHeader* Dwarf2Database::unit_header_of(std::uint64_t offset) const {
+  if (m_Debug == nullptr) return nullptr;
+  if (offset < m_Debug->info_size()) {
+    auto it = std::upper_bound(m_AllUnits.begin(), m_AllUnits.end(), offset,
+                               [](std::uint64_t o, const UnitHeader& h) { return o < h.offset; });
+    if (it == m_AllUnits.begin()) return nullptr;
+    --it;
+    return offset < it->offset + it->size ? &*it : nullptr;
+  }
+  if (offset >= m_Debug->combined_end() || m_TypeUnits.empty()) return nullptr;
+  auto it = std::upper_bound(m_TypeUnits.begin(), m_TypeUnits.end(), offset);
+  if (it == m_TypeUnits.begin()) return nullptr;
+  auto h = m_TypeUnitHeaders.find(*(it - 1));
+  return h == m_TypeUnitHeaders.end() ? nullptr : &h->second;
+}
+
+DwarfScope* Dwarf2Database::unit_scope_of(std::uint64_t offset) const {
+  if (m_Units.empty() || offset < m_Units.front()) return nullptr;
+  auto it = std::upper_bound(m_Units.begin(), m_Units.end(), offset);
+  return mutable_scope(*(it - 1));
+}
+
+bool Dwarf2Database::read_die_at(std::uint64_t offset, DieEntry& out) {
+  // A reference into another unit is read with that unit's header.
+  const UnitHeader* h = unit_header_of(offset);
+  if (h == nullptr) h = &m_Unit;
+  std::uint64_t at = offset;
+  return m_Debug->read_die(h, at, out);
+}
+
+void Dwarf2Database::walk_units() {
+  // Type units: record their signatures; their DIEs are read only when a type is asked for.
+  const std::uint64_t types_end = m_Debug->combined_end();
+  std::uint64_t off = m_Debug->types_base();
+  while (off < types_end) {
+    std::uint64_t at = off;
+    UnitHeader h;
+    if (!m_Debug->read_type_unit_header(at, h)) break;
+    if (h.version >= 2 && h.version <= 4) {
+      m_Debug->type_signatures().emplace(h.type_signature, h.type_offset);
+      m_TypeUnitHeaders.emplace(off, h);
+      m_TypeUnits.push_back(off);
+    }
+    if (h.size == 0 || off + h.size + 23 >= types_end + 1) break;
+    off += h.size;
+  }
+
+  // Every compilation-unit header first, so that references across units find their unit.
+  const std::uint64_t info = m_Debug->info_size();
+  bool warned = false;
+  for (off = 0; off + 11 <= info;) {
+    std::uint64_t at = off;
+    UnitHeader h;
+    if (!m_Debug->read_unit_header(at, h) || h.size == 0) break;
+    if (h.version >= 2 && h.version <= 4) {
+      m_AllUnits.push_back(h);
+    } else if (!warned) {
+      // Other versions have another header layout; they are stepped over by their length.
+      warned = true;
+      if (s_Log.isEnabled(vexaov::logWARNING))
+        s_Log.Get("compilation unit of DWARF version " + std::to_string(h.version) + " skipped",
+                  vexaov::logWARNING);
+    }
+    if (h.size > info - off) break;
+    off += h.size;
+  }
+
+  for (const UnitHeader& h : m_AllUnits) {
+    m_Unit = h;
+    std::uint64_t at = h.offset;
+    UnitHeader again;
+    if (!m_Debug->read_unit_header(at, again)) break;
+    std::uint64_t unit_end = std::min(h.offset + h.size, info);
+    m_CurrentUnitScope = at;
+    walk_dies(mutable_scope(1), at, unit_end, 0);
+    if (mutable_scope(m_CurrentUnitScope) != nullptr && m_Lines != nullptr) m_Lines->resolve_files(m_CurrentUnitScope);
+  }
+
+  std::stable_sort(m_Functions.begin(), m_Functions.end(), [](const DwarfScope* a, const DwarfScope* b) {
+    if (a->start != b->start) return a->start < b->start;
+    if (a->end != b->end) return a->end > b->end;
+    return a->id > b->id;
+  });
+
+  DwarfScope* root = mutable_scope(1);
+  for (const auto& kv : m_DeclaredVariables)
+    if (variable_id_by_name(kv.first.c_str(), root) == kDwarfNoId) root->variables.push_back(kv.second);
+  m_DeclaredVariables.clear();
+}
+
+void Dwarf2Database::skip_subtree(std::uint64_t& offset, const DieEntry& die, int depth) {
+  if (!die.has_children) return;
+  const DieAttr* sib = find_attr(&die, dw::AT_sibling);
+  const std::uint64_t unit_end = m_Unit.offset + m_Unit.size;
+  if (sib != nullptr) {
+    std::uint64_t target = attr_reference(sib, m_Unit.offset);
+    // A sibling that does not lie behind the current position inside the unit is ignored.
+    if (target > offset && target <= unit_end) {
+      offset = target;
+      return;
+    }
+  }
+  if (depth > kMaxDepth) {
+    offset = unit_end;
+    return;
+  }
+  DieEntry child;
+  while (offset < unit_end) {
+    if (!m_Debug->read_die(&m_Unit, offset, child)) return;
+    skip_subtree(offset, child, depth + 1);
+  }
+}
+
+void Dwarf2Database::walk_dies(DwarfScope* parent, std::uint64_t& offset, std::uint64_t end, int depth) {
+  if (depth > kMaxDepth) {
+    offset = end;
+    return;
+  }
+  DieEntry die;
+  while (offset < end) {
+    if (!m_Debug->read_die(&m_Unit, offset, die)) return;
+    const DieAttr* ref = find_attr(&die, dw::AT_abstract_origin);
+    if (ref == nullptr) ref = find_attr(&die, dw::AT_specification);
+    if (ref != nullptr) {
+      std::unique_ptr<DieEntry> linked(new DieEntry());
+      if (read_die_at(attr_reference(ref, m_Unit.offset), *linked)) die.link = std::move(linked);
+    }
+    switch (die.tag) {
+      case 0x01: case 0x02: case 0x04: case 0x0F: case 0x10: case 0x12: case 0x13: case 0x15: case 0x16:
+      case 0x17: case 0x1F: case 0x20: case 0x21: case 0x24: case 0x26: case 0x2F: case 0x30: case 0x35:
+      case 0x37: case 0x38: case 0x3B: case 0x3E: {
+        m_TypeIds.push_back(die.offset);
+        const char* name = die_name(die, kDwarfNoId, false);
+        const DieAttr* decl = find_attr(&die, dw::AT_declaration);
+        if (name != nullptr && !(decl != nullptr && attr_flag(decl))) m_TypeNames.emplace(name, die.offset);
+        if (parent == nullptr) {
+          skip_subtree(offset, die, depth);
+          break;
+        }
+        if (name != nullptr && parent->kind == DwarfScope::kNamespace) parent->declarations.push_back(die.offset);
+        if ((die.tag == 0x02 || die.tag == 0x13) && die.has_children)
+          walk_dies(parent, offset, end, depth + 1);
+        else
+          skip_subtree(offset, die, depth);
+        break;
+      }
+      case 0x03: case 0x0A: case 0x41:
+        break;
+      case 0x05: case 0x18: case 0x27: case 0x34: {
+        DwarfVariable* v = make_variable(die);
+        if (v != nullptr) {
+          const DieAttr* ext = find_attr(&die, dw::AT_external);
+          DwarfScope* owner = nullptr;
+          if (ext != nullptr && attr_flag(ext)) {
+            owner = mutable_scope(1);
+          } else if (parent != nullptr) {
+            owner = parent;
+            while (owner != nullptr && owner->kind == DwarfScope::kNamespace) owner = mutable_scope(owner->parent);
+            if (owner != nullptr && (die.tag == 0x05 || die.tag == 0x18)) v->parameter = 1;
+            if (owner == nullptr) owner = mutable_scope(1);
+          }
+          if (owner != nullptr) {
+            owner->variables.push_back(v->id);
+            v->owner = owner->id;
+          }
+        } else {
+          const DieAttr* decl = find_attr(&die, dw::AT_declaration);
+          if (decl != nullptr && parent != nullptr && parent->kind == DwarfScope::kNamespace)
+            parent->declarations.push_back(die.offset);
+        }
+        skip_subtree(offset, die, depth);
+        break;
+      }
+      case 0x0B: case 0x11: case 0x1D: case 0x1E: case 0x2E: case 0x39: case 0x3C: {
+        DwarfScope* s = make_scope(offset, die, parent, depth);
+        if (s != nullptr && parent != nullptr) {
+          s->parent = parent->id;
+          parent->children.push_back(s->id);
+          if (s->kind == DwarfScope::kNamespace) {
+            if (parent->name != nullptr && std::strcmp(parent->name, "std") == 0)
+              m_Scopes.erase(s->id);
+            else
+              m_Namespaces.push_back(s);
+          }
+        }
+        if (s != nullptr && (die.tag == 0x11 || die.tag == 0x3C)) {
+          // The unit DIE is read again: its attributes still point into the section.
+          add_unit_asm_pieces(die, s);
+        }
+        break;
+      }
+      default:
+        skip_subtree(offset, die, depth);
+        break;
+    }
+  }
+}
+
+DwarfScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, DwarfScope* parent, int depth) {
+  const DieAttr* inl = find_attr(&die, dw::AT_inline);
+  if (inl != nullptr) {
+    std::uint64_t v = attr_constant(inl);
+    if (v == 1 || v == 3 || (!has_attr(&die, dw::AT_low_pc) && !has_attr(&die, dw::AT_entry_pc))) {
+      skip_subtree(offset, die, depth);
+      return nullptr;
+    }
+  }
+  const std::uint64_t unit_end = m_Unit.offset + m_Unit.size;
+  auto level_end = [&]() {
+    const DieAttr* sib = find_attr(&die, dw::AT_sibling);
+    if (sib != nullptr) {
+      std::uint64_t t = attr_reference(sib, m_Unit.offset);
+      if (t > offset && t <= unit_end) return t;
+    }
+    return unit_end;
+  };
+  const DieAttr* decl = find_attr(&die, dw::AT_declaration);
+  if (decl != nullptr && attr_flag(decl)) {
+    if (parent != nullptr && parent->kind == DwarfScope::kNamespace) parent->declarations.push_back(die.offset);
+    if (die.has_children) {
+      std::uint64_t e = level_end();
+      walk_dies(nullptr, offset, e, depth + 1);
+      if (offset < e && e != unit_end) offset = e;
+    }
+    return nullptr;
+  }
+  DwarfScope* s = new_scope(die.offset);
+  if (s == nullptr) {
+    skip_subtree(offset, die, depth);
+    return nullptr;
+  }
+  s->name = die_name(die, s->id, false);
+  const DieAttr* lo = find_attr(&die, dw::AT_low_pc);
+  if (lo == nullptr) lo = find_attr(&die, dw::AT_entry_pc);
+  s->start = lo != nullptr ? attr_address(lo) / m_DebugUnit : 0;
+  s->base = s->start;
+  const DieAttr* hi = find_attr(&die, dw::AT_high_pc);
+  bool have_range = false;
+  if (hi != nullptr) {
+    if (hi->form == dw::addr || hi->form == dw::ref_addr)
+      s->end = attr_address(hi) / m_DebugUnit;
+    else
+      s->end = attr_constant(hi) / m_DebugUnit + s->start;
+    have_range = true;
+  } else if (const DieAttr* rng = find_attr(&die, dw::AT_ranges)) {
+    const bool unit_die = die.tag == 0x11 || die.tag == 0x3C;
+    const DwarfScope* us = unit_die ? s : unit_scope_of(die.offset);
+    if (us != nullptr) {
+      std::uint64_t low = 0, high = 0;
+      if (m_Debug->range_list(attr_offset(rng), us->base, &m_Unit, low, high, s->ranges) && !s->ranges.empty()) {
+        s->start = low;
+        s->end = high;
+        have_range = true;
+      }
+    }
+  }
+  if (!have_range && parent != nullptr && s->start >= parent->start && s->start < parent->end) s->end = parent->end;
+  if (s->end < s->start) s->end = s->start;
+
+  if (const DieAttr* vendor = find_attr(&die, 0x2020)) {
+    std::uint64_t len = 0, pos = 0;
+    const std::uint8_t* b = attr_block(vendor, &len, &pos);
+    if (b != nullptr && b >= m_Debug->section(Dwarf2DebugData::kInfo).data() && b + len <= vendor->end) {
+      DwarfByteReader r(b, b + len, pos, m_Debug->swap(), m_Debug->reloc_image());
+      while (r.left() >= 4) s->variables.push_back(r.u32r());
+    }
+  }
+
+  switch (die.tag) {
+    case 0x0B: s->kind = DwarfScope::kBlock; break;
+    case 0x11: case 0x3C: {
+      s->kind = DwarfScope::kUnit;
+      std::unique_ptr<DwarfCUData> cu(new DwarfCUData());
+      cu->unit = m_Unit;
+      cu->producer = producer_kind(attr_string(find_attr(&die, dw::AT_producer)));
+      cu->language = language_class(find_attr(&die, dw::AT_language));
+      cu->comp_dir = attr_string(find_attr(&die, dw::AT_comp_dir));
+      cu->name = attr_string(find_attr(&die, dw::AT_name));
+      const DieAttr* stmt = find_attr(&die, dw::AT_stmt_list);
+      cu->stmt_list = stmt != nullptr ? attr_offset(stmt) : kDwarfNoId;
+      s->cu = std::move(cu);
+      // Units arrive in ascending offset order.
+      m_Units.push_back(s->id);
+      primary_file_of_unit(s);
+      break;
+    }
+    case 0x1D:
+      s->inlined = 1;
+      [[fallthrough]];
+    case 0x2E:
+      if (s->start == s->end) break;
+      s->kind = DwarfScope::kFunction;
+      make_function_data(die, s);
+      add_function_scope(s);
+      if (m_ExternalNames && s->name != nullptr) {
+        const DieAttr* ext = find_attr(&die, dw::AT_external);
+        if (ext != nullptr && attr_flag(ext)) m_ExternalFunctions.emplace(s->name, s->id);
+      }
+      break;
+    case 0x39: {
+      s->kind = DwarfScope::kNamespace;
+      make_namespace_data(die, s);
+      if (parent != nullptr && parent->kind == DwarfScope::kNamespace && m_Image != nullptr) {
+        std::string q = std::string(parent->name != nullptr ? parent->name : "") + "::" + (s->name ? s->name : "");
+        s->name = m_Image->intern(q.c_str());
+      }
+      break;
+    }
+    default: break;
+  }
+
+  if (die.has_children) {
+    std::uint64_t e = level_end();
+    walk_dies(s, offset, e, depth + 1);
+    if (offset < e && e != unit_end) offset = e;
+  }
+  return s;
+}
+
+DwarfVariable* Dwarf2Database::make_variable(DieEntry& die) {
+  const DieAttr* loc = nullptr;
+  for (int i = 0; i < die.attr_count; ++i)
+    if (die.attrs[i].name == dw::AT_location) loc = &die.attrs[i];
+  if (loc == nullptr) return nullptr;
+  auto r = m_Variables.emplace(die.offset, nullptr);
+  if (!r.second) return nullptr;
+  r.first->second.reset(new DwarfVariable());
+  DwarfVariable* v = r.first->second.get();
+  v->id = die.offset;
+  const DieAttr* ext = find_attr(&die, dw::AT_external);
+  if (ext != nullptr && attr_flag(ext)) {
+    v->name = die_name(die, kDwarfNoId, true);
+    if (m_ExternalNames) {
+      const char* second = die_name(die, kDwarfNoId, false);
+      if (second != v->name) v->second_name = second;
+    }
+  } else {
+    v->name = die_name(die, kDwarfNoId, false);
+  }
+  v->qualified = die.qualified_mark;
+  v->location = attr_value(loc);
+  if (const DieAttr* t = find_attr(&die, dw::AT_type)) {
+    v->type = attr_reference(t, m_Unit.offset);
+  } else {
+    v->type = 0;
+    for (std::uint32_t name : {dw::AT_abstract_origin, dw::AT_specification}) {
+      const DieAttr* ref = find_attr(&die, name);
+      DieEntry other;
+      if (ref == nullptr || !read_die_at(attr_reference(ref, m_Unit.offset), other)) continue;
+      const DieAttr* t2 = find_attr(&other, dw::AT_type);
+      if (t2 != nullptr) v->type = attr_reference(t2, other.unit != nullptr ? other.unit->offset : 0);
+    }
+  }
+  if (const DieAttr* seg = find_attr(&die, dw::AT_segment)) v->segment = attr_constant(seg);
+  if (v->name == nullptr) return nullptr;
+  const DieAttr* art = find_attr(&die, dw::AT_artificial);
+  if (art != nullptr && attr_flag(art) && std::strcmp(v->name, "this") != 0) return nullptr;
+  const DieAttr* decl = find_attr(&die, dw::AT_declaration);
+  if (decl != nullptr && attr_flag(decl)) {
+    m_DeclaredVariables.emplace(v->name, v->id);
+    return nullptr;
+  }
+  return v;
+}
+
+const char* Dwarf2Database::linkage_name(const DieEntry& die, std::uint64_t id, bool record) {
+  const char* ln = nullptr;
+  for (int i = 0; i < die.attr_count; ++i)
+    if (die.attrs[i].name == dw::AT_MIPS_linkage_name) ln = attr_string(&die.attrs[i]);
+  if (ln == nullptr) return nullptr;
+  std::string out;
+  if (m_Image != nullptr && m_Image->demangle(ln, out) && !out.empty() && out != ln) {
+    if (record && id != kDwarfNoId) m_Mangled.emplace(ln, id);
+    return m_Image->intern(out.c_str());
+  }
+  return ln;
+}
+
+const DwarfScope* Dwarf2Database::namespace_declaring(std::uint64_t offset) const {
+  for (const DwarfScope* ns : m_Namespaces)
+    if (std::binary_search(ns->declarations.begin(), ns->declarations.end(), offset)) return ns;
+  return nullptr;
+}
+
+const char* Dwarf2Database::die_name(DieEntry& die, std::uint64_t id, bool use_pubnames) {
+  if (const char* n = linkage_name(die, id, true)) return n;
+  if (use_pubnames && m_Names != nullptr) {
+    if (const char* p = m_Names->name_at(die.offset)) {
+      std::string out;
+      if (m_Image != nullptr && m_Image->demangle(p, out) && !out.empty() && out != p)
+        return m_Image->intern(out.c_str());
+      return p;
+    }
+  }
+  for (int i = 0; i < die.attr_count; ++i)
+    if (die.attrs[i].name == dw::AT_name) {
+      if (const char* n = attr_string(&die.attrs[i])) return n;
+    }
+  const DieAttr* origin = nullptr;
+  for (int i = 0; i < die.attr_count; ++i)
+    if (die.attrs[i].name == dw::AT_abstract_origin) origin = &die.attrs[i];
+  auto qualified = [&](DieEntry& spec) -> const char* {
+    const char* n = linkage_name(spec, kDwarfNoId, false);
+    if (n != nullptr) return n;
+    n = attr_string(find_attr(&spec, dw::AT_name));
+    if (n == nullptr) return nullptr;
+    const DwarfScope* ns = namespace_declaring(spec.offset);
+    if (ns != nullptr && ns->name != nullptr && m_Image != nullptr) {
+      std::string q = std::string(ns->name) + "::" + n;
+      if (DwarfScope* own = mutable_scope(die.offset)) own->namespace_owner = ns->id;
+      m_QualifiedNames = true;
+      die.qualified_mark = 1;
+      return m_Image->intern(q.c_str());
+    }
+    return n;
+  };
+  if (origin != nullptr) {
+    DieEntry o;
+    if (read_die_at(attr_reference(origin, m_Unit.offset), o)) {
+      if (const char* n = linkage_name(o, kDwarfNoId, false)) return n;
+      if (const char* n = attr_string(find_attr(&o, dw::AT_name))) return n;
+      const DieAttr* spec = find_attr(&o, dw::AT_specification);
+      DieEntry sd;
+      if (spec != nullptr &&
+          read_die_at(attr_reference(spec, o.unit != nullptr ? o.unit->offset : m_Unit.offset), sd))
+        return qualified(sd);
+    }
+  }
+  const DieAttr* spec = nullptr;
+  for (int i = 0; i < die.attr_count; ++i)
+    if (die.attrs[i].name == dw::AT_specification) spec = &die.attrs[i];
+  if (spec != nullptr) {
+    DieEntry sd;
+    if (read_die_at(attr_reference(spec, m_Unit.offset), sd)) return qualified(sd);
+  }
+  return nullptr;
+}
+
+std::uint64_t Dwarf2Database::unit_primary_path_id(DwarfScope* unit, bool add) {
+  if (unit == nullptr || unit->cu == nullptr || unit->cu->name == nullptr) return kDwarfNoId;
+  DwarfPath p(unit->cu->name);
+  if (!p.is_absolute_file() && unit->cu->comp_dir != nullptr && *unit->cu->comp_dir != 0)
+    p.assign(std::string(unit->cu->comp_dir) + "\\" + unit->cu->name);
+  std::uint64_t id = source_file_id_by_path(p);
+  if (id == kDwarfNoId && add) id = add_source_file(unit->id, p.text, unit->id);
+  return id;
+}
+
+std::uint64_t Dwarf2Database::primary_file_of_unit(DwarfScope* unit) {
+  if (unit == nullptr || unit->cu == nullptr) return kDwarfNoId;
+  if (unit->cu->primary_file != kDwarfNoId) return unit->cu->primary_file;
+  std::uint64_t id = unit_primary_path_id(unit, true);
+  auto it = m_Files.find(id);
+  if (it != m_Files.end()) it->second->unit = unit->id;
+  unit->cu->primary_file = id;
+  return id;
+}
+
+void Dwarf2Database::make_function_data(DieEntry& die, DwarfScope* scope) {
+  std::uint64_t number = 0;
+  if (const DieAttr* f = find_attr(&die, dw::AT_decl_file)) number = attr_constant(f);
+  auto decl_file_of = [this](const DieEntry& d, std::uint32_t ref_name) -> std::uint64_t {
+    const DieAttr* ref = find_attr(&d, ref_name);
+    DieEntry other;
+    if (ref == nullptr || !read_die_at(attr_reference(ref, m_Unit.offset), other)) return 0;
+    std::uint64_t n = attr_constant(find_attr(&other, dw::AT_decl_file));
+    if (n == 0 && ref_name == dw::AT_abstract_origin) {
+      const DieAttr* spec = find_attr(&other, dw::AT_specification);
+      DieEntry sd;
+      if (spec != nullptr &&
+          read_die_at(attr_reference(spec, other.unit != nullptr ? other.unit->offset : m_Unit.offset), sd))
+        n = attr_constant(find_attr(&sd, dw::AT_decl_file));
+    }
+    return n;
+  };
+  if (number == 0) number = decl_file_of(die, dw::AT_abstract_origin);
+  if (number == 0) number = decl_file_of(die, dw::AT_specification);
+  DwarfScope* unit = unit_scope_of(die.offset);
+  if (unit == nullptr || unit->cu == nullptr) return;
+  if (unit->cu->producer <= 4 && unit->cu->language <= 7) m_CodeSize[unit->cu->producer][unit->cu->language] += scope->size();
+  std::uint64_t file = kDwarfNoId;
+  if (number == 0 && unit->cu->name == nullptr) number = 1;
+  if (number != 0 && unit->cu->stmt_list != kDwarfNoId && m_Lines != nullptr)
+    file = m_Lines->unit_file_id(unit->id, static_cast<std::int32_t>(number + (unit->cu->producer == 3 ? 1 : 0)));
+  if (file == kDwarfNoId || file == 0) file = primary_file_of_unit(unit);
+  if (file == kDwarfNoId) return;
+  auto it = m_Files.find(file);
+  if (it == m_Files.end()) return;
+  it->second->functions.push_back(scope->id);
+  std::unique_ptr<DwarfFuncData> fd(new DwarfFuncData());
+  fd->unit_scope = unit->id;
+  fd->file_id = file;
+  fd->calling_convention = attr_constant(find_attr(&die, dw::AT_calling_convention));
+  const DieAttr* t = find_attr(&die, dw::AT_type);
+  fd->return_type = t != nullptr ? attr_reference(t, m_Unit.offset) : kDwarfNoId;
+  scope->func = std::move(fd);
+}
+
+void Dwarf2Database::make_namespace_data(DieEntry& die, DwarfScope* scope) {
+  DwarfScope* unit = unit_scope_of(die.offset);
+  if (unit == nullptr) return;
+  std::uint64_t file = kDwarfNoId;
+  if (const DieAttr* f = find_attr(&die, dw::AT_decl_file))
+    if (m_Lines != nullptr) file = m_Lines->unit_file_id(unit->id, static_cast<std::int32_t>(attr_constant(f)));
+  if (file == kDwarfNoId || file == 0) file = unit_primary_path_id(unit, true);
+  if (file == kDwarfNoId) return;
+  std::unique_ptr<DwarfNamespaceData> ns(new DwarfNamespaceData());
+  ns->file_id = file;
+  const DieAttr* ext = find_attr(&die, dw::AT_extension);
+  ns->extension = ext != nullptr ? attr_value(ext) : kDwarfNoId;
+  ns->own_name = attr_string(find_attr(&die, dw::AT_name));
+  scope->ns = std::move(ns);
+}
+
+void Dwarf2Database::add_unit_asm_pieces(DieEntry& die, DwarfScope* unit) {
+  const DieAttr* lang = find_attr(&die, dw::AT_language);
+  std::uint64_t lv = lang != nullptr ? attr_constant(lang) : 0;
+  const bool assembler = lang == nullptr || lv == 0x41 || lv == 0x8001;
+  if (!unit->children.empty() && !assembler) return;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
+  if (unit->start < unit->end) {
+    if (!unit->ranges.empty())
+      for (const auto& r : unit->ranges) pairs.emplace_back(r.first, r.second - r.first);
+    else
+      pairs.emplace_back(unit->start, unit->end - unit->start);
+  } else {
+    std::vector<AddressRange> ar;
+    m_Debug->unit_aranges(unit->id, ar);
+    for (const auto& r : ar) pairs.emplace_back(r.start, r.length);
+  }
+  if (pairs.empty()) return;
+  for (std::uint64_t cid : unit->children) {
+    const DwarfScope* c = scope_by_id(cid);
+    if (c == nullptr || c->start >= c->end) continue;
+    const std::uint64_t s = c->start, e = c->end, l = e - s;
+    const std::size_t count = pairs.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint64_t g = pairs[i].first, f = pairs[i].second;
+      if (f == 0) continue;
+      if (s < g && g < s + l) {
+        pairs[i].second = e < g + f ? g + f - e : 0;
+        if (pairs[i].second != 0) pairs[i].first = e;
+      } else if (g <= s && s < g + f && s == g) {
+        pairs[i].second = l < f ? f - l : 0;
+        if (pairs[i].second != 0) pairs[i].first = g + l;
+      } else if (g < s && s < g + f) {
+        pairs[i].second = s - g;
+        if (e < g + f) pairs.emplace_back(e, g + f - e);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].second == 0) continue;
+    DwarfScope* p = new_scope(unit->id + i + 1);
+    if (p == nullptr) continue;
+    p->name = "(AsmSection)";
+    p->start = pairs[i].first;
+    p->end = pairs[i].first + pairs[i].second;
+    p->kind = DwarfScope::kFunction;
+    p->parent = unit->id;
+    make_function_data(die, p);
+    unit->children.push_back(p->id);
+    add_function_scope(p);
+  }
+}
+
+void Dwarf2Database::add_function_scope(DwarfScope* scope) { m_Functions.push_back(scope); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Line-table owner
+
+bool Dwarf2Database::unit_line_info(std::uint64_t unit_id, std::uint64_t& stmt_list, int& producer,
+                                    const char*& comp_dir) {
+  const DwarfScope* u = scope_by_id(unit_id);
+  if (u == nullptr || u->cu == nullptr) return false;
+  stmt_list = u->cu->stmt_list;
+  producer = static_cast<int>(u->cu->producer);
+  comp_dir = u->cu->comp_dir;
+  return true;
+}
+
+bool Dwarf2Database::path_is_absolute(const std::string& path) { return DwarfPath(path).is_absolute_file(); }
+
+std::uint64_t Dwarf2Database::source_file_for_path(std::uint64_t unit_id, const std::string& path) {
+  DwarfPath p(path);
+  std::uint64_t id = source_file_id_by_path(p);
+  if (id == kDwarfNoId) id = add_source_file(unit_id, p.text, kDwarfNoId);
+  return id;
+}
+
+void Dwarf2Database::add_function_to_file(std::uint64_t address, std::uint64_t file_id) {
+  std::uint64_t fid = scope_at_address(address, DwarfScope::kFunction);
+  if (fid == kDwarfNoId) return;
+  auto it = m_Files.find(file_id);
+  if (it == m_Files.end()) return;
+  auto& fns = it->second->functions;
+  if (std::find(fns.begin(), fns.end(), fid) == fns.end()) fns.push_back(fid);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Queries
+
+const DwarfScope* Dwarf2Database::function_scope_in_list(std::uint64_t address, bool skip_inlined,
+                                                         const std::vector<const DwarfScope*>& list) {
+  const std::int64_t n = static_cast<std::int64_t>(list.size());
+  if (n == 0) return nullptr;
+  std::int64_t lo = 0, hi = n - 1, c = -1, start = -1;
+  while (true) {
+    std::int64_t mid = (lo + hi) / 2;
+    if (mid == n - 1) {
+      start = list[static_cast<std::size_t>(mid)]->contains(address) ? mid : c;
+      break;
+    }
+    if (address < list[static_cast<std::size_t>(mid)]->start) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+      if (address < list[static_cast<std::size_t>(lo)]->start) {
+        start = mid;
+        break;
+      }
+      if (address < list[static_cast<std::size_t>(mid)]->end) c = mid;
+    }
+    if (lo > hi) {
+      start = c;
+      break;
+    }
+  }
+  if (start < 0) return nullptr;
+  const DwarfScope* remembered = nullptr;
+  for (std::int64_t i = start; i >= 0; --i) {
+    const DwarfScope* s = list[static_cast<std::size_t>(i)];
+    if (!s->contains(address)) continue;
+    if (skip_inlined && s->inlined) {
+      remembered = s;
+      continue;
+    }
+    return s;
+  }
+  return remembered;
+}
+
+const DwarfScope* Dwarf2Database::function_scope_at(std::uint64_t address, bool skip_inlined) const {
+  return function_scope_in_list(address, skip_inlined, m_Functions);
+}
+
+const DwarfScope* Dwarf2Database::function_scope_near(std::uint64_t address) const {
+  std::int64_t lo = 0, hi = static_cast<std::int64_t>(m_Functions.size()) - 1;
+  const DwarfScope* result = nullptr;
+  while (lo <= hi) {
+    std::int64_t mid = (lo + hi) / 2;
+    const DwarfScope* s = m_Functions[static_cast<std::size_t>(mid)];
+    if (s->contains(address)) return s;
+    if (address < s->end) {
+      hi = mid - 1;
+      result = s;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return result;
+}
+
+std::uint64_t Dwarf2Database::scope_at_address(std::uint64_t address, std::uint32_t kind) const {
+  if (kind == DwarfScope::kFunction) {
+    const DwarfScope* s = function_scope_at(address, false);
+    return s != nullptr ? s->id : kDwarfNoId;
+  }
+  const DwarfScope* cur = root_scope();
+  while (cur != nullptr) {
+    const DwarfScope* hit = nullptr;
+    for (std::uint64_t cid : cur->children) {
+      const DwarfScope* c = scope_by_id(cid);
+      if (c != nullptr && c->contains(address)) {
+        hit = c;
+        break;
+      }
+    }
+    if (hit == nullptr) return kDwarfNoId;
+    if (kind == DwarfScope::kOther || hit->kind == kind) return hit->id;
+    cur = hit;
+  }
+  return kDwarfNoId;
+}
+
+std::uint64_t Dwarf2Database::scope_at_or_after_address(std::uint64_t address, std::uint32_t kind) const {
+  if (kind == DwarfScope::kFunction) {
+    const DwarfScope* s = function_scope_near(address);
+    return s != nullptr ? s->id : kDwarfNoId;
+  }
+  const DwarfScope* cur = root_scope();
+  const DwarfScope* candidate = nullptr;
+  while (cur != nullptr) {
+    const DwarfScope* hit = nullptr;
+    for (std::uint64_t cid : cur->children) {
+      const DwarfScope* c = scope_by_id(cid);
+      if (c == nullptr) continue;
+      if (c->contains(address)) {
+        hit = c;
+        break;
+      }
+      if (c->start >= address && (kind == DwarfScope::kOther || c->kind == kind) &&
+          (candidate == nullptr || c->start < candidate->start))
+        candidate = c;
+    }
+    if (hit == nullptr) break;
+    if (kind == DwarfScope::kOther || hit->kind == kind) return hit->id;
+    cur = hit;
+  }
+  return candidate != nullptr ? candidate->id : kDwarfNoId;
+}
+
+std::uint64_t Dwarf2Database::scope_id_by_name(const char* name, bool scan) const {
+  if (name == nullptr || *name == 0) return 1;
+  if (m_Names != nullptr) {
+    std::uint64_t off = m_Names->offset_of(name);
+    if (off != 0) return off;
+    auto it = m_ExternalFunctions.find(name);
+    if (it != m_ExternalFunctions.end()) return it->second;
+  }
+  if (scan) {
+    const std::size_t n = std::strlen(name);
+    for (const auto& kv : m_Scopes) {
+      const char* s = kv.second->name;
+      if (s == nullptr) continue;
+      if (std::strcmp(s, name) == 0) return kv.first;
+      const char* paren = std::strchr(s, '(');
+      if (paren != nullptr && static_cast<std::size_t>(paren - s) == n && std::strncmp(s, name, n) == 0)
+        return kv.first;
+    }
+    return 0;
+  }
+  auto it = m_Mangled.find(name);
+  return it != m_Mangled.end() ? it->second : 0;
+}
+
+const char* Dwarf2Database::pubname_by_offset(std::uint64_t offset) const {
+  return m_Names != nullptr ? m_Names->name_at(offset) : nullptr;
+}
+
+std::vector<const DwarfScope*> Dwarf2Database::inline_chain(std::uint64_t address) const {
+  std::vector<const DwarfScope*> chain;
+  const DwarfScope* s = function_scope_at(address, false);
+  for (int guard = 0; s != nullptr && guard < kMaxDepth; ++guard) {
+    if (s->kind == DwarfScope::kFunction) chain.push_back(s);
+    if (s->kind == DwarfScope::kFunction && !s->inlined) break;
+    s = scope_by_id(s->parent);
+  }
+  return chain;
+}
+
+std::int32_t Dwarf2Database::source_location_at(const std::uint64_t* address, DwarfSourceLocation& out) {
+  if (address == nullptr || m_Lines == nullptr || m_Image == nullptr) return kDwarfInvalidArg;
+  const DwarfScope* fn = function_scope_at(*address, false);
+  if (fn == nullptr || fn->func == nullptr) return kDwarfInvalidArg;
+  std::lock_guard<std::recursive_mutex> lock(m_Image->stream_mutex());
+  LineTable* t = m_Lines->line_table(fn->func->unit_scope, false);
+  if (t == nullptr) return kDwarfInvalidArg;
+  std::uint64_t index = 0;
+  std::int32_t rc = t->row_at(*address, index);
+  if (rc != 0) return rc;
+  for (std::size_t guard = 0; guard <= t->rows().size(); ++guard) {
+    std::uint64_t start = 0, last = 0;
+    rc = t->row_range(index, start, last);
+    if (rc != 0) return rc;
+    if (fn->inlined || fn->contains(start)) break;
+    ++index;
+  }
+  LineEntry row;
+  rc = t->row(index, row);
+  if (rc != 0) return rc;
+  const DwarfSourceFile* f = source_file_by_id(row.file_id);
+  if (f == nullptr) return kDwarfInvalidArg;
+  out.line = row.line;
+  out.column = row.column;
+  out.file_id = row.file_id;
+  out.path = f->path.text.c_str();
+  out.no_line = t->is_no_line_address(*address) ? 1 : 0;
+  return kDwarfOk;
+}
+
+std::int32_t Dwarf2Database::no_line_at(const std::uint64_t* address, std::uint8_t& out) {
+  if (address == nullptr || m_Lines == nullptr || m_Image == nullptr) return kDwarfInvalidArg;
+  const DwarfScope* fn = function_scope_at(*address, false);
+  if (fn == nullptr || fn->func == nullptr) return kDwarfInvalidArg;
+  std::lock_guard<std::recursive_mutex> lock(m_Image->stream_mutex());
+  LineTable* t = m_Lines->line_table(fn->func->unit_scope, false);
+  if (t == nullptr) return kDwarfInvalidArg;
+  out = t->is_no_line_address(*address) ? 1 : 0;
+  return kDwarfOk;
+}
+
+std::uint64_t Dwarf2Database::next_function_row(const std::int64_t* row_index, const std::uint64_t* function_id,
+                                                const std::uint64_t* file_id, LineEntry& out) {
+  if (row_index == nullptr || function_id == nullptr || file_id == nullptr || *function_id == kDwarfNoId)
+    return ~0ull;
+  const DwarfScope* fn = scope_by_id(*function_id);
+  if (fn == nullptr || fn->func == nullptr || m_Lines == nullptr) return ~0ull;
+  LineTable* t = m_Lines->line_table(fn->func->unit_scope, false);
+  if (t == nullptr) return ~0ull;
+  LineEntry row;
+  for (std::uint64_t i = static_cast<std::uint64_t>(*row_index + 1); t->row(i, row) == 0; ++i) {
+    // An end-of-sequence row marks the byte after a sequence; it belongs to no line.
+    if (row.file_id == *file_id && fn->contains(row.address) && !(row.flags & LineEntry::kEndSequence)) {
+      out = row;
+      return i;
+    }
+  }
+  return ~0ull;
+}
+
+std::int32_t Dwarf2Database::addresses_for_line(const std::uint64_t* file_id, const std::uint64_t* line,
+                                                std::uint8_t mode, std::uint64_t& line_used,
+                                                std::vector<std::uint64_t>& addresses) {
+  if (m_Image == nullptr || file_id == nullptr || line == nullptr || *line == ~0ull) return kDwarfInvalidArg;
+  auto it = m_Files.find(*file_id);
+  if (it == m_Files.end()) return kDwarfInvalidArg;
+  DwarfSourceFile* f = it->second.get();
+  // Mappings are built once under the image lock and only read afterwards; the lock is held for the read too
+  // because building a line table may register further files and functions.
+  std::lock_guard<std::recursive_mutex> lock(m_Image->stream_mutex());
+  if (f->mapping == nullptr) {
+    if (!f->line_table_loaded) {
+      if (scope_by_id(f->unit) != nullptr && m_Lines != nullptr) m_Lines->line_table(f->unit, false);
+      f->line_table_loaded = true;
+    }
+    std::unique_ptr<SymSrcMapping> m(new SymSrcMapping());
+    // The function list may grow while rows are read (other units' tables are not touched here).
+    for (std::size_t k = 0; k < f->functions.size(); ++k) {
+      std::uint64_t fid = f->functions[k];
+      LineEntry row;
+      std::int64_t idx = -1;
+      while (true) {
+        std::uint64_t r = next_function_row(&idx, &fid, file_id, row);
+        if (r == ~0ull) break;
+        m->lines[static_cast<std::int32_t>(row.line)][fid].emplace_back(r, row.address);
+        idx = static_cast<std::int64_t>(r);
+      }
+    }
+    f->mapping = std::move(m);
+  }
+  auto lit = f->mapping->lines.find(static_cast<std::int32_t>(*line & 0xFFFFFFFFu));
+  if (lit == f->mapping->lines.end()) return kDwarfInvalidArg;  // no replacement line is ever known
+  line_used = static_cast<std::uint64_t>(lit->first);
+  for (const auto& fn : lit->second) {
+    for (const auto& pr : fn.second) {
+      addresses.push_back(pr.second);
+      if (mode & 1) break;
+    }
+  }
+  return kDwarfOk;
+}
+
+}  // namespace internal
+}  // namespace ryn
