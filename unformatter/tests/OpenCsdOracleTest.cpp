@@ -1,0 +1,120 @@
+// Checks the unformatter against OpenCSD's trc_pkt_lister, an independent CoreSight decoder: for each formatted
+// trace buffer of the reference snapshots, the bytes each ATB ID gets must be those that the lister's
+// -o_raw_unpacked listing shows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <string>
+
+#include "TestBytes.h"
+#include "unformatter/UnformatterOvPlugin.h"
+
+namespace vexaov {
+namespace {
+
+using namespace testing_bytes;
+
+const char* const kLister = "/usr/bin/trc_pkt_lister";
+
+std::string snapshotRoot() { return std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots"; }
+
+Bytes readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the lister on a snapshot in a temporary folder and collects the payload per ATB ID from its
+// "Frame Data; Index n; ID_DATA[0xNN]; bytes" lines. The null source (ID 0) is left out: it is discarded by design.
+AtbPayloadMap listerPayload(const std::string& snapshot) {
+  char folder[] = "/tmp/kt9-opencsd-XXXXXX";
+  if (!mkdtemp(folder)) return {};
+  const std::string log = std::string(folder) + "/listing.txt";
+  const std::string command = "cd '" + std::string(folder) + "' && " + kLister + " -ss_dir '" + snapshotRoot() + "/" +
+                              snapshot + "' -o_raw_unpacked -logfilename listing.txt >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  AtbPayloadMap payload;
+  std::ifstream in(log);
+  const std::regex line(R"(Frame Data; Index\s+\d+;\s+ID_DATA\[0x([0-9a-f]{2})\];(.*))");
+  std::string text;
+  std::smatch m;
+  while (std::getline(in, text)) {
+    if (!std::regex_match(text, m, line)) continue;
+    const auto id = static_cast<std::uint8_t>(std::stoul(m[1].str(), nullptr, 16));
+    const Bytes bytes = hex(m[2].str());
+    if (id != 0 && !bytes.empty()) payload[id].insert(payload[id].end(), bytes.begin(), bytes.end());
+  }
+  std::remove(log.c_str());
+  rmdir(folder);
+  EXPECT_EQ(status, 0) << command;
+  return payload;
+}
+
+struct Snapshot {
+  const char* folder;
+  const char* buffer;  // the buffer the lister decodes first
+  bool syncVariant;    // also check a copy with synchronisation packets inserted
+};
+
+TEST(UnformatterOracle, PayloadPerIdMatchesOpenCsd) {
+  if (access(kLister, X_OK) != 0 || access(snapshotRoot().c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "trc_pkt_lister or the OpenCSD snapshots are not installed";
+  }
+  const std::vector<Snapshot> snapshots = {
+      {"juno_r1_1", "cstrace.bin", true},          // six ETMv4 sources interleaved
+      {"juno-uname-002", "trace.bin", true},       // one source, 100 KiB
+      {"stm_only-juno", "cstraceitm.bin", false},  // a short buffer with many ID changes, trigger ID included
+      {"stm-issue-27", "stuck_trace.bin", false},
+      {"a57_single_step", "CSTMC_TRACE_FIFO.bin", false},
+  };
+  std::mt19937 random(1234);
+  for (const Snapshot& s : snapshots) {
+    SCOPED_TRACE(s.folder);
+    const AtbPayloadMap expected = listerPayload(s.folder);
+    ASSERT_FALSE(expected.empty());
+    const Bytes input = readFile(snapshotRoot() + "/" + s.folder + "/" + s.buffer);
+
+    UnformatterOvPlugin whole;
+    AtbPayloadMap map;
+    whole.unformat(input.data(), static_cast<std::uint32_t>(input.size()), 0, map);
+    EXPECT_EQ(map, expected);
+
+    // The same in random pieces through the list form.
+    UnformatterOvPlugin pieces;
+    AtbPayloadRuns runs;
+    for (std::size_t pos = 0; pos < input.size();) {
+      const std::size_t n = std::min<std::size_t>(random() % 1500 + 1, input.size() - pos);
+      pieces.unformat(input.data() + pos, static_cast<std::uint32_t>(n), 0, runs);
+      pos += n;
+    }
+    EXPECT_EQ(mergeRuns(runs), expected);
+
+    if (!s.syncVariant) continue;
+    // Leading garbage, then packets (sometimes several) before random frames: synchronisation mode must give the
+    // lister's answer for the plain buffer.
+    Bytes synced;
+    for (int i = 0; i < 37; ++i) synced.push_back(static_cast<std::uint8_t>(random() % 0xFF));
+    for (std::size_t pos = 0; pos + 16 <= input.size(); pos += 16) {
+      if (pos == 0 || random() % 4 == 0) {
+        for (unsigned k = 0; k <= random() % 2; ++k) synced.insert(synced.end(), {0xFF, 0xFF, 0xFF, 0x7F});
+      }
+      synced.insert(synced.end(), input.begin() + static_cast<long>(pos), input.begin() + static_cast<long>(pos) + 16);
+    }
+    UnformatterOvPlugin syncUnformatter;
+    AtbPayloadMap syncMap;
+    for (std::size_t pos = 0; pos < synced.size();) {
+      const std::size_t n = std::min<std::size_t>(random() % 100 + 1, synced.size() - pos);
+      syncUnformatter.unformat(synced.data() + pos, static_cast<std::uint32_t>(n), kUnformatSyncPackets, syncMap);
+      pos += n;
+    }
+    EXPECT_TRUE(syncUnformatter.isSynchronized());
+    EXPECT_EQ(syncMap, expected);
+  }
+}
+
+}  // namespace
+}  // namespace vexaov
