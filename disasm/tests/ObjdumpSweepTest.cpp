@@ -109,7 +109,6 @@ void runSweep(const Sweep& sweep, const std::vector<std::uint8_t>& code) {
   unlink(path);
   ASSERT_TRUE(ok) << "llvm-objdump-14 failed";
   const auto lines = parseObjdump(listing);
-  if (getenv("DUMP")) { FILE* f = fopen(getenv("DUMP"), "w"); fputs(listing.c_str(), f); fclose(f); }
 
   const DisassemblerPlugin& plugin = sweep.riscv ? riscvDisassemblerPlugin() : armDisassemblerPlugin();
   std::uint64_t flags = sweep.armFlags;
