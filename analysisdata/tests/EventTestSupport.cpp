@@ -1,7 +1,12 @@
 #include "analysisdata/tests/EventTestSupport.h"
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <unistd.h>
+
+#include "analysisdata/AnalysisDataLog.h"
 
 namespace vexaov {
 namespace testsupport {
@@ -35,6 +40,65 @@ std::shared_ptr<TraceEvent> makeEvent(const std::string& className, TraceDataSet
   };
   auto found = makers.find(className);
   return found == makers.end() ? nullptr : found->second();
+}
+
+namespace {
+void configureLog(const std::string& level, const std::string& destination) {
+  char path[] = "/tmp/analysisdata-logconf-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd >= 0) close(fd);
+  {
+    std::ofstream out(path);
+    out << "level = " << level << "\n" << "destination = " << destination << "\n";
+  }
+  analysisDataLog().ReadConfiguration(path);
+  std::remove(path);
+}
+}  // namespace
+
+LogCapture::LogCapture(const std::string& level) {
+  char path[] = "/tmp/analysisdata-log-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd >= 0) close(fd);
+  m_Path = path;
+  configureLog(level, m_Path);
+}
+
+LogCapture::~LogCapture() {
+  configureLog("ERROR", "stdout");
+  std::remove(m_Path.c_str());
+}
+
+std::vector<std::string> LogCapture::lines() const {
+  std::vector<std::string> result;
+  std::ifstream in(m_Path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t cut = line.find("] ");
+    result.push_back(cut == std::string::npos ? line : line.substr(cut + 2));
+  }
+  return result;
+}
+
+FakeProcedure* FakeExecutable::addProcedure(const std::string& name, std::uint64_t address) {
+  m_Procedures.push_back(std::make_unique<FakeProcedure>(name, address, ov_sym_service::SourceLocation{name + ".c", 10}));
+  return m_Procedures.back().get();
+}
+
+void FakeExecutable::addInstructions(FakeProcedure* procedure, std::uint64_t address, int count, std::uint32_t size) {
+  for (int i = 0; i < count; ++i) addInstruction(procedure, address + i * size, size, "insn " + std::to_string(i));
+}
+
+void FakeExecutable::addInstruction(FakeProcedure* procedure, std::uint64_t address, std::uint32_t size,
+                                    const std::string& text) {
+  m_Instructions[address] = std::make_unique<FakeInstruction>(address, size, procedure, text);
+}
+
+ov_sym_service::Instruction FakeExecutable::populate_instruction(std::uint64_t address, bool) {
+  ++lookups;
+  auto found = m_Instructions.find(address);
+  return found == m_Instructions.end() ? ov_sym_service::Instruction()
+                                       : ov_sym_service::Instruction(found->second.get());
 }
 
 }  // namespace testsupport
