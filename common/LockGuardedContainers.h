@@ -77,6 +77,26 @@ class Vector {
     }
     return false;
   }
+  // The first element satisfying `predicate`, or a default-constructed T (an empty pointer) when none does.
+  template <typename Predicate>
+  T find_first_if(Predicate predicate) const {
+    Lock guard(m_Lock);
+    for (const T& element : m_Elements)
+      if (predicate(element)) return element;
+    return T();
+  }
+  // Erases every element satisfying `predicate`, as one locked step; the others keep their order.
+  template <typename Predicate>
+  std::size_t erase_all_if(Predicate predicate) {
+    Lock guard(m_Lock);
+    const std::size_t before = m_Elements.size();
+    std::vector<T> kept;
+    kept.reserve(before);
+    for (T& element : m_Elements)
+      if (!predicate(element)) kept.push_back(std::move(element));
+    m_Elements.swap(kept);
+    return before - m_Elements.size();
+  }
   // A copy of all elements taken under the lock.
   std::vector<T> snapshot() const {
     Lock guard(m_Lock);
