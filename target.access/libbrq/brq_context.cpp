@@ -149,9 +149,12 @@ char* core_id(const brq_context* c) { return c ? c->ops->id(c, 2) : nullptr; }
 
 bool valid_sizes(int size, int count) { return size > 0 && count > 0; }
 
+// A command whose data buffer is missing cannot be run.
+bool valid_buffer(const void* buffer) { return buffer != nullptr; }
+
 int memory_read(brq_connection* connection, brq_context* context, uint64_t address, const char* memory_space,
                 int size, int count, void* out, const char* verb) {
-  if (!valid_sizes(size, count) || !brq_name_is_valid(memory_space)) return BRQ_E_CONTEXT;
+  if (!valid_sizes(size, count) || !valid_buffer(out) || !brq_name_is_valid(memory_space)) return BRQ_E_CONTEXT;
   char* id = core_id(context);
   if (!id) return BRQ_E_CONTEXT;
   char* command = nullptr;
@@ -261,7 +264,7 @@ int brq_mem_read_piped(brq_connection* connection, brq_context* context, uint64_
 
 int brq_mem_write(brq_connection* connection, brq_context* context, uint64_t address, const char* memory_space,
                   int size, int count, const void* data) {
-  if (!valid_sizes(size, count) || !brq_name_is_valid(memory_space)) return BRQ_E_CONTEXT;
+  if (!valid_sizes(size, count) || !valid_buffer(data) || !brq_name_is_valid(memory_space)) return BRQ_E_CONTEXT;
   char* id = core_id(context);
   if (!id) return BRQ_E_CONTEXT;
   char* command = nullptr;
@@ -276,7 +279,7 @@ int brq_mem_write(brq_connection* connection, brq_context* context, uint64_t add
 }
 
 int brq_reg_read(brq_connection* connection, brq_context* context, uint64_t address, int width, void* out) {
-  if (width <= 0) return BRQ_E_CONTEXT;
+  if (width <= 0 || !valid_buffer(out)) return BRQ_E_CONTEXT;
   char* id = core_id(context);
   if (!id) return BRQ_E_CONTEXT;
   char* command = nullptr;
@@ -292,7 +295,7 @@ int brq_reg_read(brq_connection* connection, brq_context* context, uint64_t addr
 
 int brq_reg_read_piped(brq_connection* connection, brq_context* context, uint64_t address, int size, int count,
                        void* out) {
-  if (!valid_sizes(size, count)) return BRQ_E_CONTEXT;
+  if (!valid_sizes(size, count) || !valid_buffer(out)) return BRQ_E_CONTEXT;
   char* id = core_id(context);
   if (!id) return BRQ_E_CONTEXT;
   char* command = nullptr;
@@ -309,7 +312,7 @@ int brq_reg_read_piped(brq_connection* connection, brq_context* context, uint64_
 
 int brq_reg_write(brq_connection* connection, brq_context* context, uint64_t address, int width,
                   const void* value) {
-  if (width <= 0) return BRQ_E_CONTEXT;
+  if (width <= 0 || !valid_buffer(value)) return BRQ_E_CONTEXT;
   char* id = core_id(context);
   if (!id) return BRQ_E_CONTEXT;
   char* command = nullptr;
