@@ -1,0 +1,111 @@
+// Execution history: push, pop, copy and clear.
+#include <gtest/gtest.h>
+
+#include "analysisdata/ExecHistory.h"
+
+namespace vexaov {
+namespace {
+
+TEST(ExecHistory, ListsAppearOnlyWhenAnEntryNeedsThem) {
+  ExecHistory history;
+  history.pushBack(false, 0, nullptr);
+  history.pushBack(false, 0, nullptr);
+  history.pushBack(true, 0, nullptr);
+  EXPECT_FALSE(history.getValues());
+  EXPECT_FALSE(history.getMetricsList());
+  history.pushBack(true, 7, nullptr);
+  ASSERT_TRUE(history.getValues());
+  EXPECT_EQ(*history.getValues(), (std::vector<std::uint64_t>{0, 0, 0, 7}));
+  history.pushBack(false, 0, nullptr);  // a zero value is appended once the list exists
+  EXPECT_EQ(*history.getValues(), (std::vector<std::uint64_t>{0, 0, 0, 7, 0}));
+  auto metrics = std::make_shared<MetricsInfo>();
+  history.pushBack(false, 0, metrics);
+  ASSERT_TRUE(history.getMetricsList());
+  EXPECT_EQ(history.getMetricsList()->size(), 6u);
+  EXPECT_EQ(history.getMetrics(5), metrics);
+  EXPECT_FALSE(history.getMetrics(0));
+  EXPECT_EQ(history.size(), 6u);
+  const bool flags[] = {false, false, true, true, false, false};
+  for (std::uint32_t i = 0; i < 6; ++i) EXPECT_EQ(history.getFlag(i), flags[i]) << i;
+}
+
+TEST(ExecHistory, PopBackRemovesTheLastEntry) {
+  ExecHistory history;
+  const bool flags[] = {true, false, true, true, false};
+  for (std::uint64_t i = 0; i < 5; ++i) history.pushBack(flags[i], 10 + i, nullptr);
+  ExecHistoryEntry last = history.popBack();
+  EXPECT_FALSE(last.flag);
+  EXPECT_EQ(last.value, 14u);
+  EXPECT_EQ(history.size(), 4u);
+  EXPECT_EQ(*history.getValues(), (std::vector<std::uint64_t>{10, 11, 12, 13}));
+  for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(history.getFlag(i), flags[i]) << i;
+  last = history.popBack();
+  EXPECT_TRUE(last.flag);
+  EXPECT_EQ(last.value, 13u);
+  // The next push lands where the popped entry was.
+  history.pushBack(false, 99, nullptr);
+  EXPECT_EQ(*history.getValues(), (std::vector<std::uint64_t>{10, 11, 12, 99}));
+  EXPECT_FALSE(history.getFlag(3));
+
+  ExecHistory empty;
+  const ExecHistoryEntry none = empty.popBack();
+  EXPECT_FALSE(none.flag);
+  EXPECT_EQ(none.value, 0u);
+  EXPECT_FALSE(none.metrics);
+  EXPECT_EQ(empty.size(), 0u);
+}
+
+TEST(ExecHistory, EntriesBeyondAShortListReadAsZero) {
+  ExecHistory history;
+  history.pushBack(true, 5, nullptr);
+  history.pushBack(true, 0, nullptr);
+  history.popBack();
+  history.popBack();
+  history.pushBack(true, 0, nullptr);  // the emptied list stays empty
+  EXPECT_EQ(history.getValue(0), 0u);
+  EXPECT_EQ(history.getValue(9), 0u);
+}
+
+TEST(ExecHistory, LongHistoriesKeepEveryFlag) {
+  ExecHistory history;
+  for (std::uint32_t i = 0; i < 1000; ++i) history.pushBack(i % 3 == 0, i, nullptr);
+  EXPECT_EQ(history.size(), 1000u);
+  for (std::uint32_t i = 0; i < 1000; ++i) {
+    ASSERT_EQ(history.getFlag(i), i % 3 == 0) << i;
+    ASSERT_EQ(history.getValue(i), i);
+  }
+  for (std::uint32_t i = 1000; i-- > 900;) {
+    const ExecHistoryEntry entry = history.popBack();
+    ASSERT_EQ(entry.flag, i % 3 == 0);
+    ASSERT_EQ(entry.value, i);
+  }
+  EXPECT_EQ(history.size(), 900u);
+}
+
+TEST(ExecHistory, CopiesShareListsUntilOneChanges) {
+  ExecHistory decoder;
+  for (std::uint64_t i = 1; i <= 70; ++i) decoder.pushBack(i % 2 == 0, i, nullptr);
+  const ExecHistory event(decoder);
+  EXPECT_EQ(event.getValues(), decoder.getValues());  // shared
+  EXPECT_EQ(event.size(), 70u);
+  EXPECT_TRUE(event.getFlag(69));
+
+  // The usual protocol: clear, then push again; the event keeps its entries.
+  ExecHistory cleared(decoder);
+  cleared.clear();
+  EXPECT_EQ(cleared.size(), 0u);
+  EXPECT_FALSE(cleared.getValues());
+  cleared.pushBack(true, 5, nullptr);
+  EXPECT_EQ(event.getValue(0), 1u);
+
+  // Changing a history that still shares its lists leaves the other copy as it was.
+  decoder.popBack();
+  decoder.pushBack(false, 1234, nullptr);
+  EXPECT_EQ(event.getValue(69), 70u);
+  EXPECT_EQ(event.getValues()->size(), 70u);
+  EXPECT_EQ(decoder.getValue(69), 1234u);
+  EXPECT_TRUE(event.getFlag(69));
+}
+
+}  // namespace
+}  // namespace vexaov
