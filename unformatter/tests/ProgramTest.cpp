@@ -1,0 +1,290 @@
+// Runs the built ov_unformatter on small fixture files and checks its standard output, standard error, exit code
+// and output files.
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "TestBytes.h"
+
+namespace vexaov {
+namespace {
+
+using namespace testing_bytes;
+
+std::string program() { return std::string(KT9_BINARY_DIR) + "/bin/ov_unformatter"; }
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+  std::map<std::string, Bytes> files;  // files the run created in its folder, by name
+};
+
+// Runs the program in a fresh folder that holds `input` as "in.bin" (unless `input` is null) and the given
+// subfolders.
+Outcome run(const std::string& arguments, const Bytes* input, const std::vector<std::string>& folders = {}) {
+  char folder[] = "/tmp/kt9-ov-unformatter-XXXXXX";
+  Outcome outcome;
+  if (!mkdtemp(folder)) return outcome;
+  const std::string dir = folder;
+  if (input) {
+    std::ofstream(dir + "/in.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(input->data()), static_cast<long>(input->size()));
+  }
+  for (const std::string& sub : folders) mkdir((dir + "/" + sub).c_str(), 0755);
+  const std::string command =
+      "cd '" + dir + "' && '" + program() + "' " + arguments + " >.stdout 2>.stderr";
+  const int status = std::system(command.c_str());
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = readText(dir + "/.stdout");
+  outcome.err = readText(dir + "/.stderr");
+  for (const auto& entry : boost::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name == ".stdout" || name == ".stderr" || name == "in.bin" || !boost::filesystem::is_regular_file(entry)) {
+      continue;
+    }
+    const std::string text = readText(entry.path().string());
+    outcome.files[name] = Bytes(text.begin(), text.end());
+  }
+  boost::system::error_code ignored;
+  boost::filesystem::remove_all(dir, ignored);
+  return outcome;
+}
+
+// Bytes of a piece from the last to the first, as the diagnostics show them.
+std::string reversedHex(const Bytes& bytes) {
+  std::string text = toHex(Bytes(bytes.rbegin(), bytes.rend()));
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
+const Bytes kFrameA = hex("21 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 00");  // ID 0x10
+const Bytes kFrameB = hex("fb 41 21 11 12 13 14 15 16 17 18 19 1a 1b 1c 00");  // trigger byte, back to 0x10
+const Bytes kSyncPacket = hex("ff ff ff 7f");
+const Bytes kPayload10 = hex("01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 11 12 13 14 15 16 17 18 19 1a 1b 1c");
+
+class OvUnformatterProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(program().c_str(), X_OK) != 0) GTEST_FAIL() << "not built: " << program();
+  }
+};
+
+TEST_F(OvUnformatterProgram, SplitMixAndList) {
+  const Bytes input = concat({kFrameA, kFrameB, hex("23 aa bb cc dd")});  // ends with an incomplete frame
+  const std::string tail = "Frame data[127:0]: ddccbbaa23\n";
+  struct Case {
+    const char* arguments;
+    std::string out;
+    std::map<std::string, Bytes> files;
+  };
+  const std::vector<Case> cases = {
+      {"in.bin", "Processing...\nDone.\n", {{"out_0x10.bin", kPayload10}, {"out_0x7d.bin", hex("41")}}},
+      {"-p trace_ in.bin", "Processing...\nDone.\n",
+       {{"trace_0x10.bin", kPayload10}, {"trace_0x7d.bin", hex("41")}}},
+      {"--output-prefix=x- -i in.bin", "Processing...\nDone.\n",
+       {{"x-0x10.bin", kPayload10}, {"x-0x7d.bin", hex("41")}}},
+      {"-m in.bin",
+       "INFO: Algorithm will mix all ATB Ids in a single output file\nProcessing...\nDone.\n",
+       {{"out_0x0.bin", hex("01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 41 11 12 13 14 15 16 17 18 19 1a 1b 1c")}}},
+      {"--list --mix in.bin",
+       "INFO: Algorithm will mix all ATB Ids in a single output file\nProcessing...\n"
+       "SrcId 0x10 len= 14: 0x1 0x2 0x3 0x4 0x5 0x6 0x7 0x8 0x9 0xa 0xb 0xc 0xd 0xe \n"
+       "SrcId 0x7d len= 1: 0x41 \n"
+       "SrcId 0x10 len= 12: 0x11 0x12 0x13 0x14 0x15 0x16 0x17 0x18 0x19 0x1a 0x1b 0x1c \n"
+       "Done.\n",
+       {}},
+      {"-c settings.txt -l in.bin",
+       "INFO: Using config file: settings.txt\nProcessing...\n"
+       "SrcId 0x10 len= 14: 0x1 0x2 0x3 0x4 0x5 0x6 0x7 0x8 0x9 0xa 0xb 0xc 0xd 0xe \n"
+       "SrcId 0x7d len= 1: 0x41 \n"
+       "SrcId 0x10 len= 12: 0x11 0x12 0x13 0x14 0x15 0x16 0x17 0x18 0x19 0x1a 0x1b 0x1c \n"
+       "Done.\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome o = run(c.arguments, &input);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, tail);
+    EXPECT_EQ(o.files, c.files);
+  }
+}
+
+TEST_F(OvUnformatterProgram, FrameDiagnostics) {
+  // Trigger with three bytes (0x10), a delayed change followed by a change without payload (0x8), and a delayed
+  // change at byte 14 (0x4), all in the third piece.
+  const Bytes irregular = hex("fb 41 42 43 25 50 27 51 52 53 54 55 56 57 29 84");
+  const Bytes input = concat({kFrameA, kFrameA, irregular});
+  const Outcome o = run("in.bin", &input);
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.out, "Processing...\nDone.\n");
+  EXPECT_EQ(o.err, "Frame data[127:0]: " + reversedHex(irregular) +
+                       "\n[Frame index 2]Warning: Auxiliary bit for source ID change at byte 14 is illegal"
+                       "\n[Frame index 2]Warning: There is no payload data between two source ID changes"
+                       "\n[Frame index 2]Warning: Trigger within the trace stream is accompanied by more than one "
+                       "byte of data\n");
+  const Bytes twice = hex("01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e");
+  EXPECT_EQ(o.files, (std::map<std::string, Bytes>{{"out_0x10.bin", concat({twice, twice})},
+                                                   {"out_0x7d.bin", hex("41 42 43 50")},
+                                                   {"out_0x13.bin", hex("51 52 53 54 55 56 57")}}));
+}
+
+TEST_F(OvUnformatterProgram, IncludeSync) {
+  const std::string info = "INFO: Algorithm will synchronize with Formatter Frame Sync packets\n";
+  const std::string warning = "WARNING: No synchronization packet found in the input file\n";
+  const Bytes synced = concat({kSyncPacket, kFrameA, kFrameB});  // frames shifted by 4 bytes
+  const Bytes noPacket = concat({kFrameA, kFrameB, hex("00 00 00")});
+  const Bytes noPacketWhole = concat({kFrameA, kFrameB});
+  struct Case {
+    const char* name;
+    const char* arguments;
+    Bytes input;
+    std::string out;
+    std::string err;
+    std::map<std::string, Bytes> files;
+  };
+  const std::vector<Case> cases = {
+      {"packet shifts the frames: every piece that ends inside a frame is shown", "-s in.bin", synced,
+       info + "Processing...\nDone.\n",
+       "Frame data[127:0]: " + reversedHex(Bytes(synced.begin(), synced.begin() + 16)) + "\n" +
+           "Frame data[127:0]: " + reversedHex(Bytes(synced.begin() + 16, synced.begin() + 32)) + "\n",
+       {{"out_0x10.bin", kPayload10}, {"out_0x7d.bin", hex("41")}}},
+      {"packet in list mode: no warning", "-s -l in.bin", synced,
+       info + "Processing...\n"
+              "SrcId 0x10 len= 14: 0x1 0x2 0x3 0x4 0x5 0x6 0x7 0x8 0x9 0xa 0xb 0xc 0xd 0xe \n"
+              "SrcId 0x7d len= 1: 0x41 \n"
+              "SrcId 0x10 len= 12: 0x11 0x12 0x13 0x14 0x15 0x16 0x17 0x18 0x19 0x1a 0x1b 0x1c \n"
+              "Done.\n",
+       "Frame data[127:0]: " + reversedHex(Bytes(synced.begin(), synced.begin() + 16)) + "\n" +
+           "Frame data[127:0]: " + reversedHex(Bytes(synced.begin() + 16, synced.begin() + 32)) + "\n",
+       {}},
+      {"no packet", "--include-sync in.bin", noPacket, info + "Processing...\n" + warning + "Done.\n",
+       "Frame data[127:0]: " + reversedHex(kFrameA) + "\nFrame data[127:0]: " + reversedHex(kFrameB) +
+           "\nFrame data[127:0]: 000000\n",
+       {}},
+      {"no packet, length a multiple of 16", "-s -l in.bin", noPacketWhole,
+       info + "Processing...\n" + warning + "Done.\n",
+       "Frame data[127:0]: " + reversedHex(kFrameA) + "\nFrame data[127:0]: " + reversedHex(kFrameB) + "\n", {}},
+      {"only packets", "-s in.bin", concat({kSyncPacket, kSyncPacket, kSyncPacket, kSyncPacket}),
+       info + "Processing...\nDone.\n", "Frame data[127:0]: 7fffffff7fffffff7fffffff7fffffff\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = run(c.arguments, &c.input);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.files, c.files);
+  }
+}
+
+TEST_F(OvUnformatterProgram, HelpVersionUsageAndErrors) {
+  const std::string description =
+      "This application extracts individual streams from a binary file that contains formatted frames produced by a "
+      "Coresight v2.0 Trace Formatter. The output is stored in files named <prefix>_<sourceId>.bin where prefix may "
+      "be submitted as a parameter and sourceId is the identifier of the source stream as found in the formatted "
+      "file.\n";
+  const std::string shortUsage =
+      "Usage: ov_unformatter -h|-v|-s|-c <xml_config_file>|-p <prefix>|-l|-m|-i <input_file>\n";
+  const Bytes input = kFrameA;
+  struct Case {
+    const char* arguments;
+    int exitCode;
+    std::string outStart;  // standard output starts with this
+    std::string errStart;  // standard error starts with this
+  };
+  const std::vector<Case> cases = {
+      {"--help", 1, description + shortUsage + "Options:\n  -h [ --help ] ", ""},
+      {"-h in.bin", 1, description + shortUsage + "Options:\n", ""},
+      {"-v", 0, description + "Version: 3.5.10 (built on ", ""},
+      {"--version in.bin", 0, description + "Version: 3.5.10 (built on ", ""},
+      {"", 1, "", "Usage: ov_unformatter [Options] <input_file>\nOptions:\n"},
+      {"-s", 1, "INFO: Algorithm will synchronize with Formatter Frame Sync packets\n",
+       "Usage: ov_unformatter [Options] <input_file>\nOptions:\n"},
+      {"-c my.xml", 1, "INFO: Using config file: my.xml\n", "Usage: ov_unformatter [Options] <input_file>\n"},
+      {"--bogus in.bin", 1, "", "ERROR: "},
+      {"-p", 1, "", "ERROR: "},
+      {"a.bin b.bin", 1, "", "ERROR: "},
+      {"missing.bin", 1, "", "Cannot open file: missing.bin\n"},
+      {"sub", 1, "", "Cannot open file: sub\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome o = run(c.arguments, &input, {"sub"});
+    EXPECT_EQ(o.exitCode, c.exitCode);
+    EXPECT_EQ(o.out.substr(0, c.outStart.size()), c.outStart) << o.out;
+    EXPECT_EQ(o.err.substr(0, c.errStart.size()), c.errStart) << o.err;
+    if (c.outStart.empty()) {
+      EXPECT_EQ(o.out, "");
+    }
+    if (c.errStart.empty()) {
+      EXPECT_EQ(o.err, "");
+    }
+    EXPECT_TRUE(o.files.empty());
+  }
+  // The help shows the visible options only, the version its build stamp.
+  const Outcome help = run("--help", nullptr);
+  for (const char* option : {"--include-sync", "--output-prefix", "--list", "--config-file", "--version", "--mix",
+                             "Displays this help message", "Prefix of output files", "(=out_)"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(help.out.find("input-file"), std::string::npos);
+  EXPECT_EQ(help.out.find("Hidden"), std::string::npos);
+  const Outcome version = run("-v", nullptr);
+  EXPECT_TRUE(std::regex_search(version.out, std::regex(R"(\nVersion: 3\.5\.10 \(built on \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\)\n$)")))
+      << version.out;
+  const Outcome error = run("--bogus in.bin", nullptr);
+  EXPECT_EQ(error.err.size() > 2 ? error.err.substr(error.err.size() - 2) : "", "\n\n");
+}
+
+TEST_F(OvUnformatterProgram, OutputFileThatCannotBeCreatedIsReported) {
+  const Bytes input = concat({kFrameA, kFrameB});
+  // A folder stands where the file of ID 0x10 would go; the file of the trigger ID is still written.
+  const Outcome o = run("in.bin", &input, {"out_0x10.bin"});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.out, "Processing...\nDone.\n");
+  EXPECT_EQ(o.err, "ERROR: Cannot create file: out_0x10.bin\n");
+  EXPECT_EQ(o.files, (std::map<std::string, Bytes>{{"out_0x7d.bin", hex("41")}}));
+}
+
+TEST_F(OvUnformatterProgram, BadInputEndsCleanly) {
+  std::mt19937 random(99);
+  Bytes noise(4096);
+  for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+  const std::vector<std::pair<const char*, Bytes>> inputs = {
+      {"empty", {}}, {"one byte", hex("21")}, {"random bytes", noise}};
+  for (const auto& input : inputs) {
+    for (const char* arguments : {"in.bin", "-s in.bin", "-l in.bin", "-s -l -m in.bin"}) {
+      SCOPED_TRACE(std::string(input.first) + ": " + arguments);
+      const Outcome o = run(arguments, &input.second);
+      EXPECT_EQ(o.exitCode, 0);
+      EXPECT_NE(o.out.find("Processing...\n"), std::string::npos);
+      EXPECT_EQ(o.out.substr(o.out.size() - 6), "Done.\n");
+    }
+  }
+  // An empty file gives one empty piece and nothing else; one byte gives a piece that stays pending.
+  EXPECT_EQ(run("in.bin", &inputs[0].second).err, "");
+  EXPECT_EQ(run("in.bin", &inputs[1].second).err, "Frame data[127:0]: 21\n");
+}
+
+}  // namespace
+}  // namespace vexaov
