@@ -1,0 +1,209 @@
+#pragma once
+// In-memory model of one image's program structure: a tree of scopes (units, functions, inlined calls, blocks,
+// namespaces), variables, types, source files and a copy of the image's address ranges. The plain database made
+// here takes its functions from the ELF symbol table and answers no source-line questions; the virtual interface
+// lets a DWARF-backed database answer those.
+//
+// Addresses and sizes held here are in the target's address units (see the unit table in the constructor).
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "symbols/DynArray.h"
+#include "symbols/ElfFile.h"
+
+namespace ryn {
+namespace internal {
+
+constexpr std::uint64_t kNoId = 0xFFFFFFFFu;
+constexpr std::uint64_t kRootScopeId = 1;
+
+class Dwarf2SymbolData;
+struct SymbolRecord;
+
+struct SymScopeExtData {
+    virtual ~SymScopeExtData() = default;
+};
+struct SymTypeExtData {
+    virtual ~SymTypeExtData() = default;
+};
+struct SymSourceFileExtData {
+    virtual ~SymSourceFileExtData() = default;
+};
+
+class SymScope {
+public:
+    enum Kind : std::uint32_t { Root = 0, Unit = 1, Function = 2, Block = 3, Other = 4, Namespace = 5 };
+    virtual ~SymScope() = default;
+    virtual bool contains(std::uint64_t address) const;
+    virtual std::uint64_t size() const;
+
+    std::uint64_t namespaceOwner = kNoId;
+    std::uint64_t id = 0;
+    const char* name = nullptr;
+    std::uint32_t kind = Other;
+    std::uint8_t inlined = 0;
+    std::uint64_t parent = kNoId;
+    DynArray<std::uint64_t> children;
+    DynArray<std::uint64_t> variables;
+    DynArray<std::uint64_t> declarations;
+    std::uint64_t base = 0;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    std::unique_ptr<SymScopeExtData> ext;
+};
+
+class SymVariable {
+public:
+    virtual ~SymVariable() = default;
+    std::uint64_t id = 0;
+    const char* name = nullptr;
+    const char* secondName = nullptr;
+    std::uint8_t parameter = 0;
+    std::uint64_t location = ~0ull;
+    std::uint64_t typeId = kNoId;
+    std::uint64_t ownerScope = kNoId;
+    std::uint64_t segment = 0;
+    void* ext = nullptr;
+    std::uint8_t qualifiedName = 0;
+};
+
+class SymType {
+public:
+    virtual ~SymType() = default;
+    std::uint64_t id = 0;
+    std::uint32_t kind = 0;
+    const char* name = nullptr;
+    std::uint64_t byteSize = 0;
+    std::unique_ptr<SymTypeExtData> ext;
+    std::uint8_t qualifiedName = 0;
+};
+
+class SymSourceFile {
+public:
+    virtual ~SymSourceFile() = default;
+    std::uint64_t id = 0;
+    std::uint64_t firstLink = kNoId;
+    std::uint64_t secondLink = kNoId;
+    SourcePath path;
+    std::unique_ptr<SymSourceFileExtData> ext;
+};
+
+// Where an address lies in the sources (answered by debug-information databases).
+struct SourceLocation {
+    const char* path = nullptr;
+    std::uint64_t fileId = kNoId;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+    std::uint8_t noLine = 0;
+};
+
+// One symbol as the symbol index hands it out (address and size in address units).
+struct SymbolRecord {
+    std::uint64_t address = 0;
+    std::uint64_t size = 0;
+    const char* name = nullptr;
+    std::int32_t thumb = 0;
+    std::uint8_t info = 0;
+};
+
+class SymDatabase {
+public:
+    struct CStrLess {
+        bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+    };
+    using ScopeMap = std::map<std::uint64_t, std::unique_ptr<SymScope>>;
+    using FunctionMap = std::multimap<std::uint64_t, SymScope*>;
+
+    explicit SymDatabase(ElfFile* elf);
+    virtual ~SymDatabase();
+    SymDatabase(const SymDatabase&) = delete;
+    SymDatabase& operator=(const SymDatabase&) = delete;
+
+    virtual std::int32_t load_symbol_functions();
+    virtual std::int32_t load_unit_files();
+    virtual std::int32_t load_sym_entries();
+    virtual void collect_functions(std::uint64_t scopeId, FunctionMap& out);
+    virtual std::int32_t load();
+    virtual SymType* new_type(std::uint64_t id);
+    virtual SymVariable* new_variable(std::uint64_t id);
+    virtual SymScope* new_scope(std::uint64_t id);
+    virtual void remove_scope(std::uint64_t id);
+    virtual SymSourceFile* new_source_file(const char* path, std::uint64_t id);
+    virtual SymVariable* variable_by_id(std::uint64_t id) const;
+    virtual std::uint64_t variable_id_by_name(const char* name, const SymScope* scope) const;
+    virtual SymScope* root_scope() const;
+    virtual SymScope* scope_by_id(std::uint64_t id) const;
+    virtual std::uint64_t scope_id_by_name(const char* name, bool scan) const;
+    virtual std::uint64_t scope_at_address(std::uint64_t address, std::uint32_t kind) const;
+    virtual std::uint64_t scope_at_or_after_address(std::uint64_t address, std::uint32_t kind) const;
+    virtual std::uint64_t type_count() const;
+    virtual std::uint64_t type_id_at(std::uint64_t index) const;
+    virtual SymType* type_by_id(std::uint64_t id);
+    virtual std::uint64_t type_id_by_name(const char* name) const;
+    virtual std::uint64_t source_file_count() const;
+    virtual const std::map<std::uint64_t, std::unique_ptr<SymSourceFile>>& source_files() const;
+    virtual SymSourceFile* source_file_by_id(std::uint64_t id) const;
+    virtual std::uint64_t add_source_file(const std::uint64_t* unitId, const char* path, std::uint64_t id,
+                                          SymSourceFileExtData* ext);
+    virtual std::uint64_t source_file_id_by_path(const SourcePath& path) const;
+    virtual const char* pubname_by_offset(std::uint64_t offset) const;
+    virtual const ElfSymEntry* sym_entry_of_scope(std::uint64_t scopeId) const;
+    virtual std::int32_t code_size_by_producer(std::uint32_t producer, std::uint32_t language,
+                                               std::uint64_t& out) const;
+    virtual Dwarf2SymbolData* symbol_index();
+    virtual std::int32_t source_location_at(const std::uint64_t* address, SourceLocation& out);
+    virtual std::int32_t symbol_at_address(const std::uint64_t* address, SymbolRecord& out);
+    virtual std::int32_t symbols_at_address(const std::uint64_t* address, std::vector<SymbolRecord>& out);
+    virtual std::int32_t symbol_by_name(const char* name, SymbolRecord& out);
+    virtual std::int32_t code_kind_at(const std::uint64_t* address, std::int32_t& out);
+    virtual std::int32_t addresses_for_line(const std::uint64_t* fileId, const std::uint64_t* line,
+                                            std::uint8_t mode, std::uint64_t& lineUsed,
+                                            std::vector<std::uint64_t>& out);
+    virtual const FunctionMap& functions_by_address() const;
+    virtual std::int32_t no_line_at(const std::uint64_t* address, std::uint8_t& out);
+    virtual const std::map<std::uint64_t, std::unique_ptr<SymVariable>>& variables() const;
+
+    const ElfSymEntry* code_entry_at(std::uint64_t address) const;
+    const ElfSymEntry* data_entry_at(std::uint64_t address) const;
+    std::int32_t copy_sym_entry(std::uint32_t index, ElfSymEntry& out) const;
+    const ElfSymEntry* sym_entry(std::uint32_t index) const;
+    std::size_t sym_entry_count() const { return symEntries.size(); }
+
+    ElfFile* elf_file() const { return elf; }
+    bool loaded() const { return isLoaded != 0; }
+    std::uint32_t code_address_unit() const { return codeUnit; }
+    std::uint32_t data_address_unit() const { return dataUnit; }
+    std::uint32_t debug_address_unit() const { return debugUnit; }
+    std::uint32_t data_unit_size() const { return dataUnitSize; }
+    bool external_names() const { return externalNames != 0; }
+
+protected:
+    ElfFile* elf;
+    std::uint8_t isLoaded = 0;
+    std::map<std::uint64_t, std::unique_ptr<SymVariable>> variableMap;
+    ScopeMap scopeMap;
+    std::map<std::uint64_t, std::unique_ptr<SymType>> typeMap;
+    std::map<const char*, std::uint64_t, CStrLess> typeNames;
+    std::vector<std::uint64_t> typeIds;
+    std::map<std::uint64_t, std::unique_ptr<SymSourceFile>> sourceFileMap;
+    std::map<const char*, std::uint64_t, CStrLess> sourcePaths;
+    std::vector<ElfSymEntry> symEntries;
+    SymScope* rootScope = nullptr;
+    FunctionMap functionsByAddress;
+    std::uint64_t codeSizeStats[5][8] = {};
+    std::unique_ptr<Dwarf2SymbolData> symbolIndex;
+    std::uint32_t codeUnit = 1;
+    std::uint32_t dataUnit = 1;
+    std::uint32_t debugUnit = 1;
+    std::uint32_t dataUnitSize = 1;
+    std::uint8_t externalNames = 0;
+};
+
+}  // namespace internal
+}  // namespace ryn
