@@ -1,0 +1,30 @@
+#include "pipeline/DecoderStack.h"
+
+#include "pipeline/Ov2ZelkorDecoderLayer.h"
+#include "pipeline/Zelkor.h"
+#include "pipeline/ZelkorUnformatterLayer.h"
+
+namespace zelkor {
+
+DecoderStack buildDecoderStack(std::shared_ptr<vexaov::PropertiesHolder> properties) {
+  DecoderStack stack;
+  stack.properties = properties;
+  auto core = std::make_shared<Zelkor>(properties);
+  auto unformatter = std::make_shared<ZelkorUnformatterLayer>(core);
+  stack.decoders = std::make_shared<ZelkorDecodersLayer>(unformatter);
+  auto output = std::make_shared<Ov2ZelkorDecoderLayer>(stack.decoders);
+  stack.platform = std::make_shared<ZelkorPlatformLayer>(output);
+  return stack;
+}
+
+DecoderStack buildStmTraceStack(std::shared_ptr<vexaov::PropertiesHolder> properties) {
+  DecoderStack stack;
+  stack.properties = properties;
+  auto core = std::make_shared<Zelkor>(properties);
+  auto unformatter = std::make_shared<ZelkorUnformatterLayer>(core);
+  stack.decoders = std::make_shared<ZelkorDecodersLayer>(unformatter);
+  stack.platform = std::make_shared<ZelkorPlatformLayer>(stack.decoders);
+  return stack;
+}
+
+}  // namespace zelkor

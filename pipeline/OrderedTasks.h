@@ -1,0 +1,34 @@
+#pragma once
+#include <boost/asio/post.hpp>
+
+#include <future>
+#include <memory>
+#include <vector>
+
+#include "pipeline/TaskThreadPool.h"
+
+// A unit of work that produces an R; T names the concrete task family.
+template <typename R, typename T>
+class VXTask {
+ public:
+  virtual R run() = 0;
+  virtual ~VXTask() = default;
+};
+
+// Runs every task on the worker pool and stores their results in task order; returns when all are done. A task
+// that throws rethrows here when its result is taken, after all tasks have finished.
+template <typename R, typename T>
+void runTasksInOrder(const std::vector<std::shared_ptr<VXTask<R, T>>>& tasks, std::vector<R>& results) {
+  std::vector<std::future<R>> futures;
+  futures.reserve(tasks.size());
+  auto& service = TaskThreadPool::instance().ioService();
+  for (const auto& task : tasks) {
+    auto packaged = std::make_shared<std::packaged_task<R()>>([task] { return task->run(); });
+    futures.push_back(packaged->get_future());
+    boost::asio::post(service, [packaged] { (*packaged)(); });
+  }
+  for (auto& future : futures) future.wait();
+  results.clear();
+  results.reserve(futures.size());
+  for (auto& future : futures) results.push_back(future.get());
+}

@@ -1,0 +1,321 @@
+#include "pipeline/PrintVisitors.h"
+
+#include <sstream>
+
+#include "analysisdata/TraceEvents.h"
+#include "common/Exception.h"
+
+namespace zelkor {
+namespace {
+
+const char* const kHeaders[9] = {"Index(n)",          "Source(t)",       "Type(t)",
+                                 "Left-hand key(t)",  "Right-hand key(t)", "Description(lt)",
+                                 "Address(nh)",       "Destination(nh)",  "Timestamp(n)"};
+const char* const kNoDebugInfo = "<no debug info>";
+
+std::string hex(std::uint64_t value) {
+  std::ostringstream text;
+  text << std::hex << value;
+  return text.str();
+}
+
+std::string functionNameOf(const std::shared_ptr<vexaov::AsmInstructionInfo>& info) {
+  if (!info || info->isNull()) return kNoDebugInfo;
+  const vexaov::AsmFunctionInfo& function = info->getFunctionInfo();
+  if (function.isNull()) return kNoDebugInfo;
+  return function.getName();
+}
+
+// Position of the later of the first "," and the first ";" (a missing one counts as 0).
+std::string::size_type firstCut(const std::string& text) {
+  const auto comma = text.find(',');
+  const auto semicolon = text.find(';');
+  const std::string::size_type a = comma == std::string::npos ? 0 : comma;
+  const std::string::size_type b = semicolon == std::string::npos ? 0 : semicolon;
+  return std::max(a, b);
+}
+
+}  // namespace
+
+BasicPrintVisitor::BasicPrintVisitor(std::ostream& output, std::string separator, std::uint64_t firstRowIndex)
+    : m_Output(output), m_Separator(std::move(separator)), m_RowIndex(firstRowIndex) {}
+
+BasicPrintVisitor::~BasicPrintVisitor() = default;
+
+void BasicPrintVisitor::printHeader() {
+  if (m_HeaderPrinted) return;
+  for (const char* header : kHeaders) m_Output << header << m_Separator;
+  m_Output << '\n';
+  m_HeaderPrinted = true;
+}
+
+void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
+  m_Output << m_RowIndex << m_Separator;
+  if (auto source = event.getTraceSource()) m_Output << source->getName();
+  ++m_RowIndex;
+}
+
+void BasicPrintVisitor::printCommonColumns(vexaov::TraceEvent& event) {
+  printIndexAndSource(event);
+  m_Output << m_Separator << event.getTypeName() << m_Separator << event.getLeftHandKey() << m_Separator
+           << event.getRightHandKey();
+}
+
+void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) {
+  m_Output << m_Separator << event.getIndex() << m_Separator << '\n';
+}
+
+void BasicPrintVisitor::printQuoted(const std::string& text) {
+  m_Output << '"';
+  if (m_Separator == "," && text.find('"') != std::string::npos) {
+    for (char c : text) {
+      if (c == '"') m_Output << '"';
+      m_Output << c;
+    }
+  } else {
+    m_Output << text;
+  }
+  m_Output << '"';
+}
+
+void BasicPrintVisitor::printContinuationLine(int separators, const std::string& text) {
+  for (int i = 0; i < separators; ++i) m_Output << m_Separator;
+  if (m_Separator == ",") {
+    printQuoted(text);
+  } else {
+    m_Output << text;
+  }
+  m_Output << '\n';
+}
+
+void BasicPrintVisitor::printTextDescription(const std::string& text) {
+  const auto cut = firstCut(text);
+  printQuoted(cut >= 1 && cut < 500 ? text.substr(0, cut) : text);
+  m_Output << m_Separator << m_Separator;
+}
+
+void BasicPrintVisitor::printTextContinuation(const std::string& text) {
+  const auto cut = firstCut(text);
+  if (cut == 0) return;
+  std::string::size_type start = cut + 1;
+  while (start < text.size()) {
+    const auto comma = text.find(',', start);
+    const auto semicolon = text.find(';', start);
+    std::string::size_type end;
+    if (comma == std::string::npos && semicolon == std::string::npos) {
+      end = text.size();
+    } else {
+      end = std::max(comma == std::string::npos ? 0 : comma, semicolon == std::string::npos ? 0 : semicolon);
+    }
+    if (end <= start) break;
+    printContinuationLine(5, text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+void BasicPrintVisitor::printSentenceDescription(const std::string& text) {
+  const auto stop = text.find('.');
+  printQuoted(stop == std::string::npos ? text : text.substr(0, stop));
+  m_Output << m_Separator << m_Separator;
+}
+
+void BasicPrintVisitor::printSentenceContinuation(const std::string& text) {
+  auto delimiter = text.find_first_of(";.");
+  if (delimiter == std::string::npos || delimiter + 1 == text.size()) return;
+  for (;;) {
+    std::string::size_type start = delimiter + 1;
+    while (start < text.size() && text[start] == ' ') ++start;
+    if (start >= text.size()) return;
+    auto next = text.find_first_of(";.", start);
+    if (next == std::string::npos) next = text.size();
+    if (next == start) return;
+    printContinuationLine(3, text.substr(start, next - start));
+    if (next >= text.size()) return;
+    delimiter = next;
+  }
+}
+
+void BasicPrintVisitor::printQuotedTextRow(vexaov::TraceEvent& event) {
+  const std::string text = event.toString();
+  printHeader();
+  printCommonColumns(event);
+  m_Output << m_Separator;
+  printQuoted(text);
+  m_Output << m_Separator << m_Separator;
+  printRowEnd(event);
+}
+
+void BasicPrintVisitor::visit(vexaov::InfoEvent& event) {
+  const std::string text = event.toString();
+  printHeader();
+  printCommonColumns(event);
+  m_Output << m_Separator;
+  printTextDescription(text);
+  printRowEnd(event);
+  printTextContinuation(text);
+}
+
+void BasicPrintVisitor::visit(vexaov::CustomEvent& event) {
+  const std::string text = event.toString();
+  printHeader();
+  printCommonColumns(event);
+  m_Output << m_Separator;
+  printTextDescription(text);
+  printRowEnd(event);
+  printTextContinuation(text);
+}
+
+void BasicPrintVisitor::visit(vexaov::ErrorEvent& event) {
+  const std::string text = event.toString();
+  printHeader();
+  printCommonColumns(event);
+  m_Output << m_Separator;
+  // The error text is written bare; in csv a text with a quote or separator is quoted so the file stays valid.
+  if (m_Separator == "," && text.find_first_of("\",\n") != std::string::npos) {
+    printQuoted(text);
+  } else {
+    m_Output << text;
+  }
+  m_Output << m_Separator << m_Separator;
+  printRowEnd(event);
+}
+
+void BasicPrintVisitor::visit(vexaov::SoftwareContextEvent& event) { printQuotedTextRow(event); }
+
+void BasicPrintVisitor::visit(vexaov::AsmDataValueEvent& event) { printQuotedTextRow(event); }
+
+void BasicPrintVisitor::visit(vexaov::AsmDataAddressEvent& event) { printQuotedTextRow(event); }
+
+void BasicPrintVisitor::visit(vexaov::AsmDataTraceEvent& event) { printQuotedTextRow(event); }
+
+void BasicPrintVisitor::visit(vexaov::AsmDataWriteEvent& event) {
+  visit(static_cast<vexaov::AsmDataTraceEvent&>(event));
+}
+void BasicPrintVisitor::visit(vexaov::AsmDataReadEvent& event) {
+  visit(static_cast<vexaov::AsmDataTraceEvent&>(event));
+}
+
+void BasicPrintVisitor::visit(vexaov::AsmCOFProgramTraceEvent& event) {
+  const std::string description =
+      "Branch from " + functionNameOf(event.getSrcInstInfo()) + " to " + functionNameOf(event.getTargInstInfo());
+  printHeader();
+  printCommonColumns(event);
+  m_Output << m_Separator;
+  printQuoted(description);
+  m_Output << m_Separator << "0x" << hex(event.getSourceAddress()) << m_Separator << "0x" << hex(event.getTargetAddress());
+  printRowEnd(event);
+  printBranchInstructions(event);
+}
+
+void BasicPrintVisitor::visit(vexaov::AsmInterruptEvent& event) {
+  visit(static_cast<vexaov::AsmCOFProgramTraceEvent&>(event));
+}
+void BasicPrintVisitor::visit(vexaov::AsmBranchEvent& event) {
+  visit(static_cast<vexaov::AsmCOFProgramTraceEvent&>(event));
+}
+void BasicPrintVisitor::visit(vexaov::AsmFunctionReturnEvent& event) {
+  visit(static_cast<vexaov::AsmCOFProgramTraceEvent&>(event));
+}
+void BasicPrintVisitor::visit(vexaov::AsmFunctionCallEvent& event) {
+  visit(static_cast<vexaov::AsmCOFProgramTraceEvent&>(event));
+}
+
+void BasicPrintVisitor::visit(vexaov::AsmLinearProgramTraceEvent& event) {
+  const auto& history = event.getExecHistInstInfo();
+  const std::string name = history.empty() ? std::string(kNoDebugInfo) : functionNameOf(history.back());
+  printHeader();
+  printCommonColumns(event);
+  m_Output << m_Separator;
+  printQuoted("Function " + name);
+  m_Output << m_Separator << "0x" << hex(event.getAddress()) << m_Separator;
+  printRowEnd(event);
+  printLinearInstructions(event);
+}
+
+void BasicPrintVisitor::visit(vexaov::SignalEvent&) {}
+void BasicPrintVisitor::visit(vexaov::HardwareContextEvent& event) { visit(static_cast<vexaov::ContextEvent&>(event)); }
+void BasicPrintVisitor::visit(vexaov::ContextEvent&) {}
+void BasicPrintVisitor::visit(vexaov::TraceEvent&) {}
+
+void BasicPrintVisitor::printLinearInstructions(vexaov::AsmProgramTraceEvent& event) {
+  for (const auto& instruction : event.getExecHistInstInfo()) {
+    if (!instruction) continue;
+    try {
+      const std::string line = "0x" + hex(instruction->getRuntimeAddress()) + " " + instruction->getDisassembly();
+      printContinuationLine(5, line);
+    } catch (const vexaov::Exception&) {
+      // An instruction that cannot describe itself (no executable behind it) is left out.
+    }
+  }
+}
+
+void BasicPrintVisitor::printBranchInstructions(vexaov::AsmCOFProgramTraceEvent& event) {
+  const std::uint64_t source = event.getSourceAddress();
+  const auto& history = event.getExecHistInstInfo();
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    const auto& instruction = history[i];
+    if (!instruction) continue;
+    try {
+      const std::uint64_t address = instruction->getRuntimeAddress();
+      std::string line = "0x" + hex(address) + " " + instruction->getDisassembly();
+      const bool marksBranch = i + 1 == history.size() && address == source;
+      if (marksBranch) line += "   --> 0x" + hex(event.getTargetAddress());
+      printContinuationLine(5, line);
+      if (marksBranch) return;
+    } catch (const vexaov::Exception&) {
+    }
+  }
+  const auto sourceInstruction = event.getSrcInstInfo();
+  if (!sourceInstruction) return;
+  try {
+    printContinuationLine(5, "0x" + hex(sourceInstruction->getRuntimeAddress()) + " " +
+                                 sourceInstruction->getDisassembly() + "   --> 0x" + hex(event.getTargetAddress()));
+  } catch (const vexaov::Exception&) {
+  }
+}
+
+Ov2PrintVisitor::~Ov2PrintVisitor() = default;
+
+void Ov2PrintVisitor::visit(vexaov::CustomEvent& event) {
+  const std::string text = event.toString();
+  printHeader();
+  printCommonColumns(event);
+  m_Output << m_Separator;
+  printSentenceDescription(text);
+  printRowEnd(event);
+  printSentenceContinuation(text);
+}
+
+std::string formatEventRow(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>& event,
+                           const std::string& separator, std::uint64_t rowIndex, std::uint64_t* nextIndex) {
+  std::ostringstream text;
+  if (!event) {
+    text << "NULL trace event" << separator << '\n';
+    if (nextIndex) *nextIndex = rowIndex;
+    return text.str();
+  }
+  std::unique_ptr<BasicPrintVisitor> visitor;
+  if (style == RowStyle::Ov2) {
+    visitor = std::make_unique<Ov2PrintVisitor>(text, separator, rowIndex);
+  } else {
+    visitor = std::make_unique<BasicPrintVisitor>(text, separator, rowIndex);
+  }
+  visitor->setHeaderPrinted(true);
+  bool failed = false;
+  try {
+    event->accept(static_cast<vexaov::TraceEventVisitor&>(*visitor));
+  } catch (const std::exception& e) {
+    failed = true;
+    text.str(std::string());
+    text << "ERROR: cannot describe trace event: " << e.what() << separator << '\n';
+  } catch (...) {
+    failed = true;
+    text.str(std::string());
+    text << "ERROR: cannot describe trace event" << separator << '\n';
+  }
+  // An error line stands in place of the row and takes its index.
+  if (nextIndex) *nextIndex = failed ? rowIndex + 1 : visitor->nextIndex();
+  return text.str();
+}
+
+}  // namespace zelkor

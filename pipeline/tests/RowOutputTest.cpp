@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "analysisdata/TraceDataSet.h"
+#include "analysisdata/TraceEvents.h"
+#include "analysisdata/TraceEventsImpl.h"
+#include "pipeline/Ov2ZelkorDecoderLayer.h"
+#include "pipeline/PrintVisitors.h"
+#include "pipeline/TaskThreadPool.h"
+#include "pipeline/Zelkor.h"
+#include "pipeline/ZelkorProperty.h"
+
+namespace zelkor {
+namespace {
+
+using vexaov::TraceEvent;
+
+std::shared_ptr<vexaov::TraceDataSet> dataSet() {
+  static auto set = [] {
+    auto s = vexaov::createTraceDataSet(0);
+    s->addTraceSource(vexaov::createTraceSource(7, "core0", 1));
+    return s;
+  }();
+  return set;
+}
+
+std::shared_ptr<TraceEvent> info(const std::string& text, std::uint64_t index = 5, int source = 7) {
+  return vexaov::createInfoEvent(dataSet(), -1, source, -1, -1, 0, index, text, -1);
+}
+std::shared_ptr<TraceEvent> custom(const std::string& text) {
+  return vexaov::createCustomEvent(dataSet(), -1, 7, -1, -1, 0, 9, vexaov::CustomValues(), text);
+}
+
+// An info event whose description cannot be made.
+class ThrowingEvent : public vexaov::InfoEventImpl {
+ public:
+  ThrowingEvent() : InfoEventImpl(vexaov::EventIdentity{dataSet(), -1, 7, -1, -1, 0, 3}, "x", -1) {}
+  std::string toString() override { throw std::runtime_error("no description"); }
+};
+
+std::string rows(RowStyle style, const std::vector<std::shared_ptr<TraceEvent>>& events, const std::string& sep,
+                 std::uint64_t index = 1) {
+  std::string text;
+  for (const auto& event : events) text += formatEventRow(style, event, sep, index, &index);
+  return text;
+}
+
+TEST(PrintVisitorTest, HeaderRows) {
+  std::ostringstream csv, txt;
+  BasicPrintVisitor(csv, ",", 1).printHeader();
+  BasicPrintVisitor(txt, "\t", 1).printHeader();
+  EXPECT_EQ(csv.str(),
+            "Index(n),Source(t),Type(t),Left-hand key(t),Right-hand key(t),Description(lt),Address(nh),"
+            "Destination(nh),Timestamp(n),\n");
+  EXPECT_EQ(txt.str(),
+            "Index(n)\tSource(t)\tType(t)\tLeft-hand key(t)\tRight-hand key(t)\tDescription(lt)\tAddress(nh)\t"
+            "Destination(nh)\tTimestamp(n)\t\n");
+}
+
+TEST(PrintVisitorTest, TextCuttingTable) {
+  const struct {
+    RowStyle style;
+    bool isCustom;
+    std::string text;
+    std::string sep;
+    std::string expected;
+  } table[] = {
+      {RowStyle::Basic, false, "a;b;c", ",", "1,core0,Info,,,\"a\",,,5,\n,,,,,\"b\"\n,,,,,\"c\"\n"},
+      {RowStyle::Basic, false, "x,y;z", "\t", "1\tcore0\tInfo\t\t\t\"x,y\"\t\t\t5\t\n\t\t\t\t\tz\n"},
+      {RowStyle::Basic, false, ",whole", ",", "1,core0,Info,,,\",whole\",,,5,\n"},
+      {RowStyle::Basic, false, std::string(600, 'a') + ";b", ",",
+       "1,core0,Info,,,\"" + std::string(600, 'a') + ";b\",,,5,\n,,,,,\"b\"\n"},
+      {RowStyle::Basic, false, "say \"hi\"", ",", "1,core0,Info,,,\"say \"\"hi\"\"\",,,5,\n"},
+      {RowStyle::Ov2, true, "A; B. C", ",", "1,core0,Custom,,,\"A; B\",,,9,\n,,,\"B\"\n,,,\"C\"\n"},
+      {RowStyle::Ov2, true, "A;; B", ",", "1,core0,Custom,,,\"A;; B\",,,9,\n"},
+  };
+  for (const auto& row : table) {
+    auto event = row.isCustom ? custom(row.text) : info(row.text);
+    EXPECT_EQ(rows(row.style, {event}, row.sep), row.expected) << row.text;
+  }
+}
+
+TEST(PrintVisitorTest, KindsWithoutRowsAndSpecialLines) {
+  auto signal = vexaov::createSignalEvent(dataSet(), -1, 7, -1, -1, 0, 1, "irq", true);
+  auto error = vexaov::createErrorEvent(dataSet(), -1, -1, -1, -1, 0, 4, 0, 0, "Error \"x\" decoding");
+  std::uint64_t next = 0;
+  EXPECT_EQ(formatEventRow(RowStyle::Basic, signal, ",", 1, &next), "");
+  EXPECT_EQ(next, 1u);
+  EXPECT_EQ(formatEventRow(RowStyle::Basic, nullptr, "\t", 1, &next), "NULL trace event\t\n");
+  const std::string errorRow = formatEventRow(RowStyle::Basic, error, ",", 1, &next);
+  EXPECT_NE(errorRow.find(",Error,,,\"Error \"\"x\"\" decoding\",,,4,\n"), std::string::npos) << errorRow;
+  auto linear = vexaov::createAsmLinearProgramTraceEvent(dataSet(), -1, 7, -1, -1, 0, 2, 0x8000, 0,
+                                                         vexaov::ExecHistory(), -1);
+  const std::string linearRow = formatEventRow(RowStyle::Basic, linear, ",", 1, &next);
+  EXPECT_NE(linearRow.find("\"Function <no debug info>\",0x8000,,2,\n"), std::string::npos) << linearRow;
+}
+
+TEST(PrintVisitorTest, ThrowingEventBecomesOneErrorLine) {
+  const std::string text = rows(RowStyle::Ov2, {info("a"), std::make_shared<ThrowingEvent>(), info("b")}, ",");
+  EXPECT_EQ(text,
+            "1,core0,Info,,,\"a\",,,5,\n"
+            "ERROR: cannot describe trace event: no description,\n"
+            "3,core0,Info,,,\"b\",,,5,\n");
+}
+
+// Rows of a large batch are the same, in event order, with one worker and with eight.
+TEST(OutputLayerTest, ParallelRowsEqualSerialRows) {
+  std::vector<std::shared_ptr<TraceEvent>> events;
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 97 == 0) events.push_back(std::make_shared<ThrowingEvent>());
+    else if (i % 50 == 0) events.push_back(nullptr);
+    else events.push_back(info("event " + std::to_string(i) + ";part " + std::to_string(i), i));
+  }
+  std::string serial;
+  {
+    Zelkor core(std::make_shared<vexaov::PropertiesHolder>());
+    core.setUIntProperty(ZelkorProperty::NextEventIndex, 1);
+    std::ostringstream out;
+    core.exportEvents(events, "csv", out);
+    serial = out.str();
+  }
+  std::string expected = "Index(n),Source(t),Type(t),Left-hand key(t),Right-hand key(t),Description(lt),Address(nh),"
+                         "Destination(nh),Timestamp(n),\n";
+  std::uint64_t index = 1;
+  for (const auto& event : events) {
+    expected += formatEventRow(RowStyle::Ov2, event, ",", index, nullptr);
+    ++index;
+  }
+  for (unsigned workers : {1u, 8u}) {
+    TaskThreadPool::instance().ensureWorkers(workers);
+    auto core = std::make_shared<Zelkor>(std::make_shared<vexaov::PropertiesHolder>());
+    Ov2ZelkorDecoderLayer layer(core);
+    layer.setUIntProperty(ZelkorProperty::NextEventIndex, 1);
+    std::ostringstream out;
+    EventList first(events.begin(), events.begin() + 1000), second(events.begin() + 1000, events.end());
+    layer.exportEvents(first, "CSV", out);
+    layer.exportEvents(second, "csv", out);
+    EXPECT_EQ(out.str(), expected) << workers << " workers";
+    std::uint64_t next = 0;
+    EXPECT_TRUE(layer.getUIntProperty(ZelkorProperty::NextEventIndex, next));
+    EXPECT_EQ(next, 3001u);
+  }
+  // Events without a null pointer or a throwing description print the same in both visitors.
+  EXPECT_EQ(serial.substr(0, 200), expected.substr(0, 200));
+}
+
+TEST(OutputLayerTest, UnknownFormatWritesNothing) {
+  auto core = std::make_shared<Zelkor>(std::make_shared<vexaov::PropertiesHolder>());
+  Ov2ZelkorDecoderLayer layer(core);
+  layer.setUIntProperty(ZelkorProperty::NextEventIndex, 1);
+  std::ostringstream out;
+  EventList events{info("a")};
+  layer.exportEvents(events, "xml", out);
+  EXPECT_EQ(out.str(), "");
+  std::ostringstream single;
+  core->exportEvents(events, "xml", single);
+  EXPECT_EQ(single.str(), "Unknown output format!\t\n");
+}
+
+}  // namespace
+}  // namespace zelkor

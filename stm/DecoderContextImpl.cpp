@@ -1,0 +1,183 @@
+#include "stm/DecoderContextImpl.h"
+
+#include <sstream>
+
+#include "analysisdata/STMEvents.h"
+#include "analysisdata/TraceDataSet.h"
+#include "analysisdata/TraceEvents.h"
+#include "common/Exception.h"
+
+namespace stm {
+namespace {
+
+std::string hex(std::uint64_t value) {
+  std::ostringstream text;
+  text << std::hex << value;
+  return text.str();
+}
+
+std::string decodeErrorText(const std::string& message) { return "Error \"" + message + "\" decoding STM trace"; }
+
+}  // namespace
+
+DecoderContextImpl::DecoderContextImpl(bool textMode, bool requireAsync, int timestampFormat)
+    : StmDecoderBase(requireAsync, timestampFormat == 0 && !requireAsync ? 3 : timestampFormat),
+      m_TraceDataSet(vexaov::createTraceDataSet(0)),
+      m_TextMode(textMode) {
+  if (!m_TraceDataSet) throw vexaov::Exception("stmdecoder", 88, "Cannot create trace data set");
+}
+
+void DecoderContextImpl::appendInput(const std::vector<std::uint8_t>& input) {
+  m_Buffer.insert(m_Buffer.end(), input.begin(), input.end());
+}
+
+void DecoderContextImpl::ensureTraceSource(std::int32_t id) {
+  if (m_TraceDataSet->getTraceSource(static_cast<std::uint32_t>(id))) return;
+  const std::string name = "STM_" + std::to_string(m_Master) + ":" + std::to_string(m_Channel);
+  m_TraceDataSet->addTraceSource(vexaov::createTraceSource(id, name, 5));
+}
+
+std::shared_ptr<vexaov::TraceEvent> DecoderContextImpl::popEvent() {
+  if (m_Events.empty()) return nullptr;
+  auto event = std::move(m_Events.front());
+  m_Events.pop_front();
+  return event;
+}
+
+void DecoderContextImpl::flushText() {
+  const std::uint64_t word = timestampWord();
+  m_Events.push_back(vexaov::createSTMTextEvent(m_TraceDataSet, -1, m_TextSourceId, -1, -1, word, m_Timestamp, m_Text,
+                                                static_cast<int>(m_Opcode)));
+  m_Text.clear();
+}
+
+void DecoderContextImpl::flushPendingText() {
+  if (m_TextMode && !m_Text.empty()) flushText();
+}
+
+void DecoderContextImpl::onData(std::uint8_t size, std::uint64_t value, bool marker) {
+  const std::int32_t source = currentSourceId();
+  ensureTraceSource(source);
+  const std::uint64_t word = timestampWord();
+  if (!m_TextMode || size == 4) {
+    if (m_TextMode && !m_Text.empty()) flushText();
+    m_Events.push_back(vexaov::createSTMDataEvent(m_TraceDataSet, -1, source, -1, -1, word, m_Timestamp, "Data", value,
+                                                  size, marker, static_cast<int>(m_Opcode)));
+    return;
+  }
+  if (source != m_TextSourceId && !m_Text.empty()) flushText();
+  m_TextSourceId = source;
+  for (unsigned i = 0; i < size / 8u; ++i) {
+    const char byte = static_cast<char>((value >> (8 * i)) & 0xFF);
+    if (byte == '\n' || byte == '\r') {
+      flushText();
+    } else if (byte == '\0') {
+      if (!m_Text.empty()) flushText();
+    } else {
+      m_Text.push_back(byte);
+      // A line that never ends is handed on in pieces rather than growing without bound.
+      if (m_Text.size() >= kMaxTextLength) flushText();
+    }
+  }
+}
+
+void DecoderContextImpl::onUserData(std::uint8_t, std::uint64_t value) {
+  flushPendingText();
+  const std::int32_t source = currentSourceId();
+  ensureTraceSource(source);
+  m_Events.push_back(vexaov::createSTMUserEvent(m_TraceDataSet, -1, source, -1, -1, timestampWord(), m_Timestamp,
+                                                "User Data", value, static_cast<int>(m_Opcode)));
+}
+
+void DecoderContextImpl::onTrigger(std::uint8_t id) {
+  flushPendingText();
+  const std::int32_t source = currentSourceId();
+  ensureTraceSource(source);
+  m_Events.push_back(vexaov::createSTMInfoEvent(m_TraceDataSet, -1, source, -1, -1, timestampWord(), m_Timestamp,
+                                                "Trigger Id = 0x" + hex(id) + ".", static_cast<int>(m_Opcode)));
+}
+
+void DecoderContextImpl::onFrequency(std::uint32_t frequency) {
+  flushPendingText();
+  const std::int32_t source = currentSourceId();
+  ensureTraceSource(source);
+  m_Events.push_back(vexaov::createSTMInfoEvent(m_TraceDataSet, -1, source, -1, -1, timestampWord(), m_Timestamp,
+                                                "Frequency = " + std::to_string(frequency) + ".",
+                                                static_cast<int>(m_Opcode)));
+}
+
+void DecoderContextImpl::onFlag() {
+  flushPendingText();
+  const std::int32_t source = currentSourceId();
+  ensureTraceSource(source);
+  m_Events.push_back(vexaov::createSTMInfoEvent(m_TraceDataSet, -1, source, -1, -1, timestampWord(), m_Timestamp,
+                                                "Flag.", static_cast<int>(m_Opcode)));
+}
+
+void DecoderContextImpl::onXSync(std::uint8_t value) {
+  flushPendingText();
+  const std::int32_t source = currentSourceId();
+  ensureTraceSource(source);
+  m_Events.push_back(vexaov::createSTMInfoEvent(m_TraceDataSet, -1, source, -1, -1, timestampWord(), m_Timestamp,
+                                                "XSync Flag = 0x" + hex(value) + ".", static_cast<int>(m_Opcode)));
+}
+
+void DecoderContextImpl::onError(std::uint8_t kind, std::uint8_t code) {
+  flushPendingText();
+  std::string text;
+  std::uint64_t type;
+  if (kind == 0) {
+    text = "General Error. Code = 0x" + hex(code) + ".";
+    type = 0xF2;
+  } else {
+    text = "Master Error. Code = 0x" + hex(code) + ". Master = " + std::to_string(m_Master) + ".";
+    type = 2;
+  }
+  m_Events.push_back(
+      vexaov::createErrorEvent(m_TraceDataSet, -1, -1, -1, -1, timestampWord(), m_Timestamp, type, code, text));
+}
+
+void DecoderContextImpl::onDecodeError(const char* message) {
+  m_Events.push_back(vexaov::createErrorEvent(m_TraceDataSet, 0, -1, -1, -1, timestampWord(), m_Timestamp, 0, 0,
+                                              decodeErrorText(message)));
+}
+
+void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect) {
+  while (auto event = popEvent()) {
+    if (event->getKindMask() == 0x180000000002ull) {
+      if (auto data = std::dynamic_pointer_cast<vexaov::STMDataEvent>(event)) {
+        for (unsigned i = 0; i < data->getSize() / 8u; ++i)
+          outBytes.push_back(static_cast<std::uint8_t>((data->getData() >> (8 * i)) & 0xFF));
+      }
+    }
+    if (collect) events.push_back(std::move(event));
+  }
+}
+
+void DecoderContextImpl::decodeInto(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect,
+                                    bool flush) {
+  for (;;) {
+    try {
+      while (decodeStream()) handOn(events, outBytes, collect);
+      break;
+    } catch (const vexaov::Exception& e) {
+      // A packet whose report failed becomes an error event; decoding resumes after the next ASYNC.
+      std::uint8_t tag = 0;
+      if (!events.empty() && events.back() && events.back()->getTimestamp() != ~std::uint64_t(0))
+        tag = static_cast<std::uint8_t>((events.back()->getTimestamp() >> 56) + 1);
+      auto error = vexaov::createErrorEvent(m_TraceDataSet, 0, -1, -1, -1, timestampWord(tag), m_Timestamp, 0, 0,
+                                            decodeErrorText(e.getMessage()));
+      if (collect) events.push_back(error);
+      std::uint64_t position = m_Position;
+      if (!findAsync(position)) break;
+      m_Position = position;
+    }
+  }
+  compactBuffer();
+  if (flush && collect) {
+    flushPendingText();
+    handOn(events, outBytes, collect);
+  }
+}
+
+}  // namespace stm

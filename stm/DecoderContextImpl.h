@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "pipeline/IZelkor.h"
+#include "stm/STMDecoder.h"
+#include "stm/StmDecoderBase.h"
+
+namespace stm {
+
+// Turns the stream decoder's callbacks into STM trace events, queued until the decoder hands them on.
+class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
+ public:
+  // Longest text collected in text mode before it is handed on as an event of its own.
+  static constexpr std::size_t kMaxTextLength = 64 * 1024;
+
+  DecoderContextImpl(bool textMode, bool requireAsync, int timestampFormat);
+  std::shared_ptr<vexaov::TraceDataSet> getTraceDataSet() override { return m_TraceDataSet; }
+
+  void appendInput(const std::vector<std::uint8_t>& input);
+  // The decoding loop of one call; see STMDecoder::decode.
+  void decodeInto(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect, bool flush);
+
+  void flushText();
+  void ensureTraceSource(std::int32_t id);
+  std::shared_ptr<vexaov::TraceEvent> popEvent();
+
+ protected:
+  void onData(std::uint8_t size, std::uint64_t value, bool marker) override;
+  void onUserData(std::uint8_t size, std::uint64_t value) override;
+  void onTrigger(std::uint8_t id) override;
+  void onFrequency(std::uint32_t frequency) override;
+  void onFlag() override;
+  void onXSync(std::uint8_t value) override;
+  void onError(std::uint8_t kind, std::uint8_t code) override;
+  void onDecodeError(const char* message) override;
+
+ private:
+  std::int32_t currentSourceId() const { return static_cast<std::int32_t>((std::uint32_t(m_Master) << 16) | m_Channel); }
+  std::uint64_t timestampWord(std::uint8_t tag = 0) const {
+    return (std::uint64_t(tag) << 56) | (std::uint64_t(m_PacketCount) & 0x00FFFFFFFFFFFFFFull);
+  }
+  void flushPendingText();
+  void handOn(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect);
+
+  std::shared_ptr<vexaov::TraceDataSet> m_TraceDataSet;
+  std::deque<std::shared_ptr<vexaov::TraceEvent>> m_Events;
+  bool m_TextMode;
+  std::string m_Text;
+  std::int32_t m_TextSourceId = -1;
+};
+
+}  // namespace stm
