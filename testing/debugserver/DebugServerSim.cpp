@@ -331,6 +331,8 @@ std::vector<std::uint8_t> DebugServerSim::elementBytes(std::uint64_t value, int 
 
 // Called with the lock held. Replies: OK, E and two digits, or data as hex text encoded once more as hex.
 std::string DebugServerSim::monitor(const std::string& text) {
+  auto fixed = m_FixedReplies.find(text);
+  if (fixed != m_FixedReplies.end()) return fixed->second;
   std::vector<std::string> w = words(text);
   if (w.size() == 4 && w[0] == "ctx" && w[1] == "set" && w[2] == "current" && !w[3].empty()) {
     m_Current = w[3];
@@ -575,6 +577,11 @@ void DebugServerSim::replaceNextReply(std::string body) {
   std::lock_guard<std::mutex> guard(m_Lock);
   m_Replace = true;
   m_Replacement = std::move(body);
+}
+
+void DebugServerSim::setReplyFor(const std::string& command, std::string body) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  m_FixedReplies[command] = std::move(body);
 }
 
 void DebugServerSim::setRunLengthEncoding(bool on) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <ostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,6 +34,13 @@ struct Access {
            bytes == other.bytes;
   }
 };
+
+inline std::ostream& operator<<(std::ostream& out, const Access& a) {
+  out << (a.kind == Access::Memory ? "mem " : "reg ") << a.space << " 0x" << std::hex << a.address << std::dec << " size "
+      << a.size << " bytes";
+  for (auto b : a.bytes) out << ' ' << std::hex << static_cast<int>(b) << std::dec;
+  return out;
+}
 
 class DebugServerSim {
  public:
@@ -79,6 +87,8 @@ class DebugServerSim {
   void closeInsteadOfNextReply();                       // hang up once the next packet is acknowledged
   void silenceInsteadOfNextReply();                     // acknowledge the next packet and never answer it
   void replaceNextReply(std::string body);              // answer the next packet with this body
+  // Answers every monitor command with exactly this text with `body` from now on.
+  void setReplyFor(const std::string& command, std::string body);
   void setRunLengthEncoding(bool on);                   // compress replies with '*' runs, as gdbserver does
 
  private:
@@ -130,6 +140,7 @@ class DebugServerSim {
   bool m_Silence = false;
   bool m_Replace = false;
   std::string m_Replacement;
+  std::map<std::string, std::string> m_FixedReplies;
   bool m_Rle = false;
 };
 
