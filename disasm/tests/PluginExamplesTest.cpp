@@ -101,6 +101,9 @@ const Example kExamples[] = {
     {"thumb movs", false, "ARMv8", kThumb, {0x01, 0x20, 0x00, 0xf0}, 0x8000, 1, 2, 0, false, 0, "movs", "r0, #1"},
     {"thumb b.n", false, "ARMv8", kThumb, {0xfe, 0xe7}, 0x8000, 2, 2, 0, true, 0x8000, "b", "0x8000"},
     {"thumb beq.n", false, "ARMv8", kThumb, {0xfe, 0xd0}, 0x8000, 2, 2, 1, true, 0x8000, "beq", "0x8000"},
+    // Each request decodes as if alone: an IT instruction leaves nothing behind for the next request.
+    {"thumb it", false, "ARMv8", kThumb, {0x08, 0xbf}, 0x8000, 1, 2, 0, false, 0, "it", "eq"},
+    {"thumb after it", false, "ARMv8", kThumb, {0x01, 0x20}, 0x8002, 1, 2, 0, false, 0, "movs", "r0, #1"},
     {"thumb half of a bl", false, "ARMv8", kThumb, {0xff, 0xf7}, 0x8000, 7, 1, 0, false, 0, ".byte", "0xff"},
     {"rv jal", true, "rv32imac", 0, {0xef, 0x00, 0x80, 0x00}, 0x100, 4, 4, 0, true, 0x108, "jal", "0x108"},
     {"rv ret is a call", true, "rv32imac", 0, {0x67, 0x80, 0x00, 0x00}, 0x100, 4, 4, 0, false, 0, "ret", nullptr},
