@@ -94,13 +94,13 @@ struct Sweep {
 };
 
 void runSweep(const Sweep& sweep, const std::vector<std::uint8_t>& code) {
-  const std::size_t kSlot = sweep.slot;
+  const std::size_t slot = sweep.slot;
   if (!disasm_test::haveTool("llvm-objdump-14") || !disasm_test::haveTool("llvm-mc-14")) {
     GTEST_SKIP() << "llvm-objdump-14 or llvm-mc-14 not installed";
   }
   char path[] = "/tmp/disasm-sweep-XXXXXX";
   close(mkstemp(path));
-  ASSERT_TRUE(disasm_test::writeSlottedElf(path, sweep.is64, sweep.machine, 0, code, kSlot));
+  ASSERT_TRUE(disasm_test::writeSlottedElf(path, sweep.is64, sweep.machine, 0, code, slot));
   bool ok = false;
   const std::string listing = disasm_test::runCommand(std::string("llvm-objdump-14 -d -z ") +
                                                           "--triple=" + sweep.triple + " " + sweep.toolOptions +
@@ -118,7 +118,7 @@ void runSweep(const Sweep& sweep, const std::vector<std::uint8_t>& code) {
   }
   std::vector<std::vector<std::uint8_t>> onlyObjdumpDecodes;
   std::size_t mismatches = 0, decodedCount = 0;
-  for (std::size_t offset = 0; offset + kSlot <= code.size(); offset += kSlot) {
+  for (std::size_t offset = 0; offset + slot <= code.size(); offset += slot) {
     auto found = lines.find(offset);
     if (found == lines.end()) {
       if (++mismatches <= 10) ADD_FAILURE() << "no llvm-objdump line at 0x" << std::hex << offset;
@@ -127,7 +127,7 @@ void runSweep(const Sweep& sweep, const std::vector<std::uint8_t>& code) {
     const ObjdumpLine& expected = found->second;
     InstructionInfo info{};
     char* mnemonic = nullptr;
-    ASSERT_EQ(plugin.disassemble("ARMv8", flags, &code[offset], kSlot, offset, &mnemonic, nullptr, nullptr, &info),
+    ASSERT_EQ(plugin.disassemble("ARMv8", flags, &code[offset], slot, offset, &mnemonic, nullptr, nullptr, &info),
               kResultOk);
     const std::string ours = mnemonic ? mnemonic : "";
     api_free(mnemonic);
@@ -150,7 +150,7 @@ void runSweep(const Sweep& sweep, const std::vector<std::uint8_t>& code) {
     }
   }
   EXPECT_EQ(mismatches, 0u);
-  EXPECT_GT(decodedCount, code.size() / kSlot / 20) << "too few decodable slots to mean anything";
+  EXPECT_GT(decodedCount, code.size() / slot / 20) << "too few decodable slots to mean anything";
   if (!onlyObjdumpDecodes.empty()) {
     const std::set<std::size_t> soft = softFailLines(sweep.triple, sweep.toolOptions, onlyObjdumpDecodes);
     for (std::size_t i = 0; i < onlyObjdumpDecodes.size(); ++i) {
