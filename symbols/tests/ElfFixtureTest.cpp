@@ -42,7 +42,7 @@ std::uint16_t ndx_number(const std::string& ndx)
 }
 
 const char* const kFixtures[] = {"arm_thumb.o", "arm_thumb.elf", "arm_mixed.o", "aarch64.o", "aarch64_lib.so",
-                                 "riscv64.o",   "riscv64.elf",   "ppc32.o",     "ppc32.elf"};
+                                 "riscv64.o",   "riscv64.elf",   "ppc32.o",     "ppc32.elf", "riscv64_stripped.elf"};
 
 class ElfFixture : public ::testing::TestWithParam<const char*> {};
 
