@@ -27,26 +27,32 @@ inline bool isSyncPacket(const std::uint8_t* p) {
   return p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF && p[3] == 0x7F;
 }
 
-// Output adapters: the ID machine decides where a byte goes, the adapter stores it in the caller's container.
+// Bit k of a nibble moved to bit 0 of byte 2k of a little-endian word: auxiliary bits onto their even bytes.
+constexpr std::uint64_t auxSpread(unsigned nibble) {
+  std::uint64_t word = 0;
+  for (unsigned k = 0; k < 4; ++k) word |= static_cast<std::uint64_t>((nibble >> k) & 1) << (16 * k);
+  return word;
+}
+constexpr std::uint64_t kAuxSpread[16] = {
+    auxSpread(0), auxSpread(1), auxSpread(2),  auxSpread(3),  auxSpread(4),  auxSpread(5),  auxSpread(6),  auxSpread(7),
+    auxSpread(8), auxSpread(9), auxSpread(10), auxSpread(11), auxSpread(12), auxSpread(13), auxSpread(14), auxSpread(15)};
+constexpr std::uint64_t kEvenBit0 = 0x0001000100010001ULL;
+
+// Output adapters: the ID machine decides where bytes go, the adapter stores them in the caller's container.
+// `newRun` asks the list form for a new run even when the last run has the same ID.
 class MapSink {
  public:
   explicit MapSink(AtbPayloadMap& map) : m_Map(map) {}
-  void append(std::uint8_t id, std::uint8_t byte) { of(id).push_back(byte); }
-  void append(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
-    std::vector<std::uint8_t>& v = of(id);
-    v.insert(v.end(), bytes, bytes + count);
-  }
-  void appendNewRun(std::uint8_t id, std::uint8_t byte) { append(id, byte); }
-
- private:
-  // Map nodes never move, so the entry of the last ID stays valid for the whole call.
-  std::vector<std::uint8_t>& of(std::uint8_t id) {
+  void store(std::uint8_t id, const std::uint8_t* bytes, std::size_t count, bool /*newRun*/) {
     if (id != m_CachedId) {
+      // Map nodes never move, so the entry of the last ID stays valid for the whole call.
       m_Cached = &m_Map[id];
       m_CachedId = id;
     }
-    return *m_Cached;
+    m_Cached->insert(m_Cached->end(), bytes, bytes + count);
   }
+
+ private:
   AtbPayloadMap& m_Map;
   int m_CachedId = -1;
   std::vector<std::uint8_t>* m_Cached = nullptr;
@@ -55,22 +61,71 @@ class MapSink {
 class RunSink {
  public:
   explicit RunSink(AtbPayloadRuns& runs) : m_Runs(runs) {}
-  void append(std::uint8_t id, std::uint8_t byte) { runOf(id).push_back(byte); }
-  void append(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
-    std::vector<std::uint8_t>& v = runOf(id);
-    v.insert(v.end(), bytes, bytes + count);
-  }
-  void appendNewRun(std::uint8_t id, std::uint8_t byte) {
-    m_Runs.emplace_back(id, std::vector<std::uint8_t>(1, byte));
+  // Onto the last run when it belongs to `id`, else as a new run: a run never mixes IDs.
+  void store(std::uint8_t id, const std::uint8_t* bytes, std::size_t count, bool newRun) {
+    if (newRun || m_Runs.empty() || m_Runs.back().first != id) {
+      m_Runs.emplace_back(id, std::vector<std::uint8_t>(bytes, bytes + count));
+    } else {
+      std::vector<std::uint8_t>& run = m_Runs.back().second;
+      run.insert(run.end(), bytes, bytes + count);
+    }
   }
 
  private:
-  // The last run when it belongs to `id`, else a new run: a run never mixes IDs.
-  std::vector<std::uint8_t>& runOf(std::uint8_t id) {
-    if (m_Runs.empty() || m_Runs.back().first != id) m_Runs.emplace_back(id, std::vector<std::uint8_t>());
-    return m_Runs.back().second;
-  }
   AtbPayloadRuns& m_Runs;
+};
+
+// Gathers consecutive payload bytes that go to the same place, so that the caller's container grows once per
+// stretch of up to 2 KiB rather than once per frame or byte.
+template <class Sink>
+class Gather {
+ public:
+  explicit Gather(Sink& sink) : m_Sink(sink) {}
+  Gather(const Gather&) = delete;
+  Gather& operator=(const Gather&) = delete;
+
+  void append(std::uint8_t id, std::uint8_t byte) {
+    prepare(id, 1);
+    m_Bytes[m_Count++] = byte;
+  }
+  void appendNewRun(std::uint8_t id, std::uint8_t byte) {
+    flush();
+    m_Id = id;
+    m_NewRun = true;
+    m_Bytes[m_Count++] = byte;
+  }
+  void append(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
+    prepare(id, count);
+    std::memcpy(m_Bytes + m_Count, bytes, count);
+    m_Count += count;
+  }
+  // The 15 payload bytes of a frame as two little-endian words; their 16th byte is overwritten later.
+  void appendFrame(std::uint8_t id, std::uint64_t low, std::uint64_t high) {
+    prepare(id, 16);
+    std::memcpy(m_Bytes + m_Count, &low, 8);
+    std::memcpy(m_Bytes + m_Count + 8, &high, 8);
+    m_Count += 15;
+  }
+  void flush() {
+    if (m_Count == 0) return;
+    m_Sink.store(static_cast<std::uint8_t>(m_Id), m_Bytes, m_Count, m_NewRun);
+    m_Count = 0;
+  }
+
+ private:
+  void prepare(std::uint8_t id, std::size_t room) {
+    if (m_Count > 0 && (id != m_Id || m_Count + room > sizeof m_Bytes)) flush();
+    if (m_Count == 0) {
+      m_Id = id;
+      m_NewRun = false;
+    }
+  }
+
+  Sink& m_Sink;
+  std::size_t m_Count = 0;
+  int m_Id = -1;
+  bool m_NewRun = false;
+  std::uint8_t m_Bytes[2048];
 };
 
 }  // namespace
@@ -106,13 +161,19 @@ void UnformatterOvPlugin::init() {
 std::uint32_t UnformatterOvPlugin::unformat(const std::uint8_t* data, std::uint32_t length, std::uint32_t flags,
                                             AtbPayloadMap& out) {
   MapSink sink(out);
-  return unformatStream(data, length, flags, sink);
+  Gather<MapSink> gather(sink);
+  const std::uint32_t result = unformatStream(data, length, flags, gather);
+  gather.flush();
+  return result;
 }
 
 std::uint32_t UnformatterOvPlugin::unformat(const std::uint8_t* data, std::uint32_t length, std::uint32_t flags,
                                             AtbPayloadRuns& out) {
   RunSink sink(out);
-  return unformatStream(data, length, flags, sink);
+  Gather<RunSink> gather(sink);
+  const std::uint32_t result = unformatStream(data, length, flags, gather);
+  gather.flush();
+  return result;
 }
 
 template <class Sink>
@@ -194,35 +255,73 @@ std::uint32_t UnformatterOvPlugin::unformatPiece(const std::uint8_t* data, std::
 }
 
 template <class Sink>
-std::uint32_t UnformatterOvPlugin::processFormattedFrame(const std::uint8_t* frame, Sink& out) {
-  const std::uint8_t aux = frame[15];
-  const std::uint8_t evenBytes =
-      frame[0] | frame[2] | frame[4] | frame[6] | frame[8] | frame[10] | frame[12] | frame[14];
-  if ((evenBytes & 1) == 0) {
-    // No ID change in the frame: all 15 bytes belong to one ID, or are discarded.
+inline std::uint32_t UnformatterOvPlugin::processFormattedFrame(const std::uint8_t* frame, Sink& out) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Most frames hold no ID change: all 15 bytes go to the current ID, or are discarded. The even bytes are every
+  // second byte of the two little-endian words, and their bit 0 comes from the auxiliary byte.
+  std::uint64_t words[2];
+  std::memcpy(words, frame, 16);
+  if (((words[0] | words[1]) & kEvenBit0) == 0 && (m_ChangeIdState == 0 || m_ChangeIdState == 3)) {
     if (m_ChangeIdState == 3) return 0;
-    if (m_ChangeIdState == 0) {
-      std::uint8_t bytes[15];
-      std::memcpy(bytes, frame, 15);
-      for (int i = 0; i < 15; i += 2) bytes[i] |= (aux >> (i / 2)) & 1;
-      out.append(m_CurrentId, bytes, 15);
-      return m_CurrentId == kTriggerId ? kUnformatTriggerData : 0;
+    const std::uint8_t aux = frame[15];
+    out.appendFrame(m_CurrentId, words[0] | kAuxSpread[aux & 15], words[1] | kAuxSpread[aux >> 4]);
+    return m_CurrentId == kTriggerId ? kUnformatTriggerData : 0;
+  }
+#endif
+  return processFrameBytes(frame, out);
+}
+
+template <class Sink>
+std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, Sink& out) {
+  const std::uint8_t aux = frame[15];
+  // The data value of every byte (bit 0 of an even data byte travels in the auxiliary byte) and the slots that
+  // hold ID changes.
+  std::uint8_t bytes[16];
+  unsigned changes = 1u << 15;  // end of the frame
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::uint64_t words[2];
+  std::memcpy(words, frame, 16);
+  words[0] |= kAuxSpread[aux & 15];
+  words[1] |= kAuxSpread[aux >> 4];
+  std::memcpy(bytes, words, 16);
+  for (unsigned i = 0; i < 15; i += 2) changes |= (frame[i] & 1u) << i;
+#else
+  std::memcpy(bytes, frame, 15);
+  for (unsigned i = 0; i < 15; i += 2) {
+    if (frame[i] & 1) {
+      changes |= 1u << i;
+    } else {
+      bytes[i] = static_cast<std::uint8_t>(frame[i] | ((aux >> (i / 2)) & 1));
     }
   }
+#endif
+
   std::uint32_t result = 0;
-  for (std::uint16_t i = 0; i < 15; ++i) {
-    std::uint8_t byte = frame[i];
-    if ((i & 1) == 0) {
-      if (byte & 1) {
-        m_PreviousId = m_CurrentId;
-        m_CurrentId = byte >> 1;
-        result |= processSrcIdByte(aux, i);
-        continue;
-      }
-      // Bit 0 of an even data byte travels in the auxiliary byte.
-      byte = static_cast<std::uint8_t>((byte & 0xFE) | ((aux >> (i / 2)) & 1));
+  unsigned i = 0;
+  while (i < 15) {
+    if (changes & (1u << i)) {
+      m_PreviousId = m_CurrentId;
+      m_CurrentId = frame[i] >> 1;
+      result |= processSrcIdByte(aux, static_cast<std::uint16_t>(i));
+      ++i;
+      continue;
     }
-    if (m_CurrentId != kNoId) result |= processDataByte(out, byte);
+    if (m_CurrentId == kNoId) {
+      ++i;
+      continue;
+    }
+    if (m_ChangeIdState == 0 || m_ChangeIdState == 3) {
+      // Up to the next change every byte goes to the current ID (state 0) or is discarded (state 3).
+      const unsigned next = static_cast<unsigned>(__builtin_ctz(changes >> i)) + i;
+      if (m_ChangeIdState == 0) {
+        out.append(m_CurrentId, bytes + i, next - i);
+        if (m_CurrentId == kTriggerId) result |= kUnformatTriggerData;
+      }
+      i = next;
+      continue;
+    }
+    result |= processDataByte(out, bytes[i]);
+    ++i;
   }
   return result;
 }

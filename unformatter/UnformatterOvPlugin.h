@@ -47,6 +47,8 @@ class UnformatterOvPlugin : public ITraceUnformatter, public Plugin {
   std::uint32_t unformatPiece(const std::uint8_t* data, std::uint32_t length, bool sync, Sink& out);
   template <class Sink>
   std::uint32_t processFormattedFrame(const std::uint8_t* frame, Sink& out);
+  template <class Sink>
+  std::uint32_t processFrameBytes(const std::uint8_t* frame, Sink& out);
   std::uint32_t processSrcIdByte(std::uint8_t aux, std::uint16_t index);
   template <class Sink>
   std::uint32_t processDataByte(Sink& out, std::uint8_t byte);

@@ -1,0 +1,127 @@
+// unformat throughput on 64 MiB fed in 1 KiB pieces (target: at least 1 GB/s), and the ov_unformatter program on a
+// 256 MiB file against a plain copy of the same file in the same run (target: within 3x of the copy; see the
+// "ratio" counter).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "unformatter/UnformatterOvPlugin.h"
+
+namespace {
+
+// Frames of three sources that change about every 100 bytes, some changes delayed, like a busy trace buffer.
+std::vector<std::uint8_t> makeFrames(std::size_t size) {
+  std::vector<std::uint8_t> out(size);
+  std::mt19937 random(5);
+  std::uint8_t id = 0x10;
+  for (std::size_t pos = 0; pos + 16 <= size; pos += 16) {
+    std::uint8_t* f = &out[pos];
+    std::uint8_t aux = 0;
+    for (int i = 0; i < 15; ++i) f[i] = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < 15; i += 2) f[i] &= 0xFE;
+    if (pos == 0 || random() % 7 == 0) {
+      const int slot = 2 * static_cast<int>(random() % 7);
+      id = static_cast<std::uint8_t>(0x10 + random() % 3);
+      f[slot] = static_cast<std::uint8_t>(id << 1 | 1);
+      if (random() % 2) aux |= static_cast<std::uint8_t>(1 << (slot / 2));
+    }
+    aux |= static_cast<std::uint8_t>(random() & 0x80);
+    f[15] = aux;
+  }
+  return out;
+}
+
+void BM_UnformatRuns(benchmark::State& state) {
+  const std::vector<std::uint8_t> data = makeFrames(64u << 20);
+  const std::size_t piece = static_cast<std::size_t>(state.range(0));
+  vexaov::AtbPayloadRuns runs;
+  for (auto _ : state) {
+    vexaov::UnformatterOvPlugin unformatter;
+    for (std::size_t pos = 0; pos < data.size(); pos += piece) {
+      unformatter.unformat(data.data() + pos, static_cast<std::uint32_t>(piece), 0, runs);
+      runs.clear();
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_UnformatRuns)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+void BM_UnformatMap(benchmark::State& state) {
+  const std::vector<std::uint8_t> data = makeFrames(64u << 20);
+  const std::size_t piece = static_cast<std::size_t>(state.range(0));
+  vexaov::AtbPayloadMap map;
+  for (auto _ : state) {
+    vexaov::UnformatterOvPlugin unformatter;
+    for (std::size_t pos = 0; pos < data.size(); pos += piece) {
+      unformatter.unformat(data.data() + pos, static_cast<std::uint32_t>(piece), 0, map);
+      for (auto& entry : map) entry.second.clear();
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_UnformatMap)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+double secondsOf(const std::string& command) {
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A plain user-space copy in 1 MiB blocks.
+double copySeconds(const std::string& from, const std::string& to) {
+  const auto start = std::chrono::steady_clock::now();
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  std::vector<char> block(1 << 20);
+  for (std::size_t n; in && out && (n = std::fread(block.data(), 1, block.size(), in)) > 0;) {
+    std::fwrite(block.data(), 1, n, out);
+  }
+  if (in) std::fclose(in);
+  if (out) std::fclose(out);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_OvUnformatterVsCopy(benchmark::State& state) {
+  char folder[] = "/tmp/kt9-unformatter-bench-XXXXXX";
+  if (!mkdtemp(folder)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string dir = folder;
+  const std::string input = dir + "/trace.bin";
+  {
+    const std::vector<std::uint8_t> data = makeFrames(256u << 20);
+    std::FILE* f = std::fopen(input.c_str(), "wb");
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+  }
+  const std::string program = std::string(KT9_BINARY_DIR) + "/bin/ov_unformatter";
+  const std::string command = "'" + program + "' -p '" + dir + "/out_' '" + input + "' >/dev/null";
+  double programTotal = 0, copyTotal = 0;
+  for (auto _ : state) {
+    const double copy = copySeconds(input, dir + "/copy.bin");
+    const double run = secondsOf(command);
+    state.SetIterationTime(run);
+    copyTotal += copy;
+    programTotal += run;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["program_s"] = programTotal / n;
+  state.counters["copy_s"] = copyTotal / n;
+  state.counters["ratio"] = programTotal / copyTotal;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (256u << 20)));
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+BENCHMARK(BM_OvUnformatterVsCopy)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
