@@ -1,0 +1,3 @@
+kt9_fuzzer(fuzz_config_xml ${CMAKE_CURRENT_SOURCE_DIR}/config_xml_fuzz.cpp common_xml)
+# Coverage feedback from the reader itself, not only from the fuzz entry point.
+target_compile_options(common_xml PRIVATE -fsanitize=fuzzer-no-link)
