@@ -94,8 +94,6 @@ std::uint64_t load64(const std::uint8_t* p, bool big)
     return big ? (a << 32 | b) : (b << 32 | a);
 }
 
-constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
-
 }  // namespace
 
 std::uint16_t ElfFile::u16(const std::uint8_t* p) const { return load16(p, byteSwap); }

@@ -309,12 +309,16 @@ std::int32_t QmvGetElfSectionData(QmvHandle section, std::uint8_t** data, std::u
         *size = 0;
         return QMV_S_OK;
     }
-    auto* block = static_cast<std::uint8_t*>(api_malloc(s->dataSize));
+    // Never allocate more than the file can hold at that offset, whatever the header claims.
+    const std::uint64_t fileLength = s->image->stream.length();
+    if (s->offset >= fileLength) return ELF_E_FILE_ACCESS_DENIED;
+    const std::uint64_t wanted = std::min<std::uint64_t>(s->dataSize, fileLength - s->offset);
+    auto* block = static_cast<std::uint8_t*>(api_malloc(wanted));
     if (block == nullptr) return QMV_E_OUTOFMEMORY;
     std::uint64_t got = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(s->image->stream.mutex);
-        got = s->image->stream.read_at(s->offset, block, s->dataSize);
+        got = s->image->stream.read_at(s->offset, block, wanted);
     }
     if (got == 0) {
         api_free(block);
@@ -399,14 +403,18 @@ std::int32_t QmvReadElfCode(QmvHandle reader, std::uint64_t start, std::uint64_t
     const std::uint64_t stop = std::min(end, readableEnd);
     const std::uint64_t units = stop - start;
     if (units > std::numeric_limits<std::uint32_t>::max() / unit) return ELF_E_UNKNOWN_FILE_TYPE;
-    const std::uint64_t length = units * unit;
+    const std::uint64_t offset = e->fileOffset + (start - e->address) * unit;
+    const std::uint64_t fileLength = r->image->stream.length();
+    if (offset >= fileLength) return ELF_E_FILE_ACCESS_DENIED;
+    // Bounded by the file as well as by the range, whatever the program header claims.
+    const std::uint64_t length = std::min(units * unit, fileLength - offset);
     if (length == 0) return QMV_E_INVALIDARG;  // start lies in the part of the range that the file does not hold
     auto* block = static_cast<std::uint8_t*>(api_malloc(length));
     if (block == nullptr) return QMV_E_OUTOFMEMORY;
     std::uint64_t got = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(r->image->stream.mutex);
-        got = r->image->stream.read_at(e->fileOffset + (start - e->address) * unit, block, length);
+        got = r->image->stream.read_at(offset, block, length);
     }
     if (got == 0) {
         api_free(block);
