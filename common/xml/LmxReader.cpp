@@ -13,7 +13,8 @@ namespace {
 
 const char kXsiNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
 const std::size_t kChunkSize = 64 * 1024;
-// Upper bound of one text run; configuration values are short, so a bigger one is refused rather than held.
+// Upper bound of one leaf value or text run; configuration values are short, so a bigger one is refused rather
+// than held.
 const std::size_t kMaxTextLength = 64u * 1024 * 1024;
 
 struct Event {
@@ -358,6 +359,8 @@ elmx_error c_xml_reader::get_value(std::string& value, whitespace mode)
         if (!pull_raw())
             return handle_error(m_raw_error, leaf);
         if (m_item == item::text) {
+            if (value.size() + m_text.size() > kMaxTextLength)
+                return handle_error(ELMX_UNABLE_TO_READ_ELEMENT_VALUE, leaf);
             value += m_text;
             continue;
         }
