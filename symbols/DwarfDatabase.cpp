@@ -290,8 +290,9 @@ void Dwarf2Database::walk_units() {
       m_TypeUnitHeaders.emplace(off, h);
       m_TypeUnits.push_back(off);
     }
-    if (h.size == 0 || off + h.size + 23 >= types_end + 1) break;
+    if (h.size == 0 || h.size > types_end - off) break;
     off += h.size;
+    if (types_end - off <= 23) break;
   }
 
   // Every compilation-unit header first, so that references across units find their unit.
@@ -331,6 +332,8 @@ void Dwarf2Database::walk_units() {
     return a->id > b->id;
   });
 
+  build_function_index();
+
   DwarfScope* root = mutable_scope(1);
   for (const auto& kv : m_DeclaredVariables)
     if (variable_id_by_name(kv.first.c_str(), root) == kDwarfNoId) root->variables.push_back(kv.second);
@@ -366,14 +369,12 @@ void Dwarf2Database::walk_dies(DwarfScope* parent, std::uint64_t& offset, std::u
     return;
   }
   DieEntry die;
+  DieEntry linked;
   while (offset < end) {
     if (!m_Debug->read_die(&m_Unit, offset, die)) return;
     const DieAttr* ref = find_attr(&die, dw::AT_abstract_origin);
     if (ref == nullptr) ref = find_attr(&die, dw::AT_specification);
-    if (ref != nullptr) {
-      std::unique_ptr<DieEntry> linked(new DieEntry());
-      if (read_die_at(attr_reference(ref, m_Unit.offset), *linked)) die.link = std::move(linked);
-    }
+    if (ref != nullptr && read_die_at(attr_reference(ref, m_Unit.offset), linked)) die.link = &linked;
     switch (die.tag) {
       case 0x01: case 0x02: case 0x04: case 0x0F: case 0x10: case 0x12: case 0x13: case 0x15: case 0x16:
       case 0x17: case 0x1F: case 0x20: case 0x21: case 0x24: case 0x26: case 0x2F: case 0x30: case 0x35:
@@ -889,8 +890,49 @@ const DwarfScope* Dwarf2Database::function_scope_in_list(std::uint64_t address, 
   return remembered;
 }
 
+void Dwarf2Database::build_function_index() {
+  m_Pieces.clear();
+  for (std::size_t i = 0; i < m_Functions.size(); ++i) {
+    const DwarfScope* s = m_Functions[i];
+    if (s->start >= s->end) continue;
+    const std::uint32_t pos = static_cast<std::uint32_t>(i);
+    if (s->ranges.empty()) {
+      m_Pieces.push_back({s->start, s->end, pos});
+      continue;
+    }
+    for (const auto& r : s->ranges) {
+      std::uint64_t a = std::max(r.first, s->start), b = std::min(r.second, s->end);
+      if (a < b) m_Pieces.push_back({a, b, pos});
+    }
+  }
+  std::sort(m_Pieces.begin(), m_Pieces.end(), [](const FunctionPiece& a, const FunctionPiece& b) {
+    return a.start != b.start ? a.start < b.start : a.position < b.position;
+  });
+  m_PieceMaxEnd.resize(m_Pieces.size());
+  std::uint64_t m = 0;
+  for (std::size_t i = 0; i < m_Pieces.size(); ++i) m_PieceMaxEnd[i] = m = std::max(m, m_Pieces[i].end);
+}
+
+// The innermost function holding the address: of the scopes that hold it, the last in the sorted function list
+// (greatest start; for equal starts the smallest range). With skip_inlined, the last one that is not an inlined
+// call, else the first inlined call.
 const DwarfScope* Dwarf2Database::function_scope_at(std::uint64_t address, bool skip_inlined) const {
-  return function_scope_in_list(address, skip_inlined, m_Functions);
+  auto it = std::upper_bound(m_Pieces.begin(), m_Pieces.end(), address,
+                             [](std::uint64_t a, const FunctionPiece& p) { return a < p.start; });
+  std::int64_t best = -1, inlined = -1;
+  for (std::size_t i = static_cast<std::size_t>(it - m_Pieces.begin()); i > 0 && m_PieceMaxEnd[i - 1] > address;
+       --i) {
+    const FunctionPiece& p = m_Pieces[i - 1];
+    if (address >= p.end) continue;
+    const std::int64_t pos = p.position;
+    if (skip_inlined && m_Functions[static_cast<std::size_t>(pos)]->inlined) {
+      if (inlined < 0 || pos < inlined) inlined = pos;
+    } else if (pos > best) {
+      best = pos;
+    }
+  }
+  if (best >= 0) return m_Functions[static_cast<std::size_t>(best)];
+  return inlined >= 0 ? m_Functions[static_cast<std::size_t>(inlined)] : nullptr;
 }
 
 const DwarfScope* Dwarf2Database::function_scope_near(std::uint64_t address) const {

@@ -188,6 +188,7 @@ class Dwarf2Database : private DwarfLineOwner {
   void add_function_to_file(std::uint64_t address, std::uint64_t file_id) override;
 
   void walk_units();
+  void build_function_index();
   void walk_dies(DwarfScope* parent, std::uint64_t& offset, std::uint64_t end, int depth);
   void skip_subtree(std::uint64_t& offset, const DieEntry& die, int depth);
   DwarfScope* make_scope(std::uint64_t& offset, DieEntry& die, DwarfScope* parent, int depth);
@@ -235,6 +236,15 @@ class Dwarf2Database : private DwarfLineOwner {
   std::map<std::string, std::uint64_t> m_TypeNames;
   std::uint64_t m_CodeSize[5][8] = {};
   std::uint64_t m_CurrentUnitScope = kDwarfNoId;
+  // Address pieces of the function list (a scope's ranges, or its [start, end)), sorted by start, with the
+  // greatest end of every prefix: a lookup scans back only over pieces that can still hold the address.
+  struct FunctionPiece {
+    std::uint64_t start;
+    std::uint64_t end;
+    std::uint32_t position;  // index in the function list
+  };
+  std::vector<FunctionPiece> m_Pieces;
+  std::vector<std::uint64_t> m_PieceMaxEnd;
   bool m_Loaded = false;
 };
 

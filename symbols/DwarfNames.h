@@ -26,7 +26,6 @@ class Dwarf2Names {
   struct Less {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
   };
-  DwarfImage* m_Image;
   bool m_Swap;
   DwarfSection m_Section;
   std::vector<std::pair<std::uint64_t, const char*>> m_Entries;

@@ -103,7 +103,7 @@ bool Dwarf2DebugData::range_list(std::uint64_t offset, std::uint64_t base, const
 
 // ---------------------------------------------------------------------------------------------------------------
 
-Dwarf2Names::Dwarf2Names(DwarfImage* image) : m_Image(image), m_Swap(image != nullptr && image->big_endian()) {
+Dwarf2Names::Dwarf2Names(DwarfImage* image) : m_Swap(image != nullptr && image->big_endian()) {
   if (image == nullptr || !image->read_section(".debug_pubnames", m_Section)) return;
   DwarfImage* rel = image->has_debug_relocations() ? image : nullptr;
   const std::uint8_t* base = m_Section.data();

@@ -164,7 +164,7 @@ DieEntry& DieEntry::operator=(const DieEntry& other) {
     attrs[i].die = this;
   }
   qualified_mark = other.qualified_mark;
-  link.reset(other.link ? new DieEntry(*other.link) : nullptr);
+  link = other.link;
   unit = other.unit;
   return *this;
 }
@@ -308,7 +308,7 @@ bool Dwarf2DebugData::read_die(const UnitHeader* unit, std::uint64_t& offset, Di
   out.tag = a->tag;
   out.has_children = a->has_children;
   out.attr_count = 0;
-  out.link.reset();
+  out.link = nullptr;
   out.unit = unit;
   DwarfImage* rel = reloc_image();
   for (const auto& spec : a->specs) {
@@ -549,7 +549,7 @@ const DieAttr* find_attr(const DieEntry* die, std::uint32_t name) {
     for (int i = 0; i < die->attr_count; ++i)
       if (die->attrs[i].name == name) return &die->attrs[i];
     if (name != dw::AT_external) return nullptr;
-    die = die->link.get();
+    die = die->link;
   }
   return nullptr;
 }

@@ -73,13 +73,15 @@ struct UnitHeader {
 
 struct DieEntry;
 
+// Only the first `attr_count` slots of a DieEntry are filled; the others are left uninitialised on purpose
+// (a DIE record is made for every DIE read).
 struct DieAttr {
-  const DieEntry* die = nullptr;
-  std::uint32_t name = 0;
-  std::uint32_t form = 0;
-  const std::uint8_t* value = nullptr;
-  const std::uint8_t* end = nullptr;  // end of the section holding the value
-  std::uint64_t file_pos = 0;
+  const DieEntry* die;
+  std::uint32_t name;
+  std::uint32_t form;
+  const std::uint8_t* value;
+  const std::uint8_t* end;  // end of the section holding the value
+  std::uint64_t file_pos;
 };
 
 constexpr int kMaxDieAttrs = 24;
@@ -92,10 +94,10 @@ struct DieEntry {
   int attr_count = 0;
   DieAttr attrs[kMaxDieAttrs];
   std::uint8_t qualified_mark = 0;
-  std::unique_ptr<DieEntry> link;
+  const DieEntry* link = nullptr;  // entry named by DW_AT_abstract_origin or DW_AT_specification; not owned
   const UnitHeader* unit = nullptr;
 
-  DieEntry() = default;
+  DieEntry() {}
   DieEntry(const DieEntry& other) { *this = other; }
   DieEntry& operator=(const DieEntry& other);
 };

@@ -1,0 +1,127 @@
+// DWARF database: load time and peak memory on an image with tens of MB of .debug_info, and source-location
+// queries per second on 1 and 8 threads.
+//
+// The image is KT9_DWARF_BENCH_IMAGE when set; otherwise it is built once into /tmp/kt9_dwarf_bench with g++
+// (30 C++ units that use the standard containers, -O2 -gdwarf-4, so that .debug_info is large).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "symbols/DwarfDatabase.h"
+#include "symbols/DwarfElfImage.h"
+#include "symbols/ElfFile.h"
+
+using namespace ryn::internal;
+
+namespace {
+
+std::string bench_image() {
+  if (const char* p = std::getenv("KT9_DWARF_BENCH_IMAGE")) return p;
+  const std::string dir = "/tmp/kt9_dwarf_bench";
+  const std::string image = dir + "/big.elf";
+  if (std::ifstream(image).good()) return image;
+  std::system(("mkdir -p " + dir).c_str());
+  const int units = 30;
+  std::string objects;
+  std::string jobs;
+  for (int u = 0; u < units; ++u) {
+    std::string src = dir + "/u" + std::to_string(u) + ".cpp";
+    std::ofstream out(src);
+    out << "#include <map>\n#include <string>\n#include <vector>\n#include <sstream>\n#include <set>\n"
+           "#include <unordered_map>\n#include <algorithm>\n#include <iostream>\n";
+    for (int f = 0; f < 40; ++f) {
+      out << "static inline int helper" << f << "(int v) { return v * " << (f + 3) << " + (v >> 2); }\n"
+          << "int unit" << u << "_fn" << f << "(const std::vector<int>& v, std::map<std::string, int>& m) {\n"
+          << "  int s = 0; for (int x : v) s += helper" << f << "(x);\n"
+          << "  std::ostringstream os; os << s; m[os.str()] += s;\n"
+          << "  std::set<int> seen(v.begin(), v.end()); std::unordered_map<int, std::string> h;\n"
+          << "  for (int x : seen) h[x] = std::to_string(x);\n"
+          << "  return s + static_cast<int>(h.size());\n}\n";
+    }
+    if (u == 0) out << "int main() { std::vector<int> v{1, 2, 3}; std::map<std::string, int> m;"
+                       " return unit0_fn0(v, m) & 1; }\n";
+    std::string obj = dir + "/u" + std::to_string(u) + ".o";
+    jobs += "g++ -O2 -gdwarf-4 -c " + src + " -o " + obj + " & ";
+    objects += " " + obj;
+  }
+  std::system((jobs + "wait").c_str());
+  std::system(("g++ -o " + image + objects).c_str());
+  return image;
+}
+
+struct Loaded {
+  ElfStream stream;
+  std::unique_ptr<ElfFile> elf;
+  std::unique_ptr<DwarfElfImage> view;
+  std::unique_ptr<Dwarf2Database> db;
+
+  explicit Loaded(const std::string& path) {
+    stream.open(path);
+    elf.reset(new ElfFile(&stream));
+    std::lock_guard<std::recursive_mutex> lock(stream.mutex);
+    elf->load();
+    view.reset(new DwarfElfImage(elf.get()));
+    db.reset(new Dwarf2Database(view.get(), 1));
+    db->load();
+  }
+};
+
+long peak_rss_kb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void BM_DwarfLoad(benchmark::State& state) {
+  const std::string path = bench_image();
+  long before = peak_rss_kb();
+  std::size_t functions = 0;
+  std::uint64_t info = 0;
+  for (auto _ : state) {
+    Loaded l(path);
+    functions = l.db->function_list().size();
+    info = l.db->debug_data()->info_size();
+    benchmark::DoNotOptimize(functions);
+  }
+  state.counters["debug_info_MB"] = static_cast<double>(info) / 1e6;
+  state.counters["functions"] = static_cast<double>(functions);
+  state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024.0;
+  state.counters["peak_rss_before_MB"] = static_cast<double>(before) / 1024.0;
+}
+BENCHMARK(BM_DwarfLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+Loaded* shared_image() {
+  static std::unique_ptr<Loaded> l(new Loaded(bench_image()));
+  return l.get();
+}
+
+void BM_DwarfSourceLocation(benchmark::State& state) {
+  Loaded* l = shared_image();
+  std::vector<std::uint64_t> addresses;
+  for (const DwarfScope* f : l->db->function_list()) addresses.push_back(f->start + (f->end - f->start) / 2);
+  if (addresses.empty()) {
+    state.SkipWithError("no functions");
+    return;
+  }
+  std::size_t i = static_cast<std::size_t>(state.thread_index()) * 7919;
+  std::size_t found = 0;
+  for (auto _ : state) {
+    std::uint64_t a = addresses[i++ % addresses.size()];
+    DwarfSourceLocation loc;
+    if (l->db->source_location_at(&a, loc) == 0) ++found;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_DwarfSourceLocation)->Threads(1)->Threads(8)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
