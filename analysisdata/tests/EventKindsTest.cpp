@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysisdata/TraceEvents.h"
+#include "analysisdata/TraceEventsImpl.h"
 #include "analysisdata/tests/EventTestSupport.h"
 
 namespace vexaov {
@@ -133,6 +134,22 @@ TEST(EventVisitors, FamilyOverloadIsReachedOnlyByForwarding) {
   makeEvent("AsmInterruptEvent")->accept(visitor);
   EXPECT_EQ(visitor.calls, (std::vector<std::string>{"AsmCOFProgramTraceEvent", "AsmCOFProgramTraceEvent",
                                                      "AsmInterruptEvent"}));
+}
+
+// An event class that declares no kind of its own gets the base answers and the TraceEvent& visit.
+class PlainEvent : public TraceEventImpl<TraceEvent> {
+ public:
+  PlainEvent() : TraceEventImpl(EventIdentity()) {}
+  std::string toString() override { return "plain"; }
+};
+
+TEST(EventVisitors, EventWithoutAClassOfItsOwnIsVisitedAsTraceEvent) {
+  PlainEvent event;
+  EXPECT_EQ(event.getKindMask(), 0u);
+  EXPECT_EQ(event.getTypeName(), "Trace");
+  RecordingVisitor visitor;
+  event.accept(visitor);
+  EXPECT_EQ(visitor.calls, std::vector<std::string>{"TraceEvent"});
 }
 
 }  // namespace
