@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -22,18 +26,45 @@ std::string wrap(const char* root, const std::string& children)
     return std::string("<") + root + ">" + children + "</" + root + ">";
 }
 
-// Reads the snippet through the generic document class and writes it back.
-void check_case(const Case& c)
+// Reads the snippet through the generic document class and writes it back; returns what was written.
+std::string check_case(const Case& c)
 {
     SCOPED_TRACE(c.label);
     lmx::elmx_error err = -1;
     vexaov::c_VEXAOV_2 doc(c.input, &err);
     EXPECT_EQ(err, c.code) << lmx::get_error_description(err);
-    if (c.code == 0 && !c.output.empty()) {
-        std::string text;
-        ASSERT_EQ(doc.marshal(&text), 0);
-        EXPECT_EQ(text, c.output);
+    std::string text;
+    if (err == 0) {
+        EXPECT_EQ(doc.marshal(&text), 0);
+        if (!c.output.empty()) {
+            EXPECT_EQ(text, c.output);
+        }
     }
+    return text;
+}
+
+// Every document written from the table is well-formed for xmllint (one xmllint run for the whole table).
+template <std::size_t N>
+void check_table(const Case (&cases)[N])
+{
+    std::vector<std::string> written;
+    for (const Case& c : cases) {
+        std::string text = check_case(c);
+        if (!text.empty())
+            written.push_back(text);
+    }
+    if (std::system("xmllint --version >/dev/null 2>&1") != 0)
+        return;
+    char dir[] = "/tmp/common_xml_table.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string files;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        std::string path = std::string(dir) + "/" + std::to_string(i) + ".xml";
+        std::ofstream(path, std::ios::binary) << written[i];
+        files += " " + path;
+    }
+    EXPECT_EQ(std::system(("xmllint --noout" + files).c_str()), 0);
+    std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 TEST(DocumentTable, TextBoolEnumAttributes)
@@ -74,8 +105,7 @@ TEST(DocumentTable, TextBoolEnumAttributes)
         {"unknown root", "<Foo/>", 31, ""},
         {"default namespace root", "<StringAttribute xmlns=\"urn:x\"><Name>a</Name><DefaultValue/></StringAttribute>", 31, ""},
     };
-    for (const Case& c : cases)
-        check_case(c);
+    check_table(cases);
 }
 
 TEST(DocumentTable, IntegerAndAddressElements)
@@ -140,8 +170,7 @@ TEST(DocumentTable, IntegerAndAddressElements)
         {"addr range", "<Addr32Range><MaxValue>0xF</MaxValue></Addr32Range>", 0, D + "<Addr32Range>\n\t<MaxValue>0xF</MaxValue>\n</Addr32Range>\n"},
         {"addr range bad bound", "<Addr64Range><MinValue>0xg</MinValue></Addr64Range>", 22, ""},
     };
-    for (const Case& c : cases)
-        check_case(c);
+    check_table(cases);
 }
 
 TEST(DocumentTable, FloatAndDoubleElements)
@@ -208,8 +237,7 @@ TEST(DocumentTable, FloatAndDoubleElements)
         {"bound foreign child", "<MaxDoubleValue><MinValue>1</MinValue></MaxDoubleValue>", 30, ""},
         {"bound bad number", "<MinDoubleValue><MinValue>x</MinValue></MinDoubleValue>", 35, ""},
     };
-    for (const Case& c : cases)
-        check_case(c);
+    check_table(cases);
 }
 
 TEST(DocumentTable, StructureElements)
@@ -257,8 +285,7 @@ TEST(DocumentTable, StructureElements)
         {"mismatched end tag", "<VEXAOV><Configuration></VEXAOV>", 23, ""},
         {"undeclared prefix", "<p:VEXAOV/>", 23, ""},
     };
-    for (const Case& c : cases)
-        check_case(c);
+    check_table(cases);
 }
 
 // The configuration reader accepts only "VEXAOV" as the root.
