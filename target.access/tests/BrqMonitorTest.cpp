@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BrqTestSupport.h"
@@ -273,8 +274,24 @@ TEST_F(BrqMonitor, NaksAreRetransmittedTheSamePacket) {
 TEST_F(BrqMonitor, AClosedPeerGivesCodesNotSignals) {
   server.closeInsteadOfNextReply();
   EXPECT_EQ(brq_monitor_command_ok(connection.c, "ctx connect"), BRQ_E_CLOSED);
-  // The socket is gone: sending again reports it instead of raising SIGPIPE.
+  // The socket is gone: sending again reports it.
   EXPECT_EQ(brq_monitor_command_ok(connection.c, "ctx connect"), BRQ_E_SEND);
+
+  // A peer that has hung up while nothing was being received: the first send draws a reset, the next one fails
+  // with a broken pipe, which must come back as a code instead of SIGPIPE ending the process.
+  Connection other(server.url());
+  ASSERT_EQ(other.open, 0);
+  server.closeInsteadOfNextReply();
+  ASSERT_EQ(brq_packet_begin(other.c), 0);
+  ASSERT_EQ(brq_packet_append(other.c, "qRcmd,00", 8, BRQ_APPEND_RAW), 0);
+  ASSERT_EQ(brq_packet_finish(other.c), 0);
+  ASSERT_EQ(brq_send_packet(other.c), 0);  // acknowledged, then the server hangs up
+  int rc = 0;
+  for (int i = 0; i < 100 && rc == 0; ++i) {
+    rc = brq_connection_send_raw(other.c, "+", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(rc, BRQ_E_SEND);
 }
 
 TEST_F(BrqMonitor, RunLengthEncodedRepliesAreExpanded) {
