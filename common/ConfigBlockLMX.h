@@ -37,7 +37,7 @@ class BlockCore : public Base {
   void accept(ConstConfigBlockVisitor& visitor) const override { visitor.visit(*this); }
 
   // Walks the sub-blocks with the merge visitors; they compare nothing, so neither block changes.
-  void mergeAttributes(std::shared_ptr<ConfigBlock> other) {
+  void mergeWalk(const std::shared_ptr<ConfigBlock>& other) const {
     std::shared_ptr<ConfigBlockList> blocks = getConfigBlocks();
     CheckAdditionalConfigBlocksVisitor blockCheck(other.get());
     CheckAdditionalAttributesVisitor attributeCheck(other.get());
@@ -87,6 +87,7 @@ class ConfigBlockLMX : public detail::BlockCore<ConfigBlock> {
 
   void Init(const ConfigBlock& other);
   virtual void populate(c_ConfigBlock& element);
+  void mergeAttributes(std::shared_ptr<ConfigBlock> other) { mergeWalk(other); }
 };
 
 class MutableConfigBlockLMX : public detail::BlockCore<MutableConfigBlock> {
@@ -112,7 +113,7 @@ class MutableConfigBlockLMX : public detail::BlockCore<MutableConfigBlock> {
   void addMutableAttribute(const MutableConfigAttribute& attribute) override;
   void removeAttribute(const std::string& name) override;
   void removeAllAttributes() override;
-  void mergeAttributes(std::shared_ptr<ConfigBlock> other) override { BlockCore::mergeAttributes(std::move(other)); }
+  void mergeAttributes(std::shared_ptr<ConfigBlock> other) override { mergeWalk(other); }
 };
 
 // Appends one item per attribute to a block element, of the attribute's own kind.

@@ -35,7 +35,11 @@ std::int32_t parseWorkaroundVersion(const std::string& text) {
   long long patch = 0;
   // A part that is not a number stops the reading; it and the parts after it count as 0.
   if (stream >> major && stream >> minor) stream >> patch;
-  return static_cast<std::int32_t>(major * 10000 + minor * 100 + patch);
+  // Unsigned arithmetic: parts too large for the result wrap instead of overflowing.
+  const unsigned long long combined = static_cast<unsigned long long>(major) * 10000u +
+                                      static_cast<unsigned long long>(minor) * 100u +
+                                      static_cast<unsigned long long>(patch);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(combined));
 }
 
 std::vector<std::string> splitSocNames(const std::string& text) {
