@@ -64,14 +64,17 @@ class RunSink {
   // Onto the last run when it belongs to `id`, else as a new run: a run never mixes IDs.
   void store(std::uint8_t id, const std::uint8_t* bytes, std::size_t count, bool newRun) {
     if (newRun || m_Runs.empty() || m_Runs.back().first != id) {
-      m_Runs.emplace_back(id, std::vector<std::uint8_t>(bytes, bytes + count));
-    } else {
-      std::vector<std::uint8_t>& run = m_Runs.back().second;
-      run.insert(run.end(), bytes, bytes + count);
+      m_Runs.emplace_back(id, std::vector<std::uint8_t>());
+      // Room for several frames: callers that feed one frame at a time grow a run without reallocating it.
+      m_Runs.back().second.reserve(std::max(count, kRunReserve));
     }
+    std::vector<std::uint8_t>& run = m_Runs.back().second;
+    run.insert(run.end(), bytes, bytes + count);
   }
 
  private:
+  static constexpr std::size_t kRunReserve = 128;
+
   AtbPayloadRuns& m_Runs;
 };
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -32,6 +33,7 @@ const char* const kMissingInputUsage = "Usage: ov_unformatter [Options] <input_f
 // The file is read in 16-byte pieces, each fed to the unformatter on its own; the pieces are cut from larger reads.
 constexpr std::size_t kPieceSize = 16;
 constexpr std::size_t kReadBlock = 1 << 16;
+constexpr std::uint32_t kPiecesPerWrite = 4096;
 
 const char kHexDigits[] = "0123456789abcdef";
 
@@ -116,6 +118,38 @@ class OutputFiles {
   std::array<Output, 128> m_Outputs;
   bool m_Failed = false;
 };
+
+// Whether a formatter frame holds an ID change (an even byte with bit 0 set).
+bool holdsIdChange(const std::uint8_t* frame) {
+  // Bit 0 of every second byte of two 64-bit words, read in the machine's byte order.
+  std::uint64_t words[2];
+  std::memcpy(words, frame, 16);
+  const std::uint64_t bit0 = (words[0] | words[1]) & 0x0101010101010101ULL;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return (bit0 & 0x0100010001000100ULL) != 0;
+#else
+  return (bit0 & 0x0001000100010001ULL) != 0;
+#endif
+}
+
+// The ID set by the last ID change of a frame, or `current` when the frame holds none.
+int lastIdChange(const std::uint8_t* frame, int current) {
+  for (int i = 14; i >= 0; i -= 2) {
+    if (frame[i] & 1) return frame[i] >> 1;
+  }
+  return current;
+}
+
+// Writes and empties what the unformatter has stored: runs (all to key 0 when mixing) or the payload per ID.
+void writePayload(OutputFiles& outputs, vexaov::AtbPayloadRuns& runs, vexaov::AtbPayloadMap& perId, bool mix) {
+  for (const auto& run : runs) outputs.write(mix ? 0 : run.first, run.second);
+  runs.clear();
+  for (auto& entry : perId) {
+    if (entry.second.empty()) continue;
+    outputs.write(entry.first, entry.second);
+    entry.second.clear();  // keeps its capacity for the next batch
+  }
+}
 
 void listRuns(const vexaov::AtbPayloadRuns& runs, std::string& text) {
   for (const auto& run : runs) {
@@ -212,13 +246,21 @@ int main(int argc, char** argv) {
 
   std::cout << "Processing..." << std::endl;
   OutputFiles outputs(vm["output-prefix"].as<std::string>());
+  const bool split = !list && !mix;
   vexaov::AtbPayloadRuns runs;
+  vexaov::AtbPayloadMap perId;
   std::string listing;
   const std::uint32_t flags = includeSync ? vexaov::kUnformatSyncPackets : 0;
   std::vector<std::uint8_t> block(kReadBlock);
   std::size_t have = 0, pos = 0;
   bool inputEnded = false;
-  for (std::uint32_t readCounter = 0;; ++readCounter) {
+  // Without listing and synchronisation packets, the 16-byte pieces are whole frames. A stretch of frames without
+  // an ID change, while the current ID is not the trigger ID, cannot raise a warning for any of its pieces; such a
+  // stretch is fed in one call, which gives the same payload as piece by piece. Every other piece goes on its own.
+  const bool stretches = !list && !includeSync;
+  int currentId = -1;  // the ID of the last ID change fed piece by piece
+  std::uint32_t readCounter = 0, piecesSinceWrite = 0;
+  for (;;) {
     if (have - pos < kPieceSize && !inputEnded) {
       std::copy(block.begin() + static_cast<long>(pos), block.begin() + static_cast<long>(have), block.begin());
       have -= pos;
@@ -227,26 +269,56 @@ int main(int argc, char** argv) {
       have += static_cast<std::size_t>(input.gcount());
       inputEnded = !input;
     }
+    if (stretches && currentId != vexaov::UnformatterOvPlugin::kTriggerId) {
+      std::size_t frames = 0;
+      while (have - pos - frames * kPieceSize >= kPieceSize && !holdsIdChange(block.data() + pos + frames * kPieceSize)) {
+        ++frames;
+      }
+      if (frames > 0) {
+        const std::uint8_t* stretch = block.data() + pos;
+        const auto length = static_cast<std::uint32_t>(frames * kPieceSize);
+        const std::uint32_t result = split ? unformatter->unformat(stretch, length, flags, perId)
+                                           : unformatter->unformat(stretch, length, flags, runs);
+        if (result != 0) showErrorMsg(length, stretch, result, readCounter);
+        pos += frames * kPieceSize;
+        readCounter += static_cast<std::uint32_t>(frames);
+        piecesSinceWrite += static_cast<std::uint32_t>(frames);
+        if (piecesSinceWrite >= kPiecesPerWrite) {
+          writePayload(outputs, runs, perId, mix);
+          piecesSinceWrite = 0;
+        }
+        continue;
+      }
+    }
     const std::size_t n = std::min(kPieceSize, have - pos);
     const std::uint8_t* piece = block.data() + pos;
     pos += n;
 
-    const std::uint32_t result = unformatter->unformat(piece, static_cast<std::uint32_t>(n), flags, runs);
+    // Split mode keeps the payload per ID (the files need nothing else); mixing and listing need the runs.
+    const std::uint32_t result = split ? unformatter->unformat(piece, static_cast<std::uint32_t>(n), flags, perId)
+                                       : unformatter->unformat(piece, static_cast<std::uint32_t>(n), flags, runs);
     if (result != 0) {
       showErrorMsg(static_cast<std::uint32_t>(n), piece, result, readCounter);
       if (result & vexaov::kUnformatError) break;
     }
+    if (stretches && n == kPieceSize) currentId = lastIdChange(piece, currentId);
+    const bool ended = n < kPieceSize;  // a short or empty piece means the input has ended
     if (list) {
+      // The listing shows the runs of each piece.
       listRuns(runs, listing);
       std::cout << listing;
       listing.clear();
-    } else {
-      for (const auto& run : runs) outputs.write(mix ? 0 : run.first, run.second);
+      runs.clear();
+    } else if (ended || ++piecesSinceWrite >= kPiecesPerWrite) {
+      // Files receive the same bytes in the same order whether they are written after every piece or after a
+      // batch of pieces; batches spare the containers a new entry per piece.
+      writePayload(outputs, runs, perId, mix);
+      piecesSinceWrite = 0;
     }
-    runs.clear();
-    // A short or empty piece means the input has ended.
-    if (n < kPieceSize) break;
+    if (ended) break;
+    ++readCounter;
   }
+  writePayload(outputs, runs, perId, mix);
   const bool written = outputs.closeAll();
 
   if (includeSync && !unformatter->isSynchronized()) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -113,6 +114,34 @@ TEST(UnformatterOracle, PayloadPerIdMatchesOpenCsd) {
     }
     EXPECT_TRUE(syncUnformatter.isSynchronized());
     EXPECT_EQ(syncMap, expected);
+  }
+}
+
+TEST(UnformatterOracle, ProgramSplitsLikeOpenCsd) {
+  const std::string program = std::string(KT9_BINARY_DIR) + "/bin/ov_unformatter";
+  if (access(kLister, X_OK) != 0 || access(snapshotRoot().c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "trc_pkt_lister or the OpenCSD snapshots are not installed";
+  }
+  for (const char* snapshot : {"juno_r1_1", "stm_only-juno"}) {
+    SCOPED_TRACE(snapshot);
+    const AtbPayloadMap expected = listerPayload(snapshot);
+    const std::string buffer = std::string(snapshot) == "juno_r1_1" ? "cstrace.bin" : "cstraceitm.bin";
+    char folder[] = "/tmp/kt9-ov-oracle-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string command = "'" + program + "' -p '" + folder + "/out_' '" + snapshotRoot() + "/" + snapshot +
+                                "/" + buffer + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    AtbPayloadMap files;
+    for (int id = 0; id < 128; ++id) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/out_0x%x.bin", id);
+      const std::string path = std::string(folder) + name;
+      if (access(path.c_str(), R_OK) != 0) continue;
+      files[static_cast<std::uint8_t>(id)] = readFile(path);
+      std::remove(path.c_str());
+    }
+    rmdir(folder);
+    EXPECT_EQ(files, expected);
   }
 }
 

@@ -148,6 +148,30 @@ TEST_F(OvUnformatterProgram, FrameDiagnostics) {
                                                    {"out_0x13.bin", hex("51 52 53 54 55 56 57")}}));
 }
 
+TEST_F(OvUnformatterProgram, TriggerSourceWarnsForEveryPieceItOwns) {
+  const Bytes f0 = hex("21 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d fb 00");  // ID 0x10, then the trigger ID at byte 14
+  const Bytes f1 = hex("40 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 00");
+  const Bytes f2 = hex("50 51 52 53 54 55 56 57 58 59 5a 5b 5c 5d 5e 00");
+  const Bytes f3 = hex("21 60 62 61 64 63 66 65 68 67 6a 69 6c 6b 6e 00");  // back to 0x10
+  const Bytes f4 = hex("70 71 72 73 74 75 76 77 78 79 7a 7b 7c 7d 7e 00");
+  const Bytes input = concat({f0, f1, f2, f3, f4});
+  const std::string trigger = "Warning: Trigger within the trace stream is accompanied by more than one byte of data\n";
+  const std::string err = "Frame data[127:0]: " + reversedHex(f1) + "\n[Frame index 1]" + trigger +
+                          "Frame data[127:0]: " + reversedHex(f2) + "\n[Frame index 2]" + trigger;
+  const Bytes payload10 = hex("01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 60 62 61 64 63 66 65 68 67 6a 69 6c 6b 6e "
+                              "70 71 72 73 74 75 76 77 78 79 7a 7b 7c 7d 7e");
+  const Bytes payload7d = hex("40 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 50 51 52 53 54 55 56 57 58 59 5a 5b 5c 5d 5e");
+  const Outcome split = run("in.bin", &input);
+  EXPECT_EQ(split.exitCode, 0);
+  EXPECT_EQ(split.err, err);
+  EXPECT_EQ(split.files, (std::map<std::string, Bytes>{{"out_0x10.bin", payload10}, {"out_0x7d.bin", payload7d}}));
+  const Outcome mixed = run("-m in.bin", &input);
+  EXPECT_EQ(mixed.err, err);
+  EXPECT_EQ(mixed.files, (std::map<std::string, Bytes>{
+                             {"out_0x0.bin", concat({Bytes(payload10.begin(), payload10.begin() + 13), payload7d,
+                                                     Bytes(payload10.begin() + 13, payload10.end())})}}));
+}
+
 TEST_F(OvUnformatterProgram, IncludeSync) {
   const std::string info = "INFO: Algorithm will synchronize with Formatter Frame Sync packets\n";
   const std::string warning = "WARNING: No synchronization packet found in the input file\n";
