@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,8 +93,9 @@ public:
             m_items.push_back(std::make_unique<T>());
         return *m_items[i];
     }
-    T& back() { return *m_items.back(); }
-    const T& back() const { return *m_items.back(); }
+    // The last element; an empty list throws std::out_of_range rather than reading past it.
+    T& back() { return *m_items.at(m_items.size() - 1); }
+    const T& back() const { return *m_items.at(m_items.size() - 1); }
     void append() { m_items.push_back(std::make_unique<T>()); }
     void insert(std::size_t i)
     {

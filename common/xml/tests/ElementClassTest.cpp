@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 using namespace vexaov;
@@ -147,6 +148,10 @@ TEST(ElementClass, BlocksAndListsCopyDeeplyAndKeepOrder)
     // Items with nothing chosen write nothing.
     EXPECT_EQ(written(copy), D + "<ConfigBlock>\n\t<Name></Name>\n\t<Int64Attribute>\n\t\t<DefaultValue>-5</DefaultValue>\n\t</Int64Attribute>\n"
                                  "\t<ConfigBlock>\n\t\t<Name>inner</Name>\n\t</ConfigBlock>\n</ConfigBlock>\n");
+
+    c_ConfigBlock none;
+    EXPECT_THROW(none.back_anon_StringAttribute(), std::out_of_range);
+    EXPECT_THROW(static_cast<const c_ConfigBlock&>(none).get_anon_StringAttribute(0), std::out_of_range);
 
     c_ConfigBlock cleared(copy);
     cleared.set_Mutable(true);
