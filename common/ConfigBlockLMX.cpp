@@ -1,5 +1,7 @@
 #include "common/ConfigBlockLMX.h"
 
+#include <unordered_set>
+
 #include "common/ConfigXmlAccess.h"
 #include "common/Log.h"
 
@@ -43,13 +45,18 @@ void BlockCore<Base>::buildFromElement(const c_ConfigBlock& element, const std::
                                        const char* unknownText) {
   m_Name = xml::blockName(element);
   m_UniqueName = parentUniqueName + "." + m_Name;
+  // Names taken so far: the block is not shared yet, so a set answers the duplicate test in linear time overall.
+  std::unordered_set<std::string> attributeNames;
+  std::unordered_set<std::string> blockNames;
   const std::size_t count = xml::itemCount(element);
   for (std::size_t i = 0; i < count; ++i) {
     const c_anon_StringAttribute& item = xml::itemAt(element, i);
     const int choice = xml::itemChoice(item);
     if (choice >= 0 && choice <= 12) {
       std::shared_ptr<ConfigAttribute> attribute = xml::createAttribute(item, m_UniqueName);
-      if (!m_Attributes.push_back_unless(attribute, MatchConfigAttribute(attribute->getName())))
+      if (attributeNames.insert(attribute->getName()).second)
+        m_Attributes.push_back(attribute);
+      else
         log.Get("duplicate attribute was found", logERROR);
     } else if (choice == 13) {
       const c_ConfigBlock& nested = xml::itemBlock(item);
@@ -57,7 +64,9 @@ void BlockCore<Base>::buildFromElement(const c_ConfigBlock& element, const std::
                                                ? MutableConfigBlockLMX::create(nested, m_UniqueName)
                                                : ConfigBlockLMX::create(nested, m_UniqueName);
       const std::string name = block->getName();
-      if (!m_Blocks.push_back_unless(block, MatchConfigBlock(name)))
+      if (blockNames.insert(name).second)
+        m_Blocks.push_back(block);
+      else
         log.Get("duplicate config block was found" + name, logERROR);
     } else {
       log.Get(unknownText + std::to_string(choice), logERROR);

@@ -281,6 +281,34 @@ TEST(ConfigurationListTest, CreatedFromAListKeepsItsOwnCopyOfTheList) {
   EXPECT_EQ(blocks->size(), 4u);
 }
 
+// A block of an implementation the XML binding does not know.
+class ForeignBlock : public ConfigBlock {
+ public:
+  std::shared_ptr<ConfigBlock> clone() const override { return std::make_shared<ForeignBlock>(); }
+  std::string getName() const override { return "Foreign"; }
+  std::string getUniqueName() const override { return "Foreign"; }
+  std::shared_ptr<ConfigBlock> getConfigBlock(const std::string&) const override { return nullptr; }
+  std::shared_ptr<ConfigBlockList> getConfigBlocks() const override { return std::make_shared<ConfigBlockList>(); }
+  std::shared_ptr<ConfigAttribute> getConfigAttribute(const std::string&) const override { return nullptr; }
+  std::shared_ptr<ConfigAttributeList> getConfigAttributes() const override {
+    return std::make_shared<ConfigAttributeList>();
+  }
+  void accept(ConfigBlockVisitor& visitor) override { visitor.visit(*this); }
+  void accept(ConstConfigBlockVisitor& visitor) const override { visitor.visit(*this); }
+};
+
+TEST(ConfigurationListTest, BlocksOfAnUnknownClassAreSavedEmpty) {
+  auto blocks = std::make_shared<ConfigBlockList>();
+  blocks->push_back(std::make_shared<ForeignBlock>());
+  auto configuration = ConfigurationLMX::create(blocks);
+  ::testing::internal::CaptureStdout();
+  const std::string saved = testing_support::savedConfiguration(configuration);
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("[vexaov.configuration.lmx] ERROR: Unsupported configuration type\n"), std::string::npos) << log;
+  EXPECT_EQ(saved, "<Configuration><Name></Name><Version></Version><ConfigBlock><Name></Name></ConfigBlock>"
+                   "</Configuration>");
+}
+
 TEST(PluginLoadingTest, FileNamesAndReadErrors) {
   ScratchFolder folder;
   const std::string document = testing_support::documentWithBlock("");
