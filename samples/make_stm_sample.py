@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Writes stm_sample.bin, the raw trace file that the README's first command decodes with kt9.decoder: CoreSight
+formatter frames carrying an STM stream (MIPI STP, ATB ID 0x20) with masters, channels, data packets with and
+without timestamps, a flag, a trigger and a text line, interleaved with a second source (ATB ID 0x10) that the
+sample platform description (platform.xml) declares as an ETM, for which this build has no decoder."""
+import os
+
+
+class Stp:
+    """STP nibble stream; each byte takes its low nibble first, values go most significant nibble first."""
+
+    def __init__(self):
+        self.nibbles = []
+
+    def put(self, value, count):
+        for i in reversed(range(count)):
+            self.nibbles.append((value >> (4 * i)) & 0xF)
+
+    def asyncp(self):
+        self.nibbles += [0xF] * 21 + [0]
+
+    def version(self, v):
+        self.put(0xF00, 3)
+        self.put(v, 1)
+
+    def master8(self, m):
+        self.put(0x1, 1)
+        self.put(m, 2)
+
+    def channel8(self, c):
+        self.put(0x3, 1)
+        self.put(c, 2)
+
+    def timestamp(self, ts, nibbles=4):
+        # Natural binary (version 3): the low `nibbles` nibbles of the new value.
+        self.put(nibbles, 1)
+        self.put(ts, nibbles)
+
+    def d8(self, v):
+        self.put(0x4, 1)
+        self.put(v, 2)
+
+    def d32(self, v):
+        self.put(0x6, 1)
+        self.put(v, 8)
+
+    def d16ts(self, v, ts):
+        self.put(0xF5, 2)
+        self.put(v, 4)
+        self.timestamp(ts)
+
+    def d32mts(self, v, ts):
+        self.put(0xA, 1)
+        self.put(v, 8)
+        self.timestamp(ts)
+
+    def flag(self):
+        self.put(0xFE, 2)
+
+    def trigger(self, t):
+        self.put(0xF06, 3)
+        self.put(t, 2)
+
+    def data(self):
+        if len(self.nibbles) % 2:
+            self.nibbles.append(0)
+        return bytes(self.nibbles[i] | (self.nibbles[i + 1] << 4) for i in range(0, len(self.nibbles), 2))
+
+
+def frames(sources):
+    """Interleaves (atb_id, bytes) sources into 16-byte formatter frames, one source per frame in turn: an ID
+    change in byte 0, up to 14 payload bytes, and after a shorter payload a change to the null source (ID 0)."""
+    out = bytearray()
+    offsets = [0] * len(sources)
+    while any(offsets[i] < len(data) for i, (_, data) in enumerate(sources)):
+        for i, (atb_id, data) in enumerate(sources):
+            take = min(14, len(data) - offsets[i])
+            if take <= 0:
+                continue
+            if take < 14 and take % 2 == 0:
+                take -= 1  # the change to the null source must sit in an even byte
+            chunk = data[offsets[i]:offsets[i] + take]
+            offsets[i] += take
+            frame = bytearray(16)
+            frame[0] = (atb_id << 1) | 1
+            aux = 0
+            for k, byte in enumerate(chunk, start=1):
+                if k % 2:
+                    frame[k] = byte
+                else:
+                    frame[k] = byte & 0xFE
+                    aux |= (byte & 1) << (k // 2)
+            if take < 14:
+                frame[take + 1] = 0x01
+            frame[15] = aux
+            out += frame
+    return bytes(out)
+
+
+stp = Stp()
+stp.asyncp()
+stp.version(3)
+stp.master8(3)
+stp.channel8(17)
+for i, word in enumerate([0x11223344, 0xCAFEF00D, 0xDEADBEEF]):
+    stp.d32(word)
+stp.d16ts(0x1234, 0x0100)
+stp.flag()
+stp.channel8(18)
+for ch in b"Hello from STM\n":
+    stp.d8(ch)
+stp.trigger(0x0A)
+stp.master8(4)
+stp.channel8(1)
+for n in range(8):
+    stp.d32mts(0x1000 + n, 0x0200 + 0x10 * n)
+
+etm = bytes((0x5A + i) & 0xFF for i in range(40))
+data = frames([(0x20, stp.data()), (0x10, etm)])
+here = os.path.dirname(os.path.abspath(__file__))
+with open(os.path.join(here, "stm_sample.bin"), "wb") as f:
+    f.write(data)
+print(f"wrote stm_sample.bin: {len(data)} bytes, {len(data) // 16} frames")
