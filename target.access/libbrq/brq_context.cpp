@@ -104,8 +104,8 @@ char* context_id(const brq_context* c, int level) {
   return n < 0 ? nullptr : text;
 }
 
-const ContextOps kConnectionOps = {0, destroy_context, equals_context, clone_context, context_id};
-const ContextOps kSocOps = {1, destroy_context, equals_context, clone_context, context_id};
+// The library creates core contexts only; the connection and system-on-chip kinds exist as the levels of its
+// identifiers and properties.
 const ContextOps kCoreOps = {2, destroy_context, equals_context, clone_context, context_id};
 
 brq_context* new_context(const ContextOps* ops) {
