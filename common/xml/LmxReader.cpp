@@ -98,6 +98,8 @@ void on_start(void* ctx, const xmlChar* localname, const xmlChar* prefix, const 
         attr.name = reinterpret_cast<const char*>(a[0]);
         if (a[2])
             attr.uri = reinterpret_cast<const char*>(a[2]);
+        if (a[3] && a[4] >= a[3])
+            attr.value.assign(reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3]));
         e.attributes.push_back(std::move(attr));
     }
     st->events.push_back(std::move(e));

@@ -23,9 +23,11 @@ public:
 
     enum class item { none, start, end, text, eof };
 
+    // An attribute of the current start tag (namespace declarations excluded), its value decoded.
     struct attribute {
         std::string name;
         std::string uri;
+        std::string value;
     };
 
     // Reads `length` bytes at `data` (not copied; they must outlive the reader).
