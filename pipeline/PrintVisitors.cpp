@@ -61,6 +61,12 @@ void BasicPrintVisitor::printCommonColumns(vexaov::TraceEvent& event) {
            << event.getRightHandKey();
 }
 
+void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {
+  printHeader();
+  printCommonColumns(event);
+  m_Output << m_Separator;
+}
+
 void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) {
   m_Output << m_Separator << event.getIndex() << m_Separator << '\n';
 }
@@ -137,39 +143,26 @@ void BasicPrintVisitor::printSentenceContinuation(const std::string& text) {
 
 void BasicPrintVisitor::printQuotedTextRow(vexaov::TraceEvent& event) {
   const std::string text = event.toString();
-  printHeader();
-  printCommonColumns(event);
-  m_Output << m_Separator;
+  beginRow(event);
   printQuoted(text);
   m_Output << m_Separator << m_Separator;
   printRowEnd(event);
 }
 
-void BasicPrintVisitor::visit(vexaov::InfoEvent& event) {
+void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
   const std::string text = event.toString();
-  printHeader();
-  printCommonColumns(event);
-  m_Output << m_Separator;
+  beginRow(event);
   printTextDescription(text);
   printRowEnd(event);
   printTextContinuation(text);
 }
 
-void BasicPrintVisitor::visit(vexaov::CustomEvent& event) {
-  const std::string text = event.toString();
-  printHeader();
-  printCommonColumns(event);
-  m_Output << m_Separator;
-  printTextDescription(text);
-  printRowEnd(event);
-  printTextContinuation(text);
-}
+void BasicPrintVisitor::visit(vexaov::InfoEvent& event) { printTextRow(event); }
+void BasicPrintVisitor::visit(vexaov::CustomEvent& event) { printTextRow(event); }
 
 void BasicPrintVisitor::visit(vexaov::ErrorEvent& event) {
   const std::string text = event.toString();
-  printHeader();
-  printCommonColumns(event);
-  m_Output << m_Separator;
+  beginRow(event);
   // The error text is written bare; in csv a text with a quote or separator is quoted so the file stays valid.
   if (m_Separator == "," && text.find_first_of("\",\n") != std::string::npos) {
     printQuoted(text);
@@ -198,9 +191,7 @@ void BasicPrintVisitor::visit(vexaov::AsmDataReadEvent& event) {
 void BasicPrintVisitor::visit(vexaov::AsmCOFProgramTraceEvent& event) {
   const std::string description =
       "Branch from " + functionNameOf(event.getSrcInstInfo()) + " to " + functionNameOf(event.getTargInstInfo());
-  printHeader();
-  printCommonColumns(event);
-  m_Output << m_Separator;
+  beginRow(event);
   printQuoted(description);
   m_Output << m_Separator << "0x" << hex(event.getSourceAddress()) << m_Separator << "0x" << hex(event.getTargetAddress());
   printRowEnd(event);
@@ -223,9 +214,7 @@ void BasicPrintVisitor::visit(vexaov::AsmFunctionCallEvent& event) {
 void BasicPrintVisitor::visit(vexaov::AsmLinearProgramTraceEvent& event) {
   const auto& history = event.getExecHistInstInfo();
   const std::string name = history.empty() ? std::string(kNoDebugInfo) : functionNameOf(history.back());
-  printHeader();
-  printCommonColumns(event);
-  m_Output << m_Separator;
+  beginRow(event);
   printQuoted("Function " + name);
   m_Output << m_Separator << "0x" << hex(event.getAddress()) << m_Separator;
   printRowEnd(event);
@@ -278,9 +267,7 @@ Ov2PrintVisitor::~Ov2PrintVisitor() = default;
 
 void Ov2PrintVisitor::visit(vexaov::CustomEvent& event) {
   const std::string text = event.toString();
-  printHeader();
-  printCommonColumns(event);
-  m_Output << m_Separator;
+  beginRow(event);
   printSentenceDescription(text);
   printRowEnd(event);
   printSentenceContinuation(text);

@@ -47,6 +47,10 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
 
  protected:
   void printCommonColumns(vexaov::TraceEvent& event);
+  // Header (once), cells 1 to 5 and the separator before the Description cell.
+  void beginRow(vexaov::TraceEvent& event);
+  // A row whose Description cell is the start of the text, with the rest of the text on further lines.
+  void printTextRow(vexaov::TraceEvent& event);
   // A row whose Description cell is the event's whole text in quotes and whose address cells are empty.
   void printQuotedTextRow(vexaov::TraceEvent& event);
   void printRowEnd(vexaov::TraceEvent& event);
