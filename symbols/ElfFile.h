@@ -16,6 +16,7 @@
 // ELF32 and ELF64 in either byte order. Headers are kept widened to the ELF64 layout. Addresses in ElfSymEntry are
 // bytes. Symbol tables, version names and relocations are read on first use (load_symtab, load_dynamic,
 // load_relocations).
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -261,7 +262,8 @@ private:
     std::uint64_t symtabCount = 0;
     std::vector<std::uint8_t> strtab;
     std::uint64_t strtabUsable = 0;
-    bool symtabLoaded = false;
+    bool symtabStarted = false;             // under the stream mutex: a load runs once, even when it fails
+    std::atomic<bool> symtabDone{false};    // published when the load has ended
     std::map<std::uint64_t, std::string> overrideNames;
     std::map<std::uint64_t, std::uint64_t> overrideValues;
     // dynamic symbols
@@ -270,7 +272,8 @@ private:
     std::vector<std::uint8_t> dynstr;
     std::uint64_t dynstrUsable = 0;
     std::map<std::uint64_t, std::string> versionedNames;
-    bool dynamicLoaded = false;
+    bool dynamicStarted = false;
+    std::atomic<bool> dynamicDone{false};
     // relocations
     std::map<std::uint64_t, ElfRelocation> codeRelocations;
     std::map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> debugRelocations;

@@ -38,6 +38,13 @@ std::int64_t sign_extend(std::uint64_t value, unsigned bits)
     return static_cast<std::int64_t>((value ^ m) - m);
 }
 
+// Marks a lazily loaded table as complete when the loader returns, whatever its result.
+struct Publish {
+    explicit Publish(std::atomic<bool>& f) : flag(f) {}
+    ~Publish() { flag.store(true, std::memory_order_release); }
+    std::atomic<bool>& flag;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -128,11 +135,12 @@ const char* ElfFile::dynamic_symbol_name(std::uint64_t index) const
 
 std::int32_t ElfFile::load_symtab()
 {
-    if (symtabLoaded) return 0;
+    if (symtabDone.load(std::memory_order_acquire)) return 0;
     if (elfStream == nullptr) return QMV_E_INVALIDARG;
     std::lock_guard<std::recursive_mutex> guard(elfStream->mutex);
-    if (symtabLoaded) return 0;
-    symtabLoaded = true;
+    if (symtabStarted) return 0;
+    symtabStarted = true;
+    const Publish done(symtabDone);
 
     const ElfSectionHeader* sh = section_by_name(".symtab");
     if (sh == nullptr) return 0;
@@ -194,11 +202,12 @@ std::int32_t ElfFile::read_qm_info_symbols()
 
 std::int32_t ElfFile::load_dynamic()
 {
-    if (dynamicLoaded) return 0;
+    if (dynamicDone.load(std::memory_order_acquire)) return 0;
     if (elfStream == nullptr) return QMV_E_INVALIDARG;
     std::lock_guard<std::recursive_mutex> guard(elfStream->mutex);
-    if (dynamicLoaded) return 0;
-    dynamicLoaded = true;
+    if (dynamicStarted) return 0;
+    dynamicStarted = true;
+    const Publish done(dynamicDone);
 
     const ElfSectionHeader* sh = section_by_name(".dynsym");
     if (sh == nullptr) return 0;
@@ -432,7 +441,7 @@ bool ElfFile::debug_relocation(std::uint64_t filePosition, std::uint64_t& value)
 std::int32_t ElfFile::code_relocations(std::uint64_t low, std::uint64_t high,
                                        std::vector<const ElfRelocation*>& out) const
 {
-    if (!dynamicLoaded) return QMV_E_INVALIDARG;
+    if (!dynamicDone.load(std::memory_order_acquire)) return QMV_E_INVALIDARG;
     for (auto it = codeRelocations.lower_bound(low); it != codeRelocations.end() && it->first < high; ++it)
         out.push_back(&it->second);
     return 0;

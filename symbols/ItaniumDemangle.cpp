@@ -56,7 +56,7 @@ constexpr Abbreviation kAbbreviations[] = {
 };
 
 constexpr int kMaxDepth = 256;
-constexpr long kMaxWork = 200000;
+constexpr long kMaxWork = 50000;
 constexpr std::size_t kMaxOutput = 1 << 16;
 
 struct Failure {};

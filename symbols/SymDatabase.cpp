@@ -375,9 +375,12 @@ std::int32_t SymDatabase::code_size_by_producer(std::uint32_t producer, std::uin
 Dwarf2SymbolData* SymDatabase::symbol_index()
 {
     if (elf == nullptr || elf->stream() == nullptr) return nullptr;
-    if (symbolIndex) return symbolIndex.get();
+    if (Dwarf2SymbolData* ready = symbolIndexReady.load(std::memory_order_acquire)) return ready;
     std::lock_guard<std::recursive_mutex> guard(elf->stream()->mutex);
-    if (!symbolIndex) symbolIndex = std::make_unique<Dwarf2SymbolData>(this, elf);
+    if (!symbolIndex) {
+        symbolIndex = std::make_unique<Dwarf2SymbolData>(this, elf);
+        symbolIndexReady.store(symbolIndex.get(), std::memory_order_release);
+    }
     return symbolIndex.get();
 }
 

@@ -5,6 +5,7 @@
 // lets a DWARF-backed database answer those.
 //
 // Addresses and sizes held here are in the target's address units (see the unit table in the constructor).
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -198,6 +199,7 @@ protected:
     FunctionMap functionsByAddress;
     std::uint64_t codeSizeStats[5][8] = {};
     std::unique_ptr<Dwarf2SymbolData> symbolIndex;
+    std::atomic<Dwarf2SymbolData*> symbolIndexReady{nullptr};  // published once built, read without the lock
     std::uint32_t codeUnit = 1;
     std::uint32_t dataUnit = 1;
     std::uint32_t debugUnit = 1;

@@ -382,8 +382,12 @@ TEST(ElfInterface, ConcurrentQueriesOnOneReader)
     ASSERT_EQ(QmvOpenElf(fixture("arm_thumb.elf").c_str(), &reader.h), QMV_S_OK);
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
+    std::atomic<int> waiting{0};
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
+            // All threads reach the first symbol query together.
+            ++waiting;
+            while (waiting.load() < 4) std::this_thread::yield();
             for (int i = 0; i < 50; ++i) {
                 std::uint8_t kind = 0;
                 if (QmvGetElfCodeKind(reader.h, 0x8004, &kind) != QMV_S_OK || kind != 2) ++failures;
