@@ -42,14 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (a != b || (a & vexaov::kUnformatError)) std::abort();
     pos += n;
   }
-  for (auto it = map.begin(); it != map.end();) it = it->second.empty() ? map.erase(it) : std::next(it);
+  for (const auto& entry : map) {
+    if (entry.second.empty()) std::abort();  // an entry is made by its first byte
+  }
   if (merged(runs) != map || map.count(0) != 0) std::abort();
 
   if (!sync) {
     vexaov::UnformatterOvPlugin whole;
     vexaov::AtbPayloadMap wholeMap;
     whole.unformat(data, static_cast<std::uint32_t>(size), 0, wholeMap);
-    for (auto it = wholeMap.begin(); it != wholeMap.end();) it = it->second.empty() ? wholeMap.erase(it) : std::next(it);
     if (wholeMap != map) std::abort();
   }
   return 0;

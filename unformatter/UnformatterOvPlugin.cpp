@@ -34,8 +34,9 @@ constexpr std::uint64_t auxSpread(unsigned nibble) {
   return word;
 }
 constexpr std::uint64_t kAuxSpread[16] = {
-    auxSpread(0), auxSpread(1), auxSpread(2),  auxSpread(3),  auxSpread(4),  auxSpread(5),  auxSpread(6),  auxSpread(7),
-    auxSpread(8), auxSpread(9), auxSpread(10), auxSpread(11), auxSpread(12), auxSpread(13), auxSpread(14), auxSpread(15)};
+    auxSpread(0),  auxSpread(1),  auxSpread(2),  auxSpread(3),  auxSpread(4),  auxSpread(5),
+    auxSpread(6),  auxSpread(7),  auxSpread(8),  auxSpread(9),  auxSpread(10), auxSpread(11),
+    auxSpread(12), auxSpread(13), auxSpread(14), auxSpread(15)};
 constexpr std::uint64_t kEvenBit0 = 0x0001000100010001ULL;
 
 // Output adapters: the ID machine decides where bytes go, the adapter stores them in the caller's container.

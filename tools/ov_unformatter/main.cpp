@@ -271,7 +271,8 @@ int main(int argc, char** argv) {
     }
     if (stretches && currentId != vexaov::UnformatterOvPlugin::kTriggerId) {
       std::size_t frames = 0;
-      while (have - pos - frames * kPieceSize >= kPieceSize && !holdsIdChange(block.data() + pos + frames * kPieceSize)) {
+      while (have - pos - frames * kPieceSize >= kPieceSize &&
+             !holdsIdChange(block.data() + pos + frames * kPieceSize)) {
         ++frames;
       }
       if (frames > 0) {

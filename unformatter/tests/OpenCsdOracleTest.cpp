@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <string>
 
 #include "TestBytes.h"
@@ -40,13 +39,18 @@ AtbPayloadMap listerPayload(const std::string& snapshot) {
   const int status = std::system(command.c_str());
   AtbPayloadMap payload;
   std::ifstream in(log);
-  const std::regex line(R"(Frame Data; Index\s+\d+;\s+ID_DATA\[0x([0-9a-f]{2})\];(.*))");
   std::string text;
-  std::smatch m;
   while (std::getline(in, text)) {
-    if (!std::regex_match(text, m, line)) continue;
-    const auto id = static_cast<std::uint8_t>(std::stoul(m[1].str(), nullptr, 16));
-    const Bytes bytes = hex(m[2].str());
+    // "Frame Data; Index     86;   ID_DATA[0x10]; 95 af 31 f7 "
+    const std::string tag = "ID_DATA[0x";
+    const std::size_t at = text.find(tag);
+    if (text.compare(0, 11, "Frame Data;") != 0 || at == std::string::npos || text.size() < at + tag.size() + 4) {
+      continue;
+    }
+    const std::string idText = text.substr(at + tag.size(), 2);
+    if (idText.find_first_not_of("0123456789abcdef") != std::string::npos) continue;  // "????": no ID yet
+    const auto id = static_cast<std::uint8_t>(std::stoul(idText, nullptr, 16));
+    const Bytes bytes = hex(text.substr(at + tag.size() + 4));
     if (id != 0 && !bytes.empty()) payload[id].insert(payload[id].end(), bytes.begin(), bytes.end());
   }
   std::remove(log.c_str());

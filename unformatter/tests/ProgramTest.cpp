@@ -12,7 +12,7 @@
 #include <iterator>
 #include <map>
 #include <random>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 
@@ -160,7 +160,8 @@ TEST_F(OvUnformatterProgram, TriggerSourceWarnsForEveryPieceItOwns) {
                           "Frame data[127:0]: " + reversedHex(f2) + "\n[Frame index 2]" + trigger;
   const Bytes payload10 = hex("01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 60 62 61 64 63 66 65 68 67 6a 69 6c 6b 6e "
                               "70 71 72 73 74 75 76 77 78 79 7a 7b 7c 7d 7e");
-  const Bytes payload7d = hex("40 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 50 51 52 53 54 55 56 57 58 59 5a 5b 5c 5d 5e");
+  const Bytes payload7d =
+      hex("40 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 50 51 52 53 54 55 56 57 58 59 5a 5b 5c 5d 5e");
   const Outcome split = run("in.bin", &input);
   EXPECT_EQ(split.exitCode, 0);
   EXPECT_EQ(split.err, err);
@@ -274,8 +275,17 @@ TEST_F(OvUnformatterProgram, HelpVersionUsageAndErrors) {
   EXPECT_EQ(help.out.find("input-file"), std::string::npos);
   EXPECT_EQ(help.out.find("Hidden"), std::string::npos);
   const Outcome version = run("-v", nullptr);
-  EXPECT_TRUE(std::regex_search(version.out, std::regex(R"(\nVersion: 3\.5\.10 \(built on \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\)\n$)")))
-      << version.out;
+  // "Version: 3.5.10 (built on YYYY-MM-DDTHH:MM:SS)" as the last line.
+  const std::string stamp = "\nVersion: 3.5.10 (built on ";
+  const std::size_t at = version.out.rfind(stamp);
+  ASSERT_NE(at, std::string::npos) << version.out;
+  const std::string when = version.out.substr(at + stamp.size());
+  ASSERT_EQ(when.size(), 21u) << when;
+  for (std::size_t i = 0; i < 19; ++i) {
+    const char expected = std::string("dddd-dd-ddTdd:dd:dd")[i];
+    EXPECT_TRUE(expected == 'd' ? std::isdigit(static_cast<unsigned char>(when[i])) != 0 : when[i] == expected) << when;
+  }
+  EXPECT_EQ(when.substr(19), ")\n");
   const Outcome error = run("--bogus in.bin", nullptr);
   EXPECT_EQ(error.err.size() > 2 ? error.err.substr(error.err.size() - 2) : "", "\n\n");
 }

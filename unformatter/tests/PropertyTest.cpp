@@ -109,7 +109,8 @@ TEST(UnformatterProperty, RandomStreamsComeBackPerId) {
       if (pos == 0 || random() % 3 == 0) {
         for (unsigned k = 0; k <= random() % 2; ++k) synced.insert(synced.end(), {0xFF, 0xFF, 0xFF, 0x7F});
       }
-      synced.insert(synced.end(), frames.begin() + static_cast<long>(pos), frames.begin() + static_cast<long>(pos) + 16);
+      const auto frame = frames.begin() + static_cast<long>(pos);
+      synced.insert(synced.end(), frame, frame + 16);
     }
 
     for (bool sync : {false, true}) {
