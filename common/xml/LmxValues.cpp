@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 
@@ -73,23 +74,16 @@ bool split_integer(const std::string& text, bool& negative, std::string& digits)
     return true;
 }
 
-int compare_magnitude(const std::string& a, const std::string& b)
+int compare_magnitude(const std::string& a, const char* b)
 {
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    int c = a.compare(b);
+    std::size_t bsize = std::strlen(b);
+    if (a.size() != bsize)
+        return a.size() < bsize ? -1 : 1;
+    int c = std::memcmp(a.data(), b, bsize);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 } // namespace
-
-c_big_int::c_big_int(const char* decimal)
-{
-    if (!split_integer(decimal, m_negative, m_digits)) {
-        m_negative = false;
-        m_digits = "0";
-    }
-}
 
 int c_big_int::compare_text(const std::string& text) const
 {
@@ -148,17 +142,16 @@ std::string integer_text(std::uint64_t value)
     return std::string(buf, res.ptr);
 }
 
-c_pattern::c_pattern(const char* expression) : m_regex(expression, std::regex::ECMAScript | std::regex::optimize)
-{
-}
-
 bool c_pattern::is_match(const std::string& text) const
 {
     // The schema patterns bound their length; a text longer than any match cannot match, and skipping it keeps
     // the regex engine away from huge inputs.
     if (text.size() > 256)
         return false;
-    return std::regex_match(text, m_regex);
+    std::call_once(m_once, [this] {
+        m_regex = std::make_unique<std::regex>(m_expression, std::regex::ECMAScript | std::regex::optimize);
+    });
+    return std::regex_match(text, *m_regex);
 }
 
 bool is_float_form(const std::string& s)

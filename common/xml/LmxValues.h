@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
 
@@ -24,16 +25,28 @@ bool is_boolean_form(const std::string& collapsed);
 void v_to_o(bool& target, const std::string& text);
 const char* boolean_text(bool value);
 
-// Exact integer of any length, built from decimal text; compared with decimal texts without conversion.
+// Exact integer of any length, held as its decimal text (a literal that outlives the object); compared with
+// decimal texts without conversion. Constant-initialised, so limits defined at namespace scope are ready before
+// any dynamic initialisation runs.
 class c_big_int {
 public:
-    explicit c_big_int(const char* decimal);
+    constexpr explicit c_big_int(const char* decimal) : m_negative(is_negative(decimal)), m_digits(digits_of(decimal)) {}
     // Compares the integer text (optional sign, digits) with this value: <0, 0, >0.
     int compare_text(const std::string& integer_text) const;
 
 private:
-    bool m_negative = false;
-    std::string m_digits;  // no leading zeros; "0" for zero
+    static constexpr const char* digits_of(const char* d)
+    {
+        if (*d == '+' || *d == '-')
+            ++d;
+        while (d[0] == '0' && d[1] != '\0')
+            ++d;
+        return d;
+    }
+    static constexpr bool is_negative(const char* d) { return *d == '-' && !(digits_of(d)[0] == '0' && digits_of(d)[1] == '\0'); }
+
+    bool m_negative;
+    const char* m_digits;  // no sign, no leading zeros; "0" for zero
 };
 
 // Checks an integer leaf text (already collapsed) against its limits: 0, or 35 (not an integer), 37 (below
@@ -45,14 +58,17 @@ std::uint64_t integer_to_uint64(const std::string& text);
 std::string integer_text(std::int64_t value);
 std::string integer_text(std::uint64_t value);
 
-// A compiled XML Schema pattern; a text matches only when the whole text matches.
+// An XML Schema pattern; a text matches only when the whole text matches. Constant-initialised from the
+// expression (a literal); compiled once, on first use, safely from any thread.
 class c_pattern {
 public:
-    explicit c_pattern(const char* expression);
+    constexpr explicit c_pattern(const char* expression) : m_expression(expression) {}
     bool is_match(const std::string& text) const;
 
 private:
-    std::regex m_regex;
+    const char* m_expression;
+    mutable std::once_flag m_once;
+    mutable std::unique_ptr<std::regex> m_regex;
 };
 
 // Floating-point leaf: "INF", "-INF", "NaN", or sign, digits with at most one point (at least one digit), and
