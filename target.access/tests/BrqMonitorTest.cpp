@@ -269,6 +269,13 @@ TEST_F(BrqMonitor, NaksAreRetransmittedTheSamePacket) {
   EXPECT_EQ(packets[packets.size() - 1], expected);
   EXPECT_EQ(packets[packets.size() - 2], expected);
   EXPECT_EQ(packets[packets.size() - 3], expected);
+
+  // A server that never stops asking for the packet again: the default limit ends it.
+  server.nakNextPackets(1000);
+  const size_t before = server.packets().size();
+  EXPECT_EQ(brq_monitor_command_ok(connection.c, "ctx connect"), BRQ_E_NAK);
+  ASSERT_TRUE(server.waitForPackets(before + BRQ_DEFAULT_RETRY_LIMIT, 2000));
+  EXPECT_EQ(server.packets().size(), before + BRQ_DEFAULT_RETRY_LIMIT);
 }
 
 TEST_F(BrqMonitor, AClosedPeerGivesCodesNotSignals) {
