@@ -13,6 +13,7 @@
 #include "common/Version.h"
 #include "pipeline/DecoderStack.h"
 #include "pipeline/PropertiesHolder.h"
+#include "pipeline/STMZelkorDecoderBuilder.h"
 #include "pipeline/TaskThreadPool.h"
 #include "pipeline/VXOVBoostTypedValue.h"
 #include "pipeline/ZelkorProperty.h"
@@ -135,6 +136,9 @@ int main(int argc, char* argv[]) {
 
   auto properties = std::make_shared<vexaov::PropertiesHolder>();
   zelkor::DecoderStack stack = zelkor::buildDecoderStack(properties);
+  // Builders are registered in the order ETMv4, NoC, STM, Nexus; only the STM one exists so far.
+  auto stmBuilder = std::make_shared<zelkor::STMZelkorDecoderBuilder>(properties);
+  stack.decoders->registerBuilder(stmBuilder);
 
   properties->setUInt(ZelkorProperty::ChunkSize, chunkSizeFromText(options["chunk-size"].as<std::string>()));
 
