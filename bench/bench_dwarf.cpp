@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "symbols/DwarfDatabase.h"
-#include "symbols/DwarfElfImage.h"
 #include "symbols/ElfFile.h"
 
 using namespace ryn::internal;
@@ -59,7 +58,6 @@ std::string bench_image() {
 struct Loaded {
   ElfStream stream;
   std::unique_ptr<ElfFile> elf;
-  std::unique_ptr<DwarfElfImage> view;
   std::unique_ptr<Dwarf2Database> db;
 
   explicit Loaded(const std::string& path) {
@@ -67,8 +65,7 @@ struct Loaded {
     elf.reset(new ElfFile(&stream));
     std::lock_guard<std::recursive_mutex> lock(stream.mutex);
     elf->load();
-    view.reset(new DwarfElfImage(elf.get()));
-    db.reset(new Dwarf2Database(view.get(), 1));
+    db.reset(new Dwarf2Database(elf.get()));
     db->load();
   }
 };
@@ -105,7 +102,7 @@ Loaded* shared_image() {
 void BM_DwarfSourceLocation(benchmark::State& state) {
   Loaded* l = shared_image();
   std::vector<std::uint64_t> addresses;
-  for (const DwarfScope* f : l->db->function_list()) addresses.push_back(f->start + (f->end - f->start) / 2);
+  for (const SymScope* f : l->db->function_list()) addresses.push_back(f->start + (f->end - f->start) / 2);
   if (addresses.empty()) {
     state.SkipWithError("no functions");
     return;
@@ -114,7 +111,7 @@ void BM_DwarfSourceLocation(benchmark::State& state) {
   std::size_t found = 0;
   for (auto _ : state) {
     std::uint64_t a = addresses[i++ % addresses.size()];
-    DwarfSourceLocation loc;
+    SourceLocation loc;
     if (l->db->source_location_at(&a, loc) == 0) ++found;
   }
   state.SetItemsProcessed(state.iterations());

@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Dwarf2Database db(&image, unit);
   db.load();
   int queries = 0;
-  for (const DwarfScope* fn : db.function_list()) {
+  for (const SymScope* fn : db.function_list()) {
     if (++queries > 64) break;
     std::uint64_t a = fn->start;
-    DwarfSourceLocation loc;
+    SourceLocation loc;
     db.source_location_at(&a, loc);
     db.inline_chain(a);
     std::uint8_t no_line = 0;

@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "common/Log.h"
+#include "symbols/DwarfElfImage.h"
+#include "symbols/ElfInterfaceObjects.h"
 
 namespace ryn {
 namespace internal {
@@ -15,183 +17,39 @@ vexaov::Log s_Log("vexa.ov.symbols.dwarf");
 // DIE nesting deeper than this is not walked (real code nests a few dozen levels at most).
 constexpr int kMaxDepth = 256;
 
-int classify_path(const std::string& t) {
-  const std::size_t n = t.size();
-  if (n == 0) return DwarfPath::kBackslash;
-  if (t == "." || t == "..") return DwarfPath::kSlash;
-  if (t[0] == ':') return DwarfPath::kColon;
-  if (n >= 3 && (t.compare(0, 2, "./") == 0 || t.compare(0, 3, "../") == 0)) return DwarfPath::kSlash;
-  if (n >= 3 && (t.compare(0, 2, ".\\") == 0 || t.compare(0, 3, "..\\") == 0)) return DwarfPath::kBackslash;
-  if (t[0] == '/') return DwarfPath::kSlash;
-  if (n >= 3 && std::isalpha(static_cast<unsigned char>(t[0])) && t[1] == ':' && (t[2] == '\\' || t[2] == '/'))
-    return DwarfPath::kBackslash;
-  if (n >= 5 && t[0] == '\\' && t[1] == '\\') return DwarfPath::kBackslash;
-  auto digit = [&t](std::size_t i) { return std::isdigit(static_cast<unsigned char>(t[i])) != 0; };
-  for (std::size_t i = 0; i < n; ++i) {
-    if (t[i] == '\\') return DwarfPath::kBackslash;
-    if (t[i] == ':') return DwarfPath::kColon;
-    if (t[i] == '/') {
-      // A date such as 12/31/2024 inside a name is not a separator.
-      if (i > 0 && i + 6 <= n && digit(i - 1) && digit(i + 1) && digit(i + 5)) continue;
-      return DwarfPath::kSlash;
-    }
-  }
-  return DwarfPath::kBackslash;
-}
-
 }  // namespace
 
-void DwarfPath::assign(const std::string& in) {
-  text = in;
-  style = classify_path(in);
-  const char sep = separator();
-  for (char& c : text) {
-    if (style == kBackslash && c == '/') c = '\\';
-    else if (style == kColon && (c == '/' || c == '\\')) c = ':';
-    else if (style == kSlash && (c == ':' || c == '\\')) c = '/';
-  }
-  if (style == kBackslash) {
-    if (text.compare(0, 10, "\\cygdrive\\") == 0) {
-      text.erase(0, 10);
-      if (!text.empty()) text.insert(1, ":");
-    } else if (text.compare(0, 2, "\\\\") == 0) {
-      std::string rest = text.substr(2);
-      std::size_t k = rest.find('\\');
-      if (k != std::string::npos && k != 0) text = rest.substr(0, k) + ":" + rest.substr(k);
-    }
-  }
-  const std::string twice(2, sep);
-  for (std::size_t p; (p = text.find(twice)) != std::string::npos;) text.erase(p, 1);
-  while (text.size() >= 2) {
-    std::size_t pos = text.find("..");
-    if (pos == std::string::npos || pos == 0 || pos + 2 >= text.size()) break;
-    if (text[pos - 1] != sep || text[pos + 2] != sep) break;
-    std::string head = text.substr(0, pos - 1);
-    std::string tail = text.substr(pos + 2);
-    std::size_t last = head.rfind(sep);
-    if (last != std::string::npos && last > 0) text = head.substr(0, last) + tail;
-    else if (last == 0) text = tail;
-    else text = tail.substr(1);
+
+Dwarf2Database::Dwarf2Database(ElfFile* elf) : SymDatabase(elf), m_Image(nullptr) {
+  if (elf != nullptr) {
+    m_OwnedImage.reset(new DwarfElfImage(elf));
+    m_Image = m_OwnedImage.get();
   }
 }
 
-bool DwarfPath::is_absolute_file() const {
-  if (text.empty()) return false;
-  bool ok;
-  if (style == kBackslash) {
-    std::size_t c = text.find(':');
-    ok = c == 1 || c == 2;
-  } else if (style == kColon) {
-    ok = text[0] != ':';
-  } else {
-    ok = text[0] == '/';
-  }
-  return ok && text.back() != separator();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-
-bool DwarfScope::contains(std::uint64_t address) const {
-  if (address < start || address >= end) return false;
-  if (ranges.empty()) return true;
-  for (const auto& r : ranges)
-    if (address >= r.first && address < r.second) return true;
-  return false;
-}
-
-std::uint64_t DwarfScope::size() const {
-  if (start >= end) return 0;
-  if (ranges.empty()) return end - start;
-  std::uint64_t s = 0;
-  for (const auto& r : ranges) s += r.second - r.first;
-  return s;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-
-Dwarf2Database::Dwarf2Database(DwarfImage* image, std::uint32_t debug_unit)
-    : m_Image(image), m_DebugUnit(debug_unit == 0 ? 1 : debug_unit), m_ExternalNames(false) {
+Dwarf2Database::Dwarf2Database(DwarfImage* image, std::uint32_t debug_unit) : SymDatabase(nullptr), m_Image(image) {
+  debugUnit = debug_unit == 0 ? 1 : debug_unit;
   if (image != nullptr) {
     std::uint16_t m = image->machine();
-    m_ExternalNames = m == 200 || m == 22128 || m == 22144;
+    externalNames = (m == 200 || m == 22128 || m == 22144) ? 1 : 0;
   }
-  DwarfScope* root = new_scope(1);
-  root->name = "*ROOT*";
-  root->kind = DwarfScope::kRoot;
-  root->start = ~0ull;
-  root->end = 0;
 }
 
 Dwarf2Database::~Dwarf2Database() = default;
 
-DwarfScope* Dwarf2Database::new_scope(std::uint64_t id) {
-  auto r = m_Scopes.emplace(id, nullptr);
-  if (!r.second) return nullptr;
-  r.first->second.reset(new DwarfScope());
-  r.first->second->id = id;
-  return r.first->second.get();
+const char* Dwarf2Database::intern(const std::string& text) {
+  if (m_Image != nullptr) return m_Image->intern(text.c_str());
+  return m_OwnStrings.insert(text).first->c_str();
 }
 
-DwarfScope* Dwarf2Database::mutable_scope(std::uint64_t id) const {
-  auto it = m_Scopes.find(id);
-  return it == m_Scopes.end() ? nullptr : it->second.get();
-}
-
-const DwarfScope* Dwarf2Database::scope_by_id(std::uint64_t id) const { return mutable_scope(id); }
-
-const DwarfVariable* Dwarf2Database::variable_by_id(std::uint64_t id) const {
-  auto it = m_Variables.find(id);
-  return it == m_Variables.end() ? nullptr : it->second.get();
-}
-
-const DwarfSourceFile* Dwarf2Database::source_file_by_id(std::uint64_t id) const {
-  auto it = m_Files.find(id);
-  return it == m_Files.end() ? nullptr : it->second.get();
-}
-
-std::uint64_t Dwarf2Database::source_file_id_by_path(const DwarfPath& path) const {
-  auto it = m_Paths.find(path.text);
-  return it == m_Paths.end() ? kDwarfNoId : it->second;
-}
-
-std::uint64_t Dwarf2Database::type_id_by_name(const char* name) const {
-  if (name == nullptr) return kDwarfNoId;
-  auto it = m_TypeNames.find(name);
-  return it == m_TypeNames.end() ? kDwarfNoId : it->second;
-}
-
-std::uint64_t Dwarf2Database::code_size(std::uint32_t producer, std::uint32_t language) const {
-  return producer > 4 || language > 7 ? 0 : m_CodeSize[producer][language];
-}
-
-std::uint64_t Dwarf2Database::add_source_file(std::uint64_t unit_id, const std::string& path, std::uint64_t id) {
-  if (id == kDwarfNoId) id = static_cast<std::uint64_t>(m_Files.size()) | 0x40000000u;
-  if (m_Files.count(id) != 0) return id;
-  std::unique_ptr<DwarfSourceFile> f(new DwarfSourceFile());
-  f->id = id;
-  f->path.assign(path);
-  f->unit = unit_id;
-  if (!m_Paths.emplace(f->path.text, id).second) return kDwarfNoId;
-  m_Files.emplace(id, std::move(f));
-  return id;
-}
-
-std::uint64_t Dwarf2Database::variable_id_by_name(const char* name, const DwarfScope* scope) const {
-  if (name == nullptr) return kDwarfNoId;
-  auto match = [name](const DwarfVariable* v) {
-    return (v->name != nullptr && std::strcmp(v->name, name) == 0) ||
-           (v->second_name != nullptr && std::strcmp(v->second_name, name) == 0);
-  };
-  if (scope != nullptr) {
-    for (std::uint64_t id : scope->variables) {
-      const DwarfVariable* v = variable_by_id(id);
-      if (v != nullptr && match(v)) return v->id;
-    }
-    return kDwarfNoId;
-  }
-  for (const auto& kv : m_Variables)
-    if (match(kv.second.get())) return kv.first;
-  return kDwarfNoId;
+std::uint64_t Dwarf2Database::add_source_file(const std::uint64_t* unitId, const char* path, std::uint64_t id,
+                                              SymSourceFileExtData* ext) {
+  std::unique_ptr<SymSourceFileExtData> record(ext);
+  if (record == nullptr) record.reset(new DwarfSourceData());
+  if (auto* d = dynamic_cast<DwarfSourceData*>(record.get()))
+    if (d->unit == kDwarfNoId && unitId != nullptr) d->unit = *unitId;
+  // The base keeps the record only when it creates a new file.
+  return SymDatabase::add_source_file(unitId, path, id, record.release());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -234,16 +92,19 @@ std::uint32_t Dwarf2Database::language_class(const DieAttr* language) {
 
 std::int32_t Dwarf2Database::load() {
   if (m_Image == nullptr) return kDwarfInvalidArg;
-  m_Debug.reset(new Dwarf2DebugData(m_Image, m_DebugUnit));
-  m_Lines.reset(new Dwarf2LineData(m_Image, this, m_DebugUnit));
+  m_Debug.reset(new Dwarf2DebugData(m_Image, debugUnit));
+  m_Lines.reset(new Dwarf2LineData(m_Image, this, debugUnit));
   m_Names.reset(new Dwarf2Names(m_Image));
   m_DelaySlots.reset(new Dwarf2DelaySlots(m_Image));
   walk_units();
+  // ELF symbols become functions where DWARF describes none.
+  std::int32_t rc = SymDatabase::load();
+  if (rc != 0) return rc;
   if (m_QualifiedNames) {
-    for (const DwarfScope* s : m_Functions)
-      if (s->namespace_owner != kDwarfNoId && s->name != nullptr) m_Names->rename(s->name, s->id);
+    for (const SymScope* s : m_Functions)
+      if (s->namespaceOwner != kDwarfNoId && s->name != nullptr) m_Names->rename(s->name, s->id);
   }
-  m_Loaded = true;
+  isLoaded = 1;
   return kDwarfOk;
 }
 
@@ -263,10 +124,10 @@ const UnitHeader* Dwarf2Database::unit_header_of(std::uint64_t offset) const {
   return h == m_TypeUnitHeaders.end() ? nullptr : &h->second;
 }
 
-DwarfScope* Dwarf2Database::unit_scope_of(std::uint64_t offset) const {
+SymScope* Dwarf2Database::unit_scope_of(std::uint64_t offset) const {
   if (m_Units.empty() || offset < m_Units.front()) return nullptr;
   auto it = std::upper_bound(m_Units.begin(), m_Units.end(), offset);
-  return mutable_scope(*(it - 1));
+  return scope_by_id(*(it - 1));
 }
 
 bool Dwarf2Database::read_die_at(std::uint64_t offset, DieEntry& out) {
@@ -321,23 +182,25 @@ void Dwarf2Database::walk_units() {
     UnitHeader again;
     if (!m_Debug->read_unit_header(at, again)) break;
     std::uint64_t unit_end = std::min(h.offset + h.size, info);
-    m_CurrentUnitScope = at;
-    walk_dies(mutable_scope(1), at, unit_end, 0);
-    if (mutable_scope(m_CurrentUnitScope) != nullptr && m_Lines != nullptr) m_Lines->resolve_files(m_CurrentUnitScope);
+    const std::uint64_t unit_die = at;
+    walk_dies(rootScope, at, unit_end, 0);
+    if (scope_by_id(unit_die) != nullptr && m_Lines != nullptr) m_Lines->resolve_files(unit_die);
   }
 
-  std::stable_sort(m_Functions.begin(), m_Functions.end(), [](const DwarfScope* a, const DwarfScope* b) {
+  sort_function_list(m_Functions);
+  build_function_index();
+
+  for (const auto& kv : m_DeclaredVariables)
+    if (variable_id_by_name(kv.first.c_str(), rootScope) == kDwarfNoId) rootScope->variables.append(kv.second);
+  m_DeclaredVariables.clear();
+}
+
+void Dwarf2Database::sort_function_list(std::vector<SymScope*>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const SymScope* a, const SymScope* b) {
     if (a->start != b->start) return a->start < b->start;
     if (a->end != b->end) return a->end > b->end;
     return a->id > b->id;
   });
-
-  build_function_index();
-
-  DwarfScope* root = mutable_scope(1);
-  for (const auto& kv : m_DeclaredVariables)
-    if (variable_id_by_name(kv.first.c_str(), root) == kDwarfNoId) root->variables.push_back(kv.second);
-  m_DeclaredVariables.clear();
 }
 
 void Dwarf2Database::skip_subtree(std::uint64_t& offset, const DieEntry& die, int depth) {
@@ -363,7 +226,7 @@ void Dwarf2Database::skip_subtree(std::uint64_t& offset, const DieEntry& die, in
   }
 }
 
-void Dwarf2Database::walk_dies(DwarfScope* parent, std::uint64_t& offset, std::uint64_t end, int depth) {
+void Dwarf2Database::walk_dies(SymScope* parent, std::uint64_t& offset, std::uint64_t end, int depth) {
   if (depth > kMaxDepth) {
     offset = end;
     return;
@@ -379,15 +242,15 @@ void Dwarf2Database::walk_dies(DwarfScope* parent, std::uint64_t& offset, std::u
       case 0x01: case 0x02: case 0x04: case 0x0F: case 0x10: case 0x12: case 0x13: case 0x15: case 0x16:
       case 0x17: case 0x1F: case 0x20: case 0x21: case 0x24: case 0x26: case 0x2F: case 0x30: case 0x35:
       case 0x37: case 0x38: case 0x3B: case 0x3E: {
-        m_TypeIds.push_back(die.offset);
+        typeIds.push_back(die.offset);
         const char* name = die_name(die, kDwarfNoId, false);
         const DieAttr* decl = find_attr(&die, dw::AT_declaration);
-        if (name != nullptr && !(decl != nullptr && attr_flag(decl))) m_TypeNames.emplace(name, die.offset);
+        if (name != nullptr && !(decl != nullptr && attr_flag(decl))) typeNames.emplace(name, die.offset);
         if (parent == nullptr) {
           skip_subtree(offset, die, depth);
           break;
         }
-        if (name != nullptr && parent->kind == DwarfScope::kNamespace) parent->declarations.push_back(die.offset);
+        if (name != nullptr && parent->kind == SymScope::Namespace) parent->declarations.append(die.offset);
         if ((die.tag == 0x02 || die.tag == 0x13) && die.has_children)
           walk_dies(parent, offset, end, depth + 1);
         else
@@ -397,40 +260,44 @@ void Dwarf2Database::walk_dies(DwarfScope* parent, std::uint64_t& offset, std::u
       case 0x03: case 0x0A: case 0x41:
         break;
       case 0x05: case 0x18: case 0x27: case 0x34: {
-        DwarfVariable* v = make_variable(die);
+        SymVariable* v = make_variable(die);
         if (v != nullptr) {
           const DieAttr* ext = find_attr(&die, dw::AT_external);
-          DwarfScope* owner = nullptr;
+          SymScope* owner = nullptr;
           if (ext != nullptr && attr_flag(ext)) {
-            owner = mutable_scope(1);
+            owner = rootScope;
           } else if (parent != nullptr) {
             owner = parent;
-            while (owner != nullptr && owner->kind == DwarfScope::kNamespace) owner = mutable_scope(owner->parent);
+            for (int guard = 0; owner != nullptr && owner->kind == SymScope::Namespace && guard < kMaxDepth; ++guard)
+              owner = scope_by_id(owner->parent);
+            if (owner != nullptr && owner->kind == SymScope::Namespace) owner = nullptr;
             if (owner != nullptr && (die.tag == 0x05 || die.tag == 0x18)) v->parameter = 1;
-            if (owner == nullptr) owner = mutable_scope(1);
+            if (owner == nullptr) owner = rootScope;
           }
           if (owner != nullptr) {
-            owner->variables.push_back(v->id);
-            v->owner = owner->id;
+            owner->variables.append(v->id);
+            v->ownerScope = owner->id;
           }
         } else {
           const DieAttr* decl = find_attr(&die, dw::AT_declaration);
-          if (decl != nullptr && parent != nullptr && parent->kind == DwarfScope::kNamespace)
-            parent->declarations.push_back(die.offset);
+          if (decl != nullptr && parent != nullptr && parent->kind == SymScope::Namespace)
+            parent->declarations.append(die.offset);
         }
         skip_subtree(offset, die, depth);
         break;
       }
       case 0x0B: case 0x11: case 0x1D: case 0x1E: case 0x2E: case 0x39: case 0x3C: {
-        DwarfScope* s = make_scope(offset, die, parent, depth);
+        SymScope* s = make_scope(offset, die, parent, depth);
         if (s != nullptr && parent != nullptr) {
           s->parent = parent->id;
-          parent->children.push_back(s->id);
-          if (s->kind == DwarfScope::kNamespace) {
-            if (parent->name != nullptr && std::strcmp(parent->name, "std") == 0)
-              m_Scopes.erase(s->id);
-            else
+          parent->children.append(s->id);
+          if (s->kind == SymScope::Namespace) {
+            if (parent->name != nullptr && std::strcmp(parent->name, "std") == 0) {
+              remove_scope(s->id);
+              s = nullptr;
+            } else {
               m_Namespaces.push_back(s);
+            }
           }
         }
         if (s != nullptr && (die.tag == 0x11 || die.tag == 0x3C)) {
@@ -446,7 +313,7 @@ void Dwarf2Database::walk_dies(DwarfScope* parent, std::uint64_t& offset, std::u
   }
 }
 
-DwarfScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, DwarfScope* parent, int depth) {
+SymScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, SymScope* parent, int depth) {
   const DieAttr* inl = find_attr(&die, dw::AT_inline);
   if (inl != nullptr) {
     std::uint64_t v = attr_constant(inl);
@@ -466,7 +333,7 @@ DwarfScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, Dwa
   };
   const DieAttr* decl = find_attr(&die, dw::AT_declaration);
   if (decl != nullptr && attr_flag(decl)) {
-    if (parent != nullptr && parent->kind == DwarfScope::kNamespace) parent->declarations.push_back(die.offset);
+    if (parent != nullptr && parent->kind == SymScope::Namespace) parent->declarations.append(die.offset);
     if (die.has_children) {
       std::uint64_t e = level_end();
       walk_dies(nullptr, offset, e, depth + 1);
@@ -474,7 +341,7 @@ DwarfScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, Dwa
     }
     return nullptr;
   }
-  DwarfScope* s = new_scope(die.offset);
+  SymScope* s = new_scope(die.offset);
   if (s == nullptr) {
     skip_subtree(offset, die, depth);
     return nullptr;
@@ -482,19 +349,19 @@ DwarfScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, Dwa
   s->name = die_name(die, s->id, false);
   const DieAttr* lo = find_attr(&die, dw::AT_low_pc);
   if (lo == nullptr) lo = find_attr(&die, dw::AT_entry_pc);
-  s->start = lo != nullptr ? attr_address(lo) / m_DebugUnit : 0;
+  s->start = lo != nullptr ? attr_address(lo) / debugUnit : 0;
   s->base = s->start;
   const DieAttr* hi = find_attr(&die, dw::AT_high_pc);
   bool have_range = false;
   if (hi != nullptr) {
     if (hi->form == dw::addr || hi->form == dw::ref_addr)
-      s->end = attr_address(hi) / m_DebugUnit;
+      s->end = attr_address(hi) / debugUnit;
     else
-      s->end = attr_constant(hi) / m_DebugUnit + s->start;
+      s->end = attr_constant(hi) / debugUnit + s->start;
     have_range = true;
   } else if (const DieAttr* rng = find_attr(&die, dw::AT_ranges)) {
     const bool unit_die = die.tag == 0x11 || die.tag == 0x3C;
-    const DwarfScope* us = unit_die ? s : unit_scope_of(die.offset);
+    const SymScope* us = unit_die ? s : unit_scope_of(die.offset);
     if (us != nullptr) {
       std::uint64_t low = 0, high = 0;
       if (m_Debug->range_list(attr_offset(rng), us->base, &m_Unit, low, high, s->ranges) && !s->ranges.empty()) {
@@ -512,14 +379,14 @@ DwarfScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, Dwa
     const std::uint8_t* b = attr_block(vendor, &len, &pos);
     if (b != nullptr && b >= m_Debug->section(Dwarf2DebugData::kInfo).data() && b + len <= vendor->end) {
       DwarfByteReader r(b, b + len, pos, m_Debug->swap(), m_Debug->reloc_image());
-      while (r.left() >= 4) s->variables.push_back(r.u32r());
+      while (r.left() >= 4) s->variables.append(r.u32r());
     }
   }
 
   switch (die.tag) {
-    case 0x0B: s->kind = DwarfScope::kBlock; break;
+    case 0x0B: s->kind = SymScope::Block; break;
     case 0x11: case 0x3C: {
-      s->kind = DwarfScope::kUnit;
+      s->kind = SymScope::Unit;
       std::unique_ptr<DwarfCUData> cu(new DwarfCUData());
       cu->unit = m_Unit;
       cu->producer = producer_kind(attr_string(find_attr(&die, dw::AT_producer)));
@@ -528,7 +395,7 @@ DwarfScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, Dwa
       cu->name = attr_string(find_attr(&die, dw::AT_name));
       const DieAttr* stmt = find_attr(&die, dw::AT_stmt_list);
       cu->stmt_list = stmt != nullptr ? attr_offset(stmt) : kDwarfNoId;
-      s->cu = std::move(cu);
+      s->ext = std::move(cu);
       // Units arrive in ascending offset order.
       m_Units.push_back(s->id);
       primary_file_of_unit(s);
@@ -539,21 +406,19 @@ DwarfScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, Dwa
       [[fallthrough]];
     case 0x2E:
       if (s->start == s->end) break;
-      s->kind = DwarfScope::kFunction;
+      s->kind = SymScope::Function;
       make_function_data(die, s);
       add_function_scope(s);
-      if (m_ExternalNames && s->name != nullptr) {
+      if (externalNames && s->name != nullptr) {
         const DieAttr* ext = find_attr(&die, dw::AT_external);
         if (ext != nullptr && attr_flag(ext)) m_ExternalFunctions.emplace(s->name, s->id);
       }
       break;
     case 0x39: {
-      s->kind = DwarfScope::kNamespace;
+      s->kind = SymScope::Namespace;
       make_namespace_data(die, s);
-      if (parent != nullptr && parent->kind == DwarfScope::kNamespace && m_Image != nullptr) {
-        std::string q = std::string(parent->name != nullptr ? parent->name : "") + "::" + (s->name ? s->name : "");
-        s->name = m_Image->intern(q.c_str());
-      }
+      if (parent != nullptr && parent->kind == SymScope::Namespace)
+        s->name = intern(std::string(parent->name != nullptr ? parent->name : "") + "::" + (s->name ? s->name : ""));
       break;
     }
     default: break;
@@ -567,38 +432,35 @@ DwarfScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, Dwa
   return s;
 }
 
-DwarfVariable* Dwarf2Database::make_variable(DieEntry& die) {
+SymVariable* Dwarf2Database::make_variable(DieEntry& die) {
   const DieAttr* loc = nullptr;
   for (int i = 0; i < die.attr_count; ++i)
     if (die.attrs[i].name == dw::AT_location) loc = &die.attrs[i];
   if (loc == nullptr) return nullptr;
-  auto r = m_Variables.emplace(die.offset, nullptr);
-  if (!r.second) return nullptr;
-  r.first->second.reset(new DwarfVariable());
-  DwarfVariable* v = r.first->second.get();
-  v->id = die.offset;
+  SymVariable* v = new_variable(die.offset);
+  if (v == nullptr) return nullptr;
   const DieAttr* ext = find_attr(&die, dw::AT_external);
   if (ext != nullptr && attr_flag(ext)) {
     v->name = die_name(die, kDwarfNoId, true);
-    if (m_ExternalNames) {
+    if (externalNames) {
       const char* second = die_name(die, kDwarfNoId, false);
-      if (second != v->name) v->second_name = second;
+      if (second != v->name) v->secondName = second;
     }
   } else {
     v->name = die_name(die, kDwarfNoId, false);
   }
-  v->qualified = die.qualified_mark;
+  v->qualifiedName = die.qualified_mark;
   v->location = attr_value(loc);
   if (const DieAttr* t = find_attr(&die, dw::AT_type)) {
-    v->type = attr_reference(t, m_Unit.offset);
+    v->typeId = attr_reference(t, m_Unit.offset);
   } else {
-    v->type = 0;
+    v->typeId = 0;
     for (std::uint32_t name : {dw::AT_abstract_origin, dw::AT_specification}) {
       const DieAttr* ref = find_attr(&die, name);
       DieEntry other;
       if (ref == nullptr || !read_die_at(attr_reference(ref, m_Unit.offset), other)) continue;
       const DieAttr* t2 = find_attr(&other, dw::AT_type);
-      if (t2 != nullptr) v->type = attr_reference(t2, other.unit != nullptr ? other.unit->offset : 0);
+      if (t2 != nullptr) v->typeId = attr_reference(t2, other.unit != nullptr ? other.unit->offset : 0);
     }
   }
   if (const DieAttr* seg = find_attr(&die, dw::AT_segment)) v->segment = attr_constant(seg);
@@ -621,13 +483,13 @@ const char* Dwarf2Database::linkage_name(const DieEntry& die, std::uint64_t id, 
   std::string out;
   if (m_Image != nullptr && m_Image->demangle(ln, out) && !out.empty() && out != ln) {
     if (record && id != kDwarfNoId) m_Mangled.emplace(ln, id);
-    return m_Image->intern(out.c_str());
+    return intern(out);
   }
   return ln;
 }
 
-const DwarfScope* Dwarf2Database::namespace_declaring(std::uint64_t offset) const {
-  for (const DwarfScope* ns : m_Namespaces)
+const SymScope* Dwarf2Database::namespace_declaring(std::uint64_t offset) const {
+  for (const SymScope* ns : m_Namespaces)
     if (std::binary_search(ns->declarations.begin(), ns->declarations.end(), offset)) return ns;
   return nullptr;
 }
@@ -637,8 +499,7 @@ const char* Dwarf2Database::die_name(DieEntry& die, std::uint64_t id, bool use_p
   if (use_pubnames && m_Names != nullptr) {
     if (const char* p = m_Names->name_at(die.offset)) {
       std::string out;
-      if (m_Image != nullptr && m_Image->demangle(p, out) && !out.empty() && out != p)
-        return m_Image->intern(out.c_str());
+      if (m_Image != nullptr && m_Image->demangle(p, out) && !out.empty() && out != p) return intern(out);
       return p;
     }
   }
@@ -654,13 +515,12 @@ const char* Dwarf2Database::die_name(DieEntry& die, std::uint64_t id, bool use_p
     if (n != nullptr) return n;
     n = attr_string(find_attr(&spec, dw::AT_name));
     if (n == nullptr) return nullptr;
-    const DwarfScope* ns = namespace_declaring(spec.offset);
-    if (ns != nullptr && ns->name != nullptr && m_Image != nullptr) {
-      std::string q = std::string(ns->name) + "::" + n;
-      if (DwarfScope* own = mutable_scope(die.offset)) own->namespace_owner = ns->id;
+    const SymScope* ns = namespace_declaring(spec.offset);
+    if (ns != nullptr && ns->name != nullptr) {
+      if (SymScope* own = scope_by_id(die.offset)) own->namespaceOwner = ns->id;
       m_QualifiedNames = true;
       die.qualified_mark = 1;
-      return m_Image->intern(q.c_str());
+      return intern(std::string(ns->name) + "::" + n);
     }
     return n;
   };
@@ -686,27 +546,31 @@ const char* Dwarf2Database::die_name(DieEntry& die, std::uint64_t id, bool use_p
   return nullptr;
 }
 
-std::uint64_t Dwarf2Database::unit_primary_path_id(DwarfScope* unit, bool add) {
-  if (unit == nullptr || unit->cu == nullptr || unit->cu->name == nullptr) return kDwarfNoId;
-  DwarfPath p(unit->cu->name);
-  if (!p.is_absolute_file() && unit->cu->comp_dir != nullptr && *unit->cu->comp_dir != 0)
-    p.assign(std::string(unit->cu->comp_dir) + "\\" + unit->cu->name);
+std::uint64_t Dwarf2Database::unit_primary_path_id(SymScope* unit) {
+  const DwarfCUData* cu = cu_data(unit);
+  if (cu == nullptr || cu->name == nullptr) return kDwarfNoId;
+  SourcePath p(cu->name);
+  if (!p.is_absolute_file() && cu->comp_dir != nullptr && *cu->comp_dir != 0)
+    p.assign(std::string(cu->comp_dir) + "\\" + cu->name);
   std::uint64_t id = source_file_id_by_path(p);
-  if (id == kDwarfNoId && add) id = add_source_file(unit->id, p.text, unit->id);
+  if (id == kDwarfNoId) {
+    std::uint64_t unit_id = unit->id;
+    id = add_source_file(&unit_id, p.text().c_str(), unit_id, nullptr);
+  }
   return id;
 }
 
-std::uint64_t Dwarf2Database::primary_file_of_unit(DwarfScope* unit) {
-  if (unit == nullptr || unit->cu == nullptr) return kDwarfNoId;
-  if (unit->cu->primary_file != kDwarfNoId) return unit->cu->primary_file;
-  std::uint64_t id = unit_primary_path_id(unit, true);
-  auto it = m_Files.find(id);
-  if (it != m_Files.end()) it->second->unit = unit->id;
-  unit->cu->primary_file = id;
+std::uint64_t Dwarf2Database::primary_file_of_unit(SymScope* unit) {
+  DwarfCUData* cu = cu_data(unit);
+  if (cu == nullptr) return kDwarfNoId;
+  if (cu->primary_file != kDwarfNoId) return cu->primary_file;
+  std::uint64_t id = unit_primary_path_id(unit);
+  if (DwarfSourceData* d = source_data(source_file_by_id(id))) d->unit = unit->id;
+  cu->primary_file = id;
   return id;
 }
 
-void Dwarf2Database::make_function_data(DieEntry& die, DwarfScope* scope) {
+void Dwarf2Database::make_function_data(DieEntry& die, SymScope* scope) {
   std::uint64_t number = 0;
   if (const DieAttr* f = find_attr(&die, dw::AT_decl_file)) number = attr_constant(f);
   auto decl_file_of = [this](const DieEntry& d, std::uint32_t ref_name) -> std::uint64_t {
@@ -725,48 +589,49 @@ void Dwarf2Database::make_function_data(DieEntry& die, DwarfScope* scope) {
   };
   if (number == 0) number = decl_file_of(die, dw::AT_abstract_origin);
   if (number == 0) number = decl_file_of(die, dw::AT_specification);
-  DwarfScope* unit = unit_scope_of(die.offset);
-  if (unit == nullptr || unit->cu == nullptr) return;
-  if (unit->cu->producer <= 4 && unit->cu->language <= 7) m_CodeSize[unit->cu->producer][unit->cu->language] += scope->size();
+  SymScope* unit = unit_scope_of(die.offset);
+  DwarfCUData* cu = cu_data(unit);
+  if (cu == nullptr) return;
+  if (cu->producer <= 4 && cu->language <= 7) codeSizeStats[cu->producer][cu->language] += scope->size();
   std::uint64_t file = kDwarfNoId;
-  if (number == 0 && unit->cu->name == nullptr) number = 1;
-  if (number != 0 && unit->cu->stmt_list != kDwarfNoId && m_Lines != nullptr)
-    file = m_Lines->unit_file_id(unit->id, static_cast<std::int32_t>(number + (unit->cu->producer == 3 ? 1 : 0)));
+  if (number == 0 && cu->name == nullptr) number = 1;
+  if (number != 0 && cu->stmt_list != kDwarfNoId && m_Lines != nullptr)
+    file = m_Lines->unit_file_id(unit->id, static_cast<std::int32_t>(number + (cu->producer == 3 ? 1 : 0)));
   if (file == kDwarfNoId || file == 0) file = primary_file_of_unit(unit);
   if (file == kDwarfNoId) return;
-  auto it = m_Files.find(file);
-  if (it == m_Files.end()) return;
-  it->second->functions.push_back(scope->id);
+  DwarfSourceData* sd = source_data(source_file_by_id(file));
+  if (sd == nullptr) return;
+  sd->functions.append(scope->id);
   std::unique_ptr<DwarfFuncData> fd(new DwarfFuncData());
   fd->unit_scope = unit->id;
   fd->file_id = file;
   fd->calling_convention = attr_constant(find_attr(&die, dw::AT_calling_convention));
   const DieAttr* t = find_attr(&die, dw::AT_type);
   fd->return_type = t != nullptr ? attr_reference(t, m_Unit.offset) : kDwarfNoId;
-  scope->func = std::move(fd);
+  scope->ext = std::move(fd);
 }
 
-void Dwarf2Database::make_namespace_data(DieEntry& die, DwarfScope* scope) {
-  DwarfScope* unit = unit_scope_of(die.offset);
+void Dwarf2Database::make_namespace_data(DieEntry& die, SymScope* scope) {
+  SymScope* unit = unit_scope_of(die.offset);
   if (unit == nullptr) return;
   std::uint64_t file = kDwarfNoId;
   if (const DieAttr* f = find_attr(&die, dw::AT_decl_file))
     if (m_Lines != nullptr) file = m_Lines->unit_file_id(unit->id, static_cast<std::int32_t>(attr_constant(f)));
-  if (file == kDwarfNoId || file == 0) file = unit_primary_path_id(unit, true);
+  if (file == kDwarfNoId || file == 0) file = unit_primary_path_id(unit);
   if (file == kDwarfNoId) return;
   std::unique_ptr<DwarfNamespaceData> ns(new DwarfNamespaceData());
   ns->file_id = file;
   const DieAttr* ext = find_attr(&die, dw::AT_extension);
   ns->extension = ext != nullptr ? attr_value(ext) : kDwarfNoId;
   ns->own_name = attr_string(find_attr(&die, dw::AT_name));
-  scope->ns = std::move(ns);
+  scope->ext = std::move(ns);
 }
 
-void Dwarf2Database::add_unit_asm_pieces(DieEntry& die, DwarfScope* unit) {
+void Dwarf2Database::add_unit_asm_pieces(DieEntry& die, SymScope* unit) {
   const DieAttr* lang = find_attr(&die, dw::AT_language);
   std::uint64_t lv = lang != nullptr ? attr_constant(lang) : 0;
   const bool assembler = lang == nullptr || lv == 0x41 || lv == 0x8001;
-  if (!unit->children.empty() && !assembler) return;
+  if (unit->children.count() > 0 && !assembler) return;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
   if (unit->start < unit->end) {
     if (!unit->ranges.empty())
@@ -779,8 +644,9 @@ void Dwarf2Database::add_unit_asm_pieces(DieEntry& die, DwarfScope* unit) {
     for (const auto& r : ar) pairs.emplace_back(r.start, r.length);
   }
   if (pairs.empty()) return;
-  for (std::uint64_t cid : unit->children) {
-    const DwarfScope* c = scope_by_id(cid);
+  const std::int32_t children = unit->children.count();
+  for (std::int32_t k = 0; k < children; ++k) {
+    const SymScope* c = scope_by_id(unit->children[k]);
     if (c == nullptr || c->start >= c->end) continue;
     const std::uint64_t s = c->start, e = c->end, l = e - s;
     const std::size_t count = pairs.size();
@@ -801,85 +667,62 @@ void Dwarf2Database::add_unit_asm_pieces(DieEntry& die, DwarfScope* unit) {
   }
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     if (pairs[i].second == 0) continue;
-    DwarfScope* p = new_scope(unit->id + i + 1);
+    SymScope* p = new_scope(unit->id + i + 1);
     if (p == nullptr) continue;
     p->name = "(AsmSection)";
     p->start = pairs[i].first;
     p->end = pairs[i].first + pairs[i].second;
-    p->kind = DwarfScope::kFunction;
+    p->kind = SymScope::Function;
     p->parent = unit->id;
     make_function_data(die, p);
-    unit->children.push_back(p->id);
+    unit->children.append(p->id);
     add_function_scope(p);
   }
 }
 
-void Dwarf2Database::add_function_scope(DwarfScope* scope) { m_Functions.push_back(scope); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Line-table owner
 
 bool Dwarf2Database::unit_line_info(std::uint64_t unit_id, std::uint64_t& stmt_list, int& producer,
                                     const char*& comp_dir) {
-  const DwarfScope* u = scope_by_id(unit_id);
-  if (u == nullptr || u->cu == nullptr) return false;
-  stmt_list = u->cu->stmt_list;
-  producer = static_cast<int>(u->cu->producer);
-  comp_dir = u->cu->comp_dir;
+  const DwarfCUData* cu = cu_data(scope_by_id(unit_id));
+  if (cu == nullptr) return false;
+  stmt_list = cu->stmt_list;
+  producer = static_cast<int>(cu->producer);
+  comp_dir = cu->comp_dir;
   return true;
 }
 
-bool Dwarf2Database::path_is_absolute(const std::string& path) { return DwarfPath(path).is_absolute_file(); }
+bool Dwarf2Database::path_is_absolute(const std::string& path) { return SourcePath(path.c_str()).is_absolute_file(); }
 
 std::uint64_t Dwarf2Database::source_file_for_path(std::uint64_t unit_id, const std::string& path) {
-  DwarfPath p(path);
+  SourcePath p(path.c_str());
   std::uint64_t id = source_file_id_by_path(p);
-  if (id == kDwarfNoId) id = add_source_file(unit_id, p.text, kDwarfNoId);
+  if (id == kDwarfNoId) id = add_source_file(&unit_id, p.text().c_str(), kDwarfNoId, nullptr);
   return id;
 }
 
 void Dwarf2Database::add_function_to_file(std::uint64_t address, std::uint64_t file_id) {
-  std::uint64_t fid = scope_at_address(address, DwarfScope::kFunction);
+  std::uint64_t fid = scope_at_address(address, SymScope::Function);
   if (fid == kDwarfNoId) return;
-  auto it = m_Files.find(file_id);
-  if (it == m_Files.end()) return;
-  auto& fns = it->second->functions;
-  if (std::find(fns.begin(), fns.end(), fid) == fns.end()) fns.push_back(fid);
+  DwarfSourceData* d = source_data(source_file_by_id(file_id));
+  if (d == nullptr) return;
+  if (d->functions.index_of(fid) < 0) d->functions.append(fid);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Queries
 
-const DwarfScope* Dwarf2Database::function_scope_in_list(std::uint64_t address, bool skip_inlined,
-                                                         const std::vector<const DwarfScope*>& list) {
-  const std::int64_t n = static_cast<std::int64_t>(list.size());
-  if (n == 0) return nullptr;
-  std::int64_t lo = 0, hi = n - 1, c = -1, start = -1;
-  while (true) {
-    std::int64_t mid = (lo + hi) / 2;
-    if (mid == n - 1) {
-      start = list[static_cast<std::size_t>(mid)]->contains(address) ? mid : c;
-      break;
-    }
-    if (address < list[static_cast<std::size_t>(mid)]->start) {
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-      if (address < list[static_cast<std::size_t>(lo)]->start) {
-        start = mid;
-        break;
-      }
-      if (address < list[static_cast<std::size_t>(mid)]->end) c = mid;
-    }
-    if (lo > hi) {
-      start = c;
-      break;
-    }
-  }
-  if (start < 0) return nullptr;
-  const DwarfScope* remembered = nullptr;
-  for (std::int64_t i = start; i >= 0; --i) {
-    const DwarfScope* s = list[static_cast<std::size_t>(i)];
+const SymScope* Dwarf2Database::function_scope_in_list(std::uint64_t address, bool skip_inlined,
+                                                       const std::vector<SymScope*>& list) {
+  // Of the scopes that hold the address, the last in list order (greatest start; for equal starts the smallest
+  // range). Scopes behind the last one that starts at or below the address cannot hold it.
+  auto it = std::upper_bound(list.begin(), list.end(), address,
+                             [](std::uint64_t a, const SymScope* s) { return a < s->start; });
+  const SymScope* remembered = nullptr;
+  for (auto i = it; i != list.begin();) {
+    const SymScope* s = *--i;
     if (!s->contains(address)) continue;
     if (skip_inlined && s->inlined) {
       remembered = s;
@@ -893,7 +736,7 @@ const DwarfScope* Dwarf2Database::function_scope_in_list(std::uint64_t address, 
 void Dwarf2Database::build_function_index() {
   m_Pieces.clear();
   for (std::size_t i = 0; i < m_Functions.size(); ++i) {
-    const DwarfScope* s = m_Functions[i];
+    const SymScope* s = m_Functions[i];
     if (s->start >= s->end) continue;
     const std::uint32_t pos = static_cast<std::uint32_t>(i);
     if (s->ranges.empty()) {
@@ -913,10 +756,9 @@ void Dwarf2Database::build_function_index() {
   for (std::size_t i = 0; i < m_Pieces.size(); ++i) m_PieceMaxEnd[i] = m = std::max(m, m_Pieces[i].end);
 }
 
-// The innermost function holding the address: of the scopes that hold it, the last in the sorted function list
-// (greatest start; for equal starts the smallest range). With skip_inlined, the last one that is not an inlined
-// call, else the first inlined call.
-const DwarfScope* Dwarf2Database::function_scope_at(std::uint64_t address, bool skip_inlined) const {
+// The innermost function holding the address: of the scopes that hold it, the last in the sorted function list.
+// With skip_inlined, the last one that is not an inlined call, else the first inlined call.
+const SymScope* Dwarf2Database::function_scope_at(std::uint64_t address, bool skip_inlined) const {
   auto it = std::upper_bound(m_Pieces.begin(), m_Pieces.end(), address,
                              [](std::uint64_t a, const FunctionPiece& p) { return a < p.start; });
   std::int64_t best = -1, inlined = -1;
@@ -935,12 +777,12 @@ const DwarfScope* Dwarf2Database::function_scope_at(std::uint64_t address, bool 
   return inlined >= 0 ? m_Functions[static_cast<std::size_t>(inlined)] : nullptr;
 }
 
-const DwarfScope* Dwarf2Database::function_scope_near(std::uint64_t address) const {
+const SymScope* Dwarf2Database::function_scope_near(std::uint64_t address) const {
   std::int64_t lo = 0, hi = static_cast<std::int64_t>(m_Functions.size()) - 1;
-  const DwarfScope* result = nullptr;
+  const SymScope* result = nullptr;
   while (lo <= hi) {
     std::int64_t mid = (lo + hi) / 2;
-    const DwarfScope* s = m_Functions[static_cast<std::size_t>(mid)];
+    const SymScope* s = m_Functions[static_cast<std::size_t>(mid)];
     if (s->contains(address)) return s;
     if (address < s->end) {
       hi = mid - 1;
@@ -953,74 +795,26 @@ const DwarfScope* Dwarf2Database::function_scope_near(std::uint64_t address) con
 }
 
 std::uint64_t Dwarf2Database::scope_at_address(std::uint64_t address, std::uint32_t kind) const {
-  if (kind == DwarfScope::kFunction) {
-    const DwarfScope* s = function_scope_at(address, false);
-    return s != nullptr ? s->id : kDwarfNoId;
-  }
-  const DwarfScope* cur = root_scope();
-  while (cur != nullptr) {
-    const DwarfScope* hit = nullptr;
-    for (std::uint64_t cid : cur->children) {
-      const DwarfScope* c = scope_by_id(cid);
-      if (c != nullptr && c->contains(address)) {
-        hit = c;
-        break;
-      }
-    }
-    if (hit == nullptr) return kDwarfNoId;
-    if (kind == DwarfScope::kOther || hit->kind == kind) return hit->id;
-    cur = hit;
-  }
-  return kDwarfNoId;
+  if (kind != SymScope::Function) return SymDatabase::scope_at_address(address, kind);
+  const SymScope* s = function_scope_at(address, false);
+  return s != nullptr ? s->id : kDwarfNoId;
 }
 
 std::uint64_t Dwarf2Database::scope_at_or_after_address(std::uint64_t address, std::uint32_t kind) const {
-  if (kind == DwarfScope::kFunction) {
-    const DwarfScope* s = function_scope_near(address);
-    return s != nullptr ? s->id : kDwarfNoId;
-  }
-  const DwarfScope* cur = root_scope();
-  const DwarfScope* candidate = nullptr;
-  while (cur != nullptr) {
-    const DwarfScope* hit = nullptr;
-    for (std::uint64_t cid : cur->children) {
-      const DwarfScope* c = scope_by_id(cid);
-      if (c == nullptr) continue;
-      if (c->contains(address)) {
-        hit = c;
-        break;
-      }
-      if (c->start >= address && (kind == DwarfScope::kOther || c->kind == kind) &&
-          (candidate == nullptr || c->start < candidate->start))
-        candidate = c;
-    }
-    if (hit == nullptr) break;
-    if (kind == DwarfScope::kOther || hit->kind == kind) return hit->id;
-    cur = hit;
-  }
-  return candidate != nullptr ? candidate->id : kDwarfNoId;
+  if (kind != SymScope::Function) return SymDatabase::scope_at_or_after_address(address, kind);
+  const SymScope* s = function_scope_near(address);
+  return s != nullptr ? s->id : kDwarfNoId;
 }
 
 std::uint64_t Dwarf2Database::scope_id_by_name(const char* name, bool scan) const {
-  if (name == nullptr || *name == 0) return 1;
+  if (name == nullptr || *name == 0) return rootScope->id;
   if (m_Names != nullptr) {
     std::uint64_t off = m_Names->offset_of(name);
     if (off != 0) return off;
     auto it = m_ExternalFunctions.find(name);
     if (it != m_ExternalFunctions.end()) return it->second;
   }
-  if (scan) {
-    const std::size_t n = std::strlen(name);
-    for (const auto& kv : m_Scopes) {
-      const char* s = kv.second->name;
-      if (s == nullptr) continue;
-      if (std::strcmp(s, name) == 0) return kv.first;
-      const char* paren = std::strchr(s, '(');
-      if (paren != nullptr && static_cast<std::size_t>(paren - s) == n && std::strncmp(s, name, n) == 0)
-        return kv.first;
-    }
-    return 0;
-  }
+  if (scan) return SymDatabase::scope_id_by_name(name, scan);
   auto it = m_Mangled.find(name);
   return it != m_Mangled.end() ? it->second : 0;
 }
@@ -1029,23 +823,25 @@ const char* Dwarf2Database::pubname_by_offset(std::uint64_t offset) const {
   return m_Names != nullptr ? m_Names->name_at(offset) : nullptr;
 }
 
-std::vector<const DwarfScope*> Dwarf2Database::inline_chain(std::uint64_t address) const {
-  std::vector<const DwarfScope*> chain;
-  const DwarfScope* s = function_scope_at(address, false);
+std::vector<const SymScope*> Dwarf2Database::inline_chain(std::uint64_t address) const {
+  std::vector<const SymScope*> chain;
+  const SymScope* s = function_scope_at(address, false);
   for (int guard = 0; s != nullptr && guard < kMaxDepth; ++guard) {
-    if (s->kind == DwarfScope::kFunction) chain.push_back(s);
-    if (s->kind == DwarfScope::kFunction && !s->inlined) break;
+    if (s->kind == SymScope::Function) chain.push_back(s);
+    if (s->kind == SymScope::Function && !s->inlined) break;
     s = scope_by_id(s->parent);
   }
   return chain;
 }
 
-std::int32_t Dwarf2Database::source_location_at(const std::uint64_t* address, DwarfSourceLocation& out) {
+std::int32_t Dwarf2Database::source_location_at(const std::uint64_t* address, SourceLocation& out) {
   if (address == nullptr || m_Lines == nullptr || m_Image == nullptr) return kDwarfInvalidArg;
-  const DwarfScope* fn = function_scope_at(*address, false);
-  if (fn == nullptr || fn->func == nullptr) return kDwarfInvalidArg;
+  const SymScope* fn = function_scope_at(*address, false);
+  const DwarfFuncData* fd = func_data(fn);
+  if (fd == nullptr) return kDwarfInvalidArg;
+  // Line tables are built and reordered only under the image lock.
   std::lock_guard<std::recursive_mutex> lock(m_Image->stream_mutex());
-  LineTable* t = m_Lines->line_table(fn->func->unit_scope, false);
+  LineTable* t = m_Lines->line_table(fd->unit_scope, false);
   if (t == nullptr) return kDwarfInvalidArg;
   std::uint64_t index = 0;
   std::int32_t rc = t->row_at(*address, index);
@@ -1060,22 +856,22 @@ std::int32_t Dwarf2Database::source_location_at(const std::uint64_t* address, Dw
   LineEntry row;
   rc = t->row(index, row);
   if (rc != 0) return rc;
-  const DwarfSourceFile* f = source_file_by_id(row.file_id);
+  const SymSourceFile* f = source_file_by_id(row.file_id);
   if (f == nullptr) return kDwarfInvalidArg;
   out.line = row.line;
   out.column = row.column;
-  out.file_id = row.file_id;
-  out.path = f->path.text.c_str();
-  out.no_line = t->is_no_line_address(*address) ? 1 : 0;
+  out.fileId = row.file_id;
+  out.path = f->path.text().c_str();
+  out.noLine = t->is_no_line_address(*address) ? 1 : 0;
   return kDwarfOk;
 }
 
 std::int32_t Dwarf2Database::no_line_at(const std::uint64_t* address, std::uint8_t& out) {
   if (address == nullptr || m_Lines == nullptr || m_Image == nullptr) return kDwarfInvalidArg;
-  const DwarfScope* fn = function_scope_at(*address, false);
-  if (fn == nullptr || fn->func == nullptr) return kDwarfInvalidArg;
+  const DwarfFuncData* fd = func_data(function_scope_at(*address, false));
+  if (fd == nullptr) return kDwarfInvalidArg;
   std::lock_guard<std::recursive_mutex> lock(m_Image->stream_mutex());
-  LineTable* t = m_Lines->line_table(fn->func->unit_scope, false);
+  LineTable* t = m_Lines->line_table(fd->unit_scope, false);
   if (t == nullptr) return kDwarfInvalidArg;
   out = t->is_no_line_address(*address) ? 1 : 0;
   return kDwarfOk;
@@ -1085,9 +881,10 @@ std::uint64_t Dwarf2Database::next_function_row(const std::int64_t* row_index, c
                                                 const std::uint64_t* file_id, LineEntry& out) {
   if (row_index == nullptr || function_id == nullptr || file_id == nullptr || *function_id == kDwarfNoId)
     return ~0ull;
-  const DwarfScope* fn = scope_by_id(*function_id);
-  if (fn == nullptr || fn->func == nullptr || m_Lines == nullptr) return ~0ull;
-  LineTable* t = m_Lines->line_table(fn->func->unit_scope, false);
+  const SymScope* fn = scope_by_id(*function_id);
+  const DwarfFuncData* fd = func_data(fn);
+  if (fd == nullptr || m_Lines == nullptr) return ~0ull;
+  LineTable* t = m_Lines->line_table(fd->unit_scope, false);
   if (t == nullptr) return ~0ull;
   LineEntry row;
   for (std::uint64_t i = static_cast<std::uint64_t>(*row_index + 1); t->row(i, row) == 0; ++i) {
@@ -1100,47 +897,60 @@ std::uint64_t Dwarf2Database::next_function_row(const std::int64_t* row_index, c
   return ~0ull;
 }
 
-std::int32_t Dwarf2Database::addresses_for_line(const std::uint64_t* file_id, const std::uint64_t* line,
-                                                std::uint8_t mode, std::uint64_t& line_used,
-                                                std::vector<std::uint64_t>& addresses) {
-  if (m_Image == nullptr || file_id == nullptr || line == nullptr || *line == ~0ull) return kDwarfInvalidArg;
-  auto it = m_Files.find(*file_id);
-  if (it == m_Files.end()) return kDwarfInvalidArg;
-  DwarfSourceFile* f = it->second.get();
-  // Mappings are built once under the image lock and only read afterwards; the lock is held for the read too
-  // because building a line table may register further files and functions.
+std::int32_t Dwarf2Database::addresses_for_line(const std::uint64_t* fileId, const std::uint64_t* line,
+                                                std::uint8_t mode, std::uint64_t& lineUsed,
+                                                std::vector<std::uint64_t>& out) {
+  if (m_Image == nullptr || fileId == nullptr || line == nullptr || *line == ~0ull) return kDwarfInvalidArg;
+  DwarfSourceData* d = source_data(source_file_by_id(*fileId));
+  if (d == nullptr) return kDwarfInvalidArg;
+  // The mapping is built once under the image lock; the lock is also held while it is read, because building a
+  // line table registers further files and functions in the maps that the mapping rests on.
   std::lock_guard<std::recursive_mutex> lock(m_Image->stream_mutex());
-  if (f->mapping == nullptr) {
-    if (!f->line_table_loaded) {
-      if (scope_by_id(f->unit) != nullptr && m_Lines != nullptr) m_Lines->line_table(f->unit, false);
-      f->line_table_loaded = true;
+  if (d->mapping == nullptr) {
+    if (!d->line_table_loaded) {
+      if (scope_by_id(d->unit) != nullptr && m_Lines != nullptr) m_Lines->line_table(d->unit, false);
+      d->line_table_loaded = 1;
     }
     std::unique_ptr<SymSrcMapping> m(new SymSrcMapping());
-    // The function list may grow while rows are read (other units' tables are not touched here).
-    for (std::size_t k = 0; k < f->functions.size(); ++k) {
-      std::uint64_t fid = f->functions[k];
+    for (std::int32_t k = 0; k < d->functions.count(); ++k) {
+      std::uint64_t fid = d->functions[k];
       LineEntry row;
       std::int64_t idx = -1;
       while (true) {
-        std::uint64_t r = next_function_row(&idx, &fid, file_id, row);
+        std::uint64_t r = next_function_row(&idx, &fid, fileId, row);
         if (r == ~0ull) break;
         m->lines[static_cast<std::int32_t>(row.line)][fid].emplace_back(r, row.address);
         idx = static_cast<std::int64_t>(r);
       }
     }
-    f->mapping = std::move(m);
+    d->mapping = std::move(m);
   }
-  auto lit = f->mapping->lines.find(static_cast<std::int32_t>(*line & 0xFFFFFFFFu));
-  if (lit == f->mapping->lines.end()) return kDwarfInvalidArg;  // no replacement line is ever known
-  line_used = static_cast<std::uint64_t>(lit->first);
+  auto lit = d->mapping->lines.find(static_cast<std::int32_t>(*line & 0xFFFFFFFFu));
+  // No function line ranges are known, so there is never a replacement line (mode bit 1).
+  if (lit == d->mapping->lines.end()) return kDwarfInvalidArg;
+  lineUsed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(lit->first));
   for (const auto& fn : lit->second) {
     for (const auto& pr : fn.second) {
-      addresses.push_back(pr.second);
+      out.push_back(pr.second);
       if (mode & 1) break;
     }
   }
   return kDwarfOk;
 }
+
+SymType* Dwarf2Database::type_by_id(std::uint64_t id) { return SymDatabase::type_by_id(id); }
+
+void Dwarf2Database::add_function_scope(SymScope* scope) { m_Functions.push_back(scope); }
+
+namespace {
+std::unique_ptr<SymDatabase> build_database(ElfFile* elf) {
+  if (elf == nullptr || !elf->has_dwarf()) return nullptr;
+  return std::unique_ptr<SymDatabase>(new Dwarf2Database(elf));
+}
+const bool s_Installed = (install_dwarf_database(), true);
+}  // namespace
+
+void install_dwarf_database() { set_image_database_builder(&build_database); }
 
 }  // namespace internal
 }  // namespace ryn

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
 #include "symbols/DwarfDatabase.h"
-#include "symbols/DwarfElfImage.h"
 #include "symbols/ElfFile.h"
+#include "symbols/ElfInterface.h"
 
 using namespace ryn::internal;
 
@@ -92,7 +94,6 @@ Oracle read_oracle(const std::string& name) {
 struct Image {
   ElfStream stream;
   std::unique_ptr<ElfFile> elf;
-  std::unique_ptr<DwarfElfImage> view;
   std::unique_ptr<Dwarf2Database> db;
 
   explicit Image(const std::string& name) {
@@ -100,11 +101,16 @@ struct Image {
     elf.reset(new ElfFile(&stream));
     std::lock_guard<std::recursive_mutex> lock(stream.mutex);
     EXPECT_EQ(0, elf->load()) << name;
-    view.reset(new DwarfElfImage(elf.get()));
-    db.reset(new Dwarf2Database(view.get(), 1));
+    db.reset(new Dwarf2Database(elf.get()));
     EXPECT_EQ(0, db->load()) << name;
   }
 };
+
+std::string hex(std::uint64_t v) {
+  std::ostringstream s;
+  s << std::hex << v;
+  return s.str();
+}
 
 class DwarfOracle : public ::testing::TestWithParam<const char*> {};
 
@@ -114,12 +120,12 @@ TEST_P(DwarfOracle, FunctionsInlinedCallsAndLocationsAgreeWithAddr2line) {
   Oracle o = read_oracle(name);
   ASSERT_FALSE(o.addresses.empty()) << name;
   for (const AddressAnswer& a : o.addresses) {
-    SCOPED_TRACE(name + " @0x" + [&] { std::ostringstream s; s << std::hex << a.address; return s.str(); }());
-    std::vector<const DwarfScope*> chain = img.db->inline_chain(a.address);
+    SCOPED_TRACE(name + " @0x" + hex(a.address));
+    std::vector<const SymScope*> chain = img.db->inline_chain(a.address);
     std::vector<std::string> names;
-    for (const DwarfScope* s : chain) names.push_back(s->name != nullptr ? s->name : "");
+    for (const SymScope* s : chain) names.push_back(s->name != nullptr ? s->name : "");
     EXPECT_EQ(a.chain, names);
-    DwarfSourceLocation loc;
+    SourceLocation loc;
     std::uint64_t addr = a.address;
     ASSERT_EQ(0, img.db->source_location_at(&addr, loc));
     EXPECT_EQ(a.location, std::string(loc.path) + ":" + std::to_string(loc.line));
@@ -131,8 +137,8 @@ TEST_P(DwarfOracle, LineAndColumnOfStatementRowsAgreeWithDwarfdump) {
   Image img(name);
   Oracle o = read_oracle(name);
   for (const ColumnAnswer& c : o.columns) {
-    SCOPED_TRACE(name + " @0x" + [&] { std::ostringstream s; s << std::hex << c.address; return s.str(); }());
-    DwarfSourceLocation loc;
+    SCOPED_TRACE(name + " @0x" + hex(c.address));
+    SourceLocation loc;
     std::uint64_t addr = c.address;
     ASSERT_EQ(0, img.db->source_location_at(&addr, loc));
     EXPECT_EQ(c.line, loc.line);
@@ -148,7 +154,7 @@ TEST_P(DwarfOracle, AddressesOfASourceLineAreStatementRowsOfThatLine) {
   std::size_t answered = 0;
   for (const LineAnswer& l : o.lines) {
     SCOPED_TRACE(name + " " + l.path + ":" + std::to_string(l.line));
-    std::uint64_t file = img.db->source_file_id_by_path(DwarfPath(l.path));
+    std::uint64_t file = img.db->source_file_id_by_path(SourcePath(l.path.c_str()));
     ASSERT_NE(kDwarfNoId, file);
     std::uint64_t used = 0;
     std::vector<std::uint64_t> all, first;
@@ -163,6 +169,27 @@ TEST_P(DwarfOracle, AddressesOfASourceLineAreStatementRowsOfThatLine) {
   // Most lines with statement rows must be found; the rest are rows that a later row at the same address
   // replaced or that repeat the line of the row before them.
   EXPECT_GE(answered * 2, o.lines.size());
+}
+
+// The same answers through the C-style interface that the symbol services use.
+TEST_P(DwarfOracle, CInterfaceSourceEntriesAndLineAddressesAgreeWithTheTools) {
+  const std::string name = GetParam();
+  Oracle o = read_oracle(name);
+  QmvHandle reader = 0;
+  ASSERT_EQ(0, QmvOpenElf(fixture_path(name).c_str(), &reader));
+  for (const AddressAnswer& a : o.addresses) {
+    SCOPED_TRACE(name + " @0x" + hex(a.address));
+    QmvHandle source = 0;
+    ASSERT_EQ(0, QmvGetElfSourceEntry(reader, a.address, &source));
+    char* file = nullptr;
+    std::uint64_t line = 0;
+    EXPECT_EQ(0, QmvGetElfSourceEntryFile(source, &file));
+    EXPECT_EQ(0, QmvGetElfSourceEntryLine(source, &line));
+    EXPECT_EQ(a.location, std::string(file != nullptr ? file : "") + ":" + std::to_string(line));
+    std::free(file);
+    EXPECT_EQ(0, QmvCloseHandle(source));
+  }
+  EXPECT_EQ(0, QmvCloseHandle(reader));
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, DwarfOracle,
