@@ -1,14 +1,9 @@
 #include "unformatter/UnformatterOvPlugin.h"
 
-#include "common/Log.h"
-
-#if __has_include("common/Configuration.h") && __has_include("common/ConfigBlock.h") && \
-    __has_include("common/ConfigAttribute.h")
 #include "common/ConfigAttribute.h"
 #include "common/ConfigBlock.h"
 #include "common/Configuration.h"
-#define KT9_HAVE_CONFIGURATION 1
-#endif
+#include "common/Log.h"
 
 namespace vexaov {
 namespace {
@@ -17,7 +12,6 @@ Log g_configLog("vexa.ov.unformatter");
 
 // Reads the ATB version from the "General config" block; a missing block or attribute leaves the current value.
 void UnformatterOvPlugin::applyConfig() {
-#ifdef KT9_HAVE_CONFIGURATION
   std::shared_ptr<ConfigBlock> block = m_Config->getConfigBlock(k_GeneralCb);
   if (!block) {
     g_configLog.Get("[applyConfig]: missing General config block", logERROR);
@@ -29,7 +23,6 @@ void UnformatterOvPlugin::applyConfig() {
     return;
   }
   m_AtbVersion = attribute->getValue(false);
-#endif
 }
 
 }  // namespace vexaov
