@@ -2,6 +2,7 @@
 
 #include "common/xml/LmxValues.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -108,21 +109,24 @@ elmx_error write_file_replacing(const std::string& file_name, const std::functio
         if (::realpath(file_name.c_str(), resolved))
             target = resolved;
     }
+    // The temporary file is created like the target would be (0666 less the umask), then takes the mode of the
+    // file it replaces.
     std::string::size_type slash = target.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".";
-    temp += (slash == std::string::npos ? target : target.substr(slash + 1)) + ".XXXXXX";
-    int fd = ::mkstemp(&temp[0]);
+    const std::string prefix = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." +
+                               (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = prefix + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return ELMX_UNABLE_TO_OPEN_FILE;
-    mode_t mode;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
+    if (exists)
+        ::fchmod(fd, st.st_mode & 07777);
 
     elmx_error code = ELMX_OK;
     {

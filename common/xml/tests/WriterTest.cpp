@@ -86,11 +86,15 @@ TEST_F(Writer, FileFormsReportTheirCodes)
     EXPECT_EQ(block.marshal((m_dir + "/missing/doc.xml").c_str()), lmx::ELMX_UNABLE_TO_OPEN_FILE);
     EXPECT_EQ(block.marshal(m_dir.c_str()), lmx::ELMX_UNABLE_TO_OPEN_FILE);  // a folder
 
-    // Replacing keeps the permissions of the file it replaces.
+    // A new file gets the usual mode; replacing keeps the permissions of the file it replaces.
+    mode_t old = umask(022);
     ASSERT_EQ(block.marshal(path.c_str()), 0);
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
     chmod(path.c_str(), 0640);
     ASSERT_EQ(block.marshal(path.c_str()), 0);
-    struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
