@@ -42,8 +42,7 @@ int wait_for(brq_transport* t, short events) {
     int error = 0;
     socklen_t length = sizeof error;
     if (getsockopt(fd.fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error) t->socket->last_error = error;
-    // A closed peer shows as an error on a send; a receive still reports it as the end of the stream.
-    if (!(events & POLLIN) || (fd.revents & POLLNVAL)) return BRQ_E_WAIT;
+    return BRQ_E_WAIT;
   }
   return BRQ_OK;
 }

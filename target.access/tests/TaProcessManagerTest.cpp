@@ -3,7 +3,7 @@
 
 #include <functional>
 #include <memory>
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "OutputCapture.h"
@@ -165,8 +165,18 @@ TEST(TaProcessManager, PlainSettingsMakeTheSameProcess) {
 
 TEST(TaClient, TargetConfigClientHasAFreshUuid) {
   vexaov::TargetConfig_TaProcessClient a, b;
-  EXPECT_TRUE(std::regex_match(a.getId(), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-      << a.getId();
+  // 8-4-4-4-12 lower-case hex digits, version 4, variant 10xx.
+  const std::string id = a.getId();
+  ASSERT_EQ(id.size(), 36u);
+  for (size_t i = 0; i < id.size(); ++i) {
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      EXPECT_EQ(id[i], '-') << id;
+    } else {
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(id[i])) || (id[i] >= 'a' && id[i] <= 'f')) << id;
+    }
+  }
+  EXPECT_EQ(id[14], '4') << id;
+  EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;
   EXPECT_NE(a.getId(), b.getId());
   EXPECT_TRUE(a.setParameters(1, 2, 3));
   EXPECT_EQ(a.getText(), "");
