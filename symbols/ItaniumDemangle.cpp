@@ -265,12 +265,12 @@ private:
         bool isTemplateName = false;
         if (peek() == 'S' && peek(1) == 't') {
             pos += 2;
-            out = "std::" + unqualified_name(info, "");
+            out = "std::" + unqualified_name(info);
             isTemplateName = true;
         } else if (peek() == 'S') {
             out = substitution();
         } else {
-            out = unqualified_name(info, "");
+            out = unqualified_name(info);
             isTemplateName = true;
         }
         if (peek() == 'I') {
@@ -354,7 +354,7 @@ private:
                 part = ctor_dtor(lastSource);
                 info.ctorDtorConv = true;
             } else {
-                part = unqualified_name(info, lastSource);
+                part = unqualified_name(info);
                 if (std::isdigit(static_cast<unsigned char>(c))) lastSource = part;
             }
             out += first ? part : "::" + part;
@@ -392,7 +392,7 @@ private:
         }
     }
 
-    std::string unqualified_name(NameInfo& info, const std::string&)
+    std::string unqualified_name(NameInfo& info)
     {
         const char c = peek();
         if (std::isdigit(static_cast<unsigned char>(c))) return source_name();
@@ -467,11 +467,9 @@ private:
             if (a.code == c) {
                 ++pos;
                 std::string out = a.full;
-                if (peek() == 'C' || (peek() == 'D' && (peek(1) == '0' || peek(1) == '1' || peek(1) == '2'))) {
-                    const bool dtor = peek() == 'D';
-                    const std::string suffix = ctor_dtor(a.shortName);
-                    out += dtor ? "::" + suffix : "::" + suffix;
-                }
+                // A constructor or destructor of the abbreviated class: "std::string::string", "::~string".
+                if (peek() == 'C' || (peek() == 'D' && (peek(1) == '0' || peek(1) == '1' || peek(1) == '2')))
+                    out += "::" + ctor_dtor(a.shortName);
                 return out;
             }
         }
