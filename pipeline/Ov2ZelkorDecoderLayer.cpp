@@ -1,5 +1,7 @@
 #include "pipeline/Ov2ZelkorDecoderLayer.h"
 
+#include <algorithm>
+
 #include "pipeline/PrintVisitors.h"
 #include "pipeline/Zelkor.h"
 #include "pipeline/ZelkorProperty.h"
@@ -7,8 +9,22 @@
 
 namespace zelkor {
 
+namespace {
+
+// A task per event costs more in hand-over between threads than formatting a plain row; each task takes a run of
+// events instead, a few runs per worker so that uneven rows still spread over the workers.
+constexpr std::size_t kMinEventsPerTask = 32;
+constexpr std::size_t kTasksPerWorker = 4;
+
+}  // namespace
+
 std::string DecoderLayerTask::run() {
-  return formatEventRow(RowStyle::Ov2, m_Event, m_Separator, m_RowIndex, nullptr);
+  std::string text;
+  std::uint64_t index = m_RowIndex;
+  for (std::size_t i = m_Begin; i < m_End; ++i) {
+    text += formatEventRow(RowStyle::Ov2, (*m_Events)[i], m_Separator, index++, nullptr);
+  }
+  return text;
 }
 
 bool Ov2ZelkorDecoderLayer::isParsedSource(std::uint8_t atbId, std::string) {
@@ -32,9 +48,16 @@ void Ov2ZelkorDecoderLayer::exportEvents(EventList& events, std::string format, 
     m_HeaderPending = false;
     Ov2PrintVisitor(out, separator, index).printHeader();
   }
+  const std::size_t workers = std::max<std::size_t>(1, TaskThreadPool::instance().workerCount());
+  const std::size_t perTask =
+      std::max(kMinEventsPerTask, (events.size() + workers * kTasksPerWorker - 1) / (workers * kTasksPerWorker));
   std::vector<std::shared_ptr<VXTask<std::string, DecoderLayerTask>>> tasks;
-  tasks.reserve(events.size());
-  for (const auto& event : events) tasks.push_back(std::make_shared<DecoderLayerTask>(event, separator, index++));
+  tasks.reserve(events.size() / perTask + 1);
+  for (std::size_t begin = 0; begin < events.size(); begin += perTask) {
+    const std::size_t end = std::min(events.size(), begin + perTask);
+    tasks.push_back(std::make_shared<DecoderLayerTask>(events, begin, end, separator, index));
+    index += end - begin;
+  }
   std::vector<std::string> rows;
   runTasksInOrder(tasks, rows);
   for (const auto& row : rows) out.write(row.data(), static_cast<std::streamsize>(row.size()));

@@ -8,15 +8,19 @@
 
 namespace zelkor {
 
-// Formats one event's row (and its further lines) on a worker thread.
+// Formats the rows (and their further lines) of a run of consecutive events of one batch on a worker thread. The
+// batch must outlive the task; the first event's row carries `rowIndex`, each further event the next index.
 class DecoderLayerTask : public VXTask<std::string, DecoderLayerTask> {
  public:
-  DecoderLayerTask(std::shared_ptr<vexaov::TraceEvent> event, std::string separator, std::uint64_t rowIndex)
-      : m_Event(std::move(event)), m_Separator(std::move(separator)), m_RowIndex(rowIndex) {}
+  DecoderLayerTask(const EventList& events, std::size_t begin, std::size_t end, std::string separator,
+                   std::uint64_t rowIndex)
+      : m_Events(&events), m_Begin(begin), m_End(end), m_Separator(std::move(separator)), m_RowIndex(rowIndex) {}
   std::string run() override;
 
  private:
-  std::shared_ptr<vexaov::TraceEvent> m_Event;
+  const EventList* m_Events;
+  std::size_t m_Begin;
+  std::size_t m_End;
   std::string m_Separator;
   std::uint64_t m_RowIndex;
 };
