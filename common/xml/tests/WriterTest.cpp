@@ -98,6 +98,18 @@ TEST_F(Writer, FileFormsReportTheirCodes)
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
+    // A symbolic link stays a link; the file it points to is replaced.
+    const std::string link = m_dir + "/link.xml";
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    block.set_Name("through the link");
+    ASSERT_EQ(block.marshal(link.c_str()), 0);
+    struct stat lst;
+    ASSERT_EQ(lstat(link.c_str(), &lst), 0);
+    EXPECT_TRUE(S_ISLNK(lst.st_mode));
+    EXPECT_NE(read_file(path).find("through the link"), std::string::npos);
+    block.set_Name("b");
+    ASSERT_EQ(block.marshal(path.c_str()), 0);
+
     lmx::elmx_error err = -1;
     c_VEXAOV missing((m_dir + "/none.xml").c_str(), &err);
     EXPECT_EQ(err, lmx::ELMX_UNABLE_TO_OPEN_FILE);
