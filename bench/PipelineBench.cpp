@@ -39,7 +39,8 @@ std::vector<std::uint8_t> stpData(int count) {
   for (std::uint8_t n : {0xF, 0x0, 0x0, 0x4, 0x1, 0x0, 0x5, 0x3, 0x0, 0x9}) nibbles.push_back(n);
   for (int i = 0; i < count; ++i) {
     nibbles.push_back(0x5);
-    for (int shift = 12; shift >= 0; shift -= 4) nibbles.push_back(static_cast<std::uint8_t>((i * 7919) >> shift & 0xF));
+    const int value = i * 7919;
+    for (int shift = 12; shift >= 0; shift -= 4) nibbles.push_back(static_cast<std::uint8_t>(value >> shift & 0xF));
   }
   std::vector<std::uint8_t> bytes((nibbles.size() + 1) / 2, 0);
   for (std::size_t i = 0; i < nibbles.size(); ++i) bytes[i / 2] |= static_cast<std::uint8_t>(nibbles[i] << (i % 2 * 4));
