@@ -2,6 +2,7 @@
 // 256 MiB file against a plain copy of the same file in the same run (target: within 3x of the copy; see the
 // "ratio" counter).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -69,6 +70,14 @@ void BM_UnformatMap(benchmark::State& state) {
 }
 BENCHMARK(BM_UnformatMap)->Arg(1024)->Unit(benchmark::kMillisecond);
 
+// User plus system time of this process, or of its finished children.
+double cpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double secondsOf(const std::string& command) {
   const auto start = std::chrono::steady_clock::now();
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
@@ -105,18 +114,26 @@ void BM_OvUnformatterVsCopy(benchmark::State& state) {
   }
   const std::string program = std::string(KT9_BINARY_DIR) + "/bin/ov_unformatter";
   const std::string command = "'" + program + "' -p '" + dir + "/out_' '" + input + "' >/dev/null";
-  double programTotal = 0, copyTotal = 0;
+  double programTotal = 0, copyTotal = 0, programCpu = 0, copyCpu = 0;
   for (auto _ : state) {
+    const double selfBefore = cpuSeconds(RUSAGE_SELF);
     const double copy = copySeconds(input, dir + "/copy.bin");
+    copyCpu += cpuSeconds(RUSAGE_SELF) - selfBefore;
+    const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     const double run = secondsOf(command);
+    programCpu += cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
     state.SetIterationTime(run);
     copyTotal += copy;
     programTotal += run;
   }
+  // Elapsed times, and processor times (user + system), which a busy machine distorts less.
   const double n = static_cast<double>(state.iterations());
   state.counters["program_s"] = programTotal / n;
   state.counters["copy_s"] = copyTotal / n;
   state.counters["ratio"] = programTotal / copyTotal;
+  state.counters["program_cpu_s"] = programCpu / n;
+  state.counters["copy_cpu_s"] = copyCpu / n;
+  state.counters["cpu_ratio"] = programCpu / copyCpu;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (256u << 20)));
   std::system(("rm -rf '" + dir + "'").c_str());
 }

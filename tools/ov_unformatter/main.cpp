@@ -32,7 +32,7 @@ const char* const kMissingInputUsage = "Usage: ov_unformatter [Options] <input_f
 
 // The file is read in 16-byte pieces, each fed to the unformatter on its own; the pieces are cut from larger reads.
 constexpr std::size_t kPieceSize = 16;
-constexpr std::size_t kReadBlock = 1 << 16;
+constexpr std::size_t kReadBlock = 1 << 20;
 constexpr std::uint32_t kPiecesPerWrite = 4096;
 
 const char kHexDigits[] = "0123456789abcdef";
