@@ -5,6 +5,7 @@
 
 #include "common/Log.h"
 #include "symbols/DwarfElfImage.h"
+#include "symbols/DwarfOverlayDatabase.h"
 #include "symbols/ElfInterfaceObjects.h"
 
 namespace ryn {
@@ -945,6 +946,7 @@ void Dwarf2Database::add_function_scope(SymScope* scope) { m_Functions.push_back
 namespace {
 std::unique_ptr<SymDatabase> build_database(ElfFile* elf) {
   if (elf == nullptr || !elf->has_dwarf()) return nullptr;
+  if (elf->has_overlays()) return std::unique_ptr<SymDatabase>(new Dwarf2OverlayDatabase(elf));
   return std::unique_ptr<SymDatabase>(new Dwarf2Database(elf));
 }
 const bool s_Installed = (install_dwarf_database(), true);
