@@ -12,7 +12,7 @@ cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 600)
 
 # Test binaries whose tests exercise shared state from several threads.
-TSAN_TARGETS=(common_tests symbols_tests disasm_tests target_access_tests common_xml_tests)
+TSAN_TARGETS=(common_tests symbols_tests disasm_tests target_access_tests common_xml_tests pipeline_tests)
 present=()
 for t in "${TSAN_TARGETS[@]}"; do
   if grep -q "add_executable(${t}\b\|kt9_tests(${t}\b" -r --include=CMakeLists.txt . 2>/dev/null; then present+=("$t"); fi
