@@ -1,6 +1,7 @@
 // Symbol-name demangler: the Itanium scheme first, then the older scheme in which a plain name is followed by "__"
 // and a class and signature encoding ("bar__3FooCFi" is "Foo::bar(int) const").
 #include "symbols/Demangle.h"
+#include "symbols/DemangleTables.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,33 +14,7 @@ namespace internal {
 
 namespace {
 
-struct OldOperator {
-    const char* code;
-    const char* text;
-};
-// Longer codes first so that "aad" is tried before "aa" and "dla" before "dl".
-constexpr OldOperator kOldOperators[] = {
-    {"aad", "operator &="}, {"adv", "operator /="}, {"aer", "operator ^="}, {"als", "operator <<="},
-    {"amd", "operator %="}, {"ami", "operator -="}, {"amu", "operator *="}, {"aor", "operator |="},
-    {"apl", "operator +="}, {"ars", "operator >>="}, {"dla", "operator delete[]"}, {"nwa", "operator new[]"},
-    {"aa", "operator &&"},  {"ad", "operator &"},   {"as", "operator ="},   {"cl", "operator ()"},
-    {"cm", "operator ,"},   {"co", "operator ~"},   {"ct", "!"},            {"dl", "operator delete"},
-    {"dt", "~"},            {"dv", "operator /"},   {"eq", "operator =="},  {"er", "operator ^"},
-    {"ge", "operator >="},  {"gt", "operator >"},   {"le", "operator <="},  {"ls", "operator <<"},
-    {"lt", "operator <"},   {"md", "operator %"},   {"mi", "operator -"},   {"ml", "operator *"},
-    {"mm", "operator --"},  {"ne", "operator !="},  {"nt", "operator !"},   {"nw", "operator new"},
-    {"oo", "operator ||"},  {"or", "operator |"},   {"pl", "operator +"},   {"pp", "operator ++"},
-    {"rf", "operator ->"},  {"rm", "operator ->*"}, {"rs", "operator >>"},  {"vc", "operator []"},
-};
-
-struct OldBasic {
-    char code;
-    const char* text;
-};
-constexpr OldBasic kOldBasics[] = {
-    {'b', "bool"}, {'c', "char"}, {'d', "double"},      {'f', "float"},     {'i', "int"},     {'l', "long"},
-    {'r', "long double"}, {'s', "short"}, {'v', "void"}, {'w', "wchar_t"}, {'x', "long long"}, {'D', "short double"},
-};
+using namespace demangle_tables;
 
 constexpr std::size_t kBaseNameMax = 255;
 constexpr int kMaxDepth = 128;

@@ -7,53 +7,14 @@
 #include <vector>
 
 #include "symbols/Demangle.h"
+#include "symbols/DemangleTables.h"
 
 namespace ryn {
 namespace internal {
 
 namespace {
 
-struct Builtin {
-    char code;
-    const char* text;
-};
-constexpr Builtin kBuiltins[] = {
-    {'v', "void"},          {'w', "wchar_t"},       {'b', "bool"},      {'c', "char"},
-    {'a', "signed char"},   {'h', "unsigned char"}, {'s', "short"},     {'t', "unsigned short"},
-    {'i', "int"},           {'j', "unsigned int"},  {'l', "long"},      {'m', "unsigned long"},
-    {'x', "long long"},     {'y', "unsigned long long"}, {'n', "__int128"}, {'o', "unsigned __int128"},
-    {'f', "float"},         {'d', "double"},        {'e', "long double"}, {'g', "__float128"},
-    {'z', "..."},
-};
-
-struct Operator {
-    const char* code;
-    const char* text;
-    int kind;  // 1 prefix, 2 two operands, 3 conditional, 0 call, 100 conversion
-};
-constexpr Operator kOperators[] = {
-    {"aa", "&&", 2},        {"ad", "&", 1},          {"an", "&", 2},  {"aN", "&=", 2},  {"aS", "=", 2},
-    {"cl", "()", 0},        {"cm", ",", 2},          {"co", "~", 1},  {"cv", " ", 100}, {"da", " delete[]", 1},
-    {"de", "*", 1},         {"dl", " delete", 1},    {"dv", "/", 2},  {"dV", "/=", 2},  {"eo", "^", 2},
-    {"eO", "^=", 2},        {"eq", "==", 2},         {"gt", ">", 2},  {"ge", ">=", 2},  {"ix", "[]", 2},
-    {"le", "<=", 2},        {"ls", "<<", 2},         {"lS", "<<=", 2}, {"lt", "<", 2},  {"mi", "-", 2},
-    {"mI", "-=", 2},        {"ml", "*", 2},          {"mL", "*=", 2}, {"mm", "--", 1},  {"na", " new[]", 1},
-    {"ne", "!=", 2},        {"ng", "-", 1},          {"nt", "!", 1},  {"nw", " new", 1}, {"oo", "||", 2},
-    {"or", "|", 2},         {"oR", "|=", 2},         {"pl", "+", 2},  {"pL", "+=", 2},  {"pm", "->*", 2},
-    {"pp", "++", 1},        {"ps", "+", 1},          {"pt", "->", 2}, {"qu", "?", 3},   {"rm", "%", 2},
-    {"rM", "%=", 2},        {"rs", ">>", 2},         {"rS", ">>=", 2}, {"sz", " sizeof", 1}, {"sr", "::", 2},
-};
-
-struct Abbreviation {
-    char code;
-    const char* full;
-    const char* shortName;
-};
-constexpr Abbreviation kAbbreviations[] = {
-    {'a', "std::allocator", "allocator"}, {'b', "std::basic_string", "basic_string"},
-    {'d', "std::iostream", "iostream"},   {'i', "std::istream", "istream"},
-    {'o', "std::ostream", "ostream"},     {'s', "std::string", "string"},
-};
+using namespace demangle_tables;
 
 constexpr int kMaxDepth = 256;
 constexpr long kMaxWork = 50000;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 using namespace ryn::internal;
@@ -133,6 +134,30 @@ TEST(Demangle, CraftedNamesStayBounded)
     (void)demangle(blowup);
     const std::string oldDeep = "f__F" + std::string(50000, 'P') + "i";
     EXPECT_EQ(demangle(oldDeep), oldDeep.substr(0, 4095));
+}
+
+}  // namespace
+
+#include "symbols/DemangleTables.h"
+
+namespace {
+
+TEST(DemangleTables, SizesAndKnownRows)
+{
+    using namespace ryn::internal::demangle_tables;
+    EXPECT_EQ(std::size(kBuiltins), 21u);
+    EXPECT_EQ(std::size(kOperators), 50u);
+    EXPECT_EQ(std::size(kAbbreviations), 6u);
+    EXPECT_EQ(std::size(kOldOperators), 44u);
+    EXPECT_EQ(std::size(kOldBasics), 12u);
+    EXPECT_STREQ(kBuiltins[20].text, "...");
+    EXPECT_EQ(kOperators[8].kind, 100);  // cv, the conversion
+    EXPECT_STREQ(kOperators[29].text, " new[]");
+    EXPECT_STREQ(kAbbreviations[5].full, "std::string");
+    EXPECT_STREQ(kOldBasics[11].text, "short double");
+    // Every table entry is filled (a short initialiser list would leave null texts behind).
+    for (const auto& o : kOperators) EXPECT_NE(o.text, nullptr);
+    for (const auto& o : kOldOperators) EXPECT_NE(o.text, nullptr);
 }
 
 }  // namespace

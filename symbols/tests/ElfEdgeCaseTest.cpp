@@ -103,6 +103,21 @@ TEST(ElfEdgeCases, ByteOrderAndClassGiveTheSameModel)
         }
         EXPECT_TRUE(l->elf.is_code_address(0x1010));
         EXPECT_FALSE(l->elf.is_code_address(0x2000));
+
+        // Power code kinds come from the ranges: Book E, VLE for the range with the VLE flag.
+        SymDatabase db(&l->elf);
+        {
+            std::lock_guard<std::recursive_mutex> guard(l->stream.mutex);
+            ASSERT_EQ(db.load(), 0);
+        }
+        std::int32_t kind = -1;
+        const std::uint64_t addresses[] = {0x1004, 0x2004};
+        ASSERT_EQ(db.code_kind_at(&addresses[0], kind), 0);
+        EXPECT_EQ(kind, 1);
+        ASSERT_EQ(db.code_kind_at(&addresses[1], kind), 0);
+        EXPECT_EQ(kind, 2);
+        ASSERT_EQ(db.functions_by_address().size(), 1u);  // no symbols: one "(AsmSection)" per code range
+        EXPECT_STREQ(db.functions_by_address().begin()->second->name, "(AsmSection)");
     }
 }
 
