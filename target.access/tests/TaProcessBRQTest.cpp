@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BrqTestSupport.h"
 #include "OutputCapture.h"
 #include "target.access/TaProcessBRQ.h"
 #include "target.access/vexaov/Register.h"
@@ -103,6 +104,16 @@ TEST(TaProcessBRQ, ConstructionFailuresAreLoggedAndThrown) {
       EXPECT_EQ(server->connectionsAccepted(), k.connections);
     }
   }
+}
+
+// gdbserver knows no debug contexts: its error reply to the first context command fails the construction.
+TEST(TaProcessBRQ, APeerWithoutDebugContextsIsRefused) {
+  brqtest::GdbServer gdbserver;
+  ASSERT_TRUE(gdbserver.running()) << gdbserver.failure();
+  tatest::CoutCapture capture;
+  EXPECT_EQ(failureOf([&] { TaProcessBRQ("127.0.0.1", gdbserver.port(), "c0", "soc", "core", "AXI", "little"); }),
+            "Cannot create memory context");
+  EXPECT_EQ(capture.take(), "- 12:34:56.789 [vexa.ta.brq] ERROR: Cannot create memory context\n");
 }
 
 // Byte order: memory per element only for "big"; single register reads and writes always travel most significant
