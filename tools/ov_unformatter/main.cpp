@@ -132,13 +132,33 @@ bool holdsIdChange(const std::uint8_t* frame) {
 #endif
 }
 
-// The ID set by the last ID change of a frame, or `current` when the frame holds none.
-int lastIdChange(const std::uint8_t* frame, int current) {
-  for (int i = 14; i >= 0; i -= 2) {
-    if (frame[i] & 1) return frame[i] >> 1;
+// The frames that decide the unformatter's warnings after a frame boundary: the frame with the last ID change and
+// the frame after it. Warnings depend on the current ID and on how far the last change has come (the ID before it
+// only decides where payload goes), and the bytes of other frames do not change either. Feeding these two frames to
+// a fresh unformatter therefore brings it into a state that raises the same warnings.
+class StreamContext {
+ public:
+  void add(const std::uint8_t* frame) {
+    if (holdsIdChange(frame)) {
+      std::memcpy(m_Last, frame, kPieceSize);
+      m_HasLast = true;
+      m_HasAfter = false;
+    } else if (m_HasLast && !m_HasAfter) {
+      std::memcpy(m_After, frame, kPieceSize);
+      m_HasAfter = true;
+    }
   }
-  return current;
-}
+  void prime(vexaov::UnformatterOvPlugin& unformatter) const {
+    vexaov::AtbPayloadMap ignored;
+    if (m_HasLast) unformatter.unformat(m_Last, kPieceSize, 0, ignored);
+    if (m_HasAfter) unformatter.unformat(m_After, kPieceSize, 0, ignored);
+  }
+
+ private:
+  std::uint8_t m_Last[kPieceSize] = {};
+  std::uint8_t m_After[kPieceSize] = {};
+  bool m_HasLast = false, m_HasAfter = false;
+};
 
 // Writes and empties what the unformatter has stored: runs (all to key 0 when mixing) or the payload per ID.
 void writePayload(OutputFiles& outputs, vexaov::AtbPayloadRuns& runs, vexaov::AtbPayloadMap& perId, bool mix) {
@@ -254,11 +274,12 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> block(kReadBlock);
   std::size_t have = 0, pos = 0;
   bool inputEnded = false;
-  // Without listing and synchronisation packets, the 16-byte pieces are whole frames. A stretch of frames without
-  // an ID change, while the current ID is not the trigger ID, cannot raise a warning for any of its pieces; such a
-  // stretch is fed in one call, which gives the same payload as piece by piece. Every other piece goes on its own.
-  const bool stretches = !list && !includeSync;
-  int currentId = -1;  // the ID of the last ID change fed piece by piece
+  // Without listing and synchronisation packets, the 16-byte pieces are whole frames and the result of a piece is the
+  // flags of its frame, so a batch of pieces fed in one call gives the same payload, and a zero result means that no
+  // piece would have raised a flag. When a batch does raise one, a second unformatter, brought into the state of the
+  // batch's start, goes through the batch piece by piece to show the diagnostics of each piece.
+  const bool batches = !list && !includeSync;
+  StreamContext context;
   std::uint32_t readCounter = 0, piecesSinceWrite = 0;
   for (;;) {
     if (have - pos < kPieceSize && !inputEnded) {
@@ -269,27 +290,28 @@ int main(int argc, char** argv) {
       have += static_cast<std::size_t>(input.gcount());
       inputEnded = !input;
     }
-    if (stretches && currentId != vexaov::UnformatterOvPlugin::kTriggerId) {
-      std::size_t frames = 0;
-      while (have - pos - frames * kPieceSize >= kPieceSize &&
-             !holdsIdChange(block.data() + pos + frames * kPieceSize)) {
-        ++frames;
-      }
-      if (frames > 0) {
-        const std::uint8_t* stretch = block.data() + pos;
-        const auto length = static_cast<std::uint32_t>(frames * kPieceSize);
-        const std::uint32_t result = split ? unformatter->unformat(stretch, length, flags, perId)
-                                           : unformatter->unformat(stretch, length, flags, runs);
-        if (result != 0) showErrorMsg(length, stretch, result, readCounter);
-        pos += frames * kPieceSize;
-        readCounter += static_cast<std::uint32_t>(frames);
-        piecesSinceWrite += static_cast<std::uint32_t>(frames);
-        if (piecesSinceWrite >= kPiecesPerWrite) {
-          writePayload(outputs, runs, perId, mix);
-          piecesSinceWrite = 0;
+    const std::size_t frames = std::min<std::size_t>((have - pos) / kPieceSize, kPiecesPerWrite);
+    if (batches && frames > 0) {
+      const std::uint8_t* batch = block.data() + pos;
+      const auto length = static_cast<std::uint32_t>(frames * kPieceSize);
+      const std::uint32_t result = split ? unformatter->unformat(batch, length, flags, perId)
+                                         : unformatter->unformat(batch, length, flags, runs);
+      if (result != 0) {
+        vexaov::UnformatterOvPlugin replay;
+        context.prime(replay);
+        vexaov::AtbPayloadMap ignored;
+        for (std::size_t i = 0; i < frames; ++i) {
+          const std::uint8_t* piece = batch + i * kPieceSize;
+          const std::uint32_t pieceResult = replay.unformat(piece, kPieceSize, flags, ignored);
+          ignored.clear();
+          if (pieceResult != 0) showErrorMsg(kPieceSize, piece, pieceResult, readCounter + static_cast<std::uint32_t>(i));
         }
-        continue;
       }
+      for (std::size_t i = 0; i < frames; ++i) context.add(batch + i * kPieceSize);
+      pos += frames * kPieceSize;
+      readCounter += static_cast<std::uint32_t>(frames);
+      writePayload(outputs, runs, perId, mix);
+      continue;
     }
     const std::size_t n = std::min(kPieceSize, have - pos);
     const std::uint8_t* piece = block.data() + pos;
@@ -302,7 +324,6 @@ int main(int argc, char** argv) {
       showErrorMsg(static_cast<std::uint32_t>(n), piece, result, readCounter);
       if (result & vexaov::kUnformatError) break;
     }
-    if (stretches && n == kPieceSize) currentId = lastIdChange(piece, currentId);
     const bool ended = n < kPieceSize;  // a short or empty piece means the input has ended
     if (list) {
       // The listing shows the runs of each piece.

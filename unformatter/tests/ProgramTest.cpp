@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "TestBytes.h"
+#include "unformatter/UnformatterOvPlugin.h"
 
 namespace vexaov {
 namespace {
@@ -171,6 +173,92 @@ TEST_F(OvUnformatterProgram, TriggerSourceWarnsForEveryPieceItOwns) {
   EXPECT_EQ(mixed.files, (std::map<std::string, Bytes>{
                              {"out_0x0.bin", concat({Bytes(payload10.begin(), payload10.begin() + 13), payload7d,
                                                      Bytes(payload10.begin() + 13, payload10.end())})}}));
+}
+
+// What the program must print and write, worked out by reading the file in 16-byte pieces and unformatting each
+// piece on its own, the way the program is specified to.
+Outcome pieceByPiece(const Bytes& input, bool mix) {
+  Outcome expected;
+  expected.exitCode = 0;
+  expected.out = std::string(mix ? "INFO: Algorithm will mix all ATB Ids in a single output file\n" : "") +
+                 "Processing...\nDone.\n";
+  UnformatterOvPlugin unformatter;
+  AtbPayloadRuns runs;
+  for (std::size_t pos = 0, index = 0;; pos += 16, ++index) {
+    const std::size_t n = std::min<std::size_t>(16, input.size() - pos);
+    const Bytes piece(input.begin() + static_cast<long>(pos), input.begin() + static_cast<long>(pos + n));
+    const std::uint32_t result = unformatter.unformat(piece.data(), static_cast<std::uint32_t>(n), 0, runs);
+    if (result != 0) {
+      expected.err += "Frame data[127:0]: " + reversedHex(piece) + "\n";
+      const std::string prefix = "[Frame index " + std::to_string(index) + "]";
+      if (result & kUnformatIllegalAuxBit) {
+        expected.err += prefix + "Warning: Auxiliary bit for source ID change at byte 14 is illegal\n";
+      }
+      if (result & kUnformatNoPayload) {
+        expected.err += prefix + "Warning: There is no payload data between two source ID changes\n";
+      }
+      if (result & kUnformatTriggerData) {
+        expected.err +=
+            prefix + "Warning: Trigger within the trace stream is accompanied by more than one byte of data\n";
+      }
+    }
+    for (const auto& run : runs) {
+      char name[32];
+      std::snprintf(name, sizeof name, "out_0x%x.bin", mix ? 0u : run.first);
+      Bytes& file = expected.files[name];
+      file.insert(file.end(), run.second.begin(), run.second.end());
+    }
+    runs.clear();
+    if (n < 16) break;
+  }
+  return expected;
+}
+
+TEST_F(OvUnformatterProgram, DiagnosticsAndFilesAsIfReadPieceByPiece) {
+  // Random frames: many ID changes, trigger bytes and both kinds of warning, with a trailing incomplete frame.
+  // Long enough for the program to take the file in several batches; frames 4094-4096 and 8191-8192 hold ID
+  // changes that a batch's start must see in the right state: a change at byte 14 then a change at byte 0 is
+  // warned about, unless a data frame came between.
+  std::mt19937 random(31337);
+  Bytes noisy(16 * 9000 + 7);
+  for (auto& b : noisy) b = static_cast<std::uint8_t>(random());
+  const std::vector<std::uint8_t> changes = {0x21, 0x23, 0xFB, 0x01};  // IDs 0x10, 0x11, 0x7d and 0
+  for (std::size_t pos = 0; pos + 16 <= noisy.size(); pos += 16) {
+    for (std::size_t i = 0; i < 15; i += 2) {
+      noisy[pos + i] &= 0xFE;
+      if (random() % 24 == 0) noisy[pos + i] = changes[random() % changes.size()];
+    }
+  }
+  auto frame = [&noisy](std::size_t index) { return noisy.begin() + static_cast<long>(16 * index); };
+  for (std::size_t index : {4094, 4095, 4096, 8191, 8192}) {
+    for (int i = 0; i < 15; i += 2) frame(index)[i] &= 0xFE;
+    frame(index)[15] = 0;
+  }
+  frame(4094)[14] = 0x23;
+  frame(4096)[0] = 0x21;
+  frame(8191)[14] = 0x23;
+  frame(8192)[0] = 0x21;
+  std::vector<std::pair<std::string, Bytes>> inputs = {{"random frames", noisy}};
+  const std::string itm =
+      std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/stm_only-juno/cstraceitm.bin";
+  const std::string text = readText(itm);
+  if (!text.empty()) inputs.emplace_back("stm_only-juno", Bytes(text.begin(), text.end()));
+  for (const auto& input : inputs) {
+    for (bool mix : {false, true}) {
+      SCOPED_TRACE(input.first + (mix ? ", mixed" : ""));
+      const Outcome expected = pieceByPiece(input.second, mix);
+      ASSERT_NE(expected.err.find("[Frame index"), std::string::npos) << "the input raises no warning";
+      if (input.first == "random frames") {
+        EXPECT_EQ(expected.err.find("[Frame index 4096]Warning: There is no payload"), std::string::npos);
+        EXPECT_NE(expected.err.find("[Frame index 8192]Warning: There is no payload"), std::string::npos);
+      }
+      const Outcome o = run(mix ? "-m in.bin" : "in.bin", &input.second);
+      EXPECT_EQ(o.exitCode, 0);
+      EXPECT_EQ(o.out, expected.out);
+      EXPECT_EQ(o.err, expected.err);
+      EXPECT_EQ(o.files, expected.files);
+    }
+  }
 }
 
 TEST_F(OvUnformatterProgram, IncludeSync) {
