@@ -304,7 +304,9 @@ int main(int argc, char** argv) {
           const std::uint8_t* piece = batch + i * kPieceSize;
           const std::uint32_t pieceResult = replay.unformat(piece, kPieceSize, flags, ignored);
           ignored.clear();
-          if (pieceResult != 0) showErrorMsg(kPieceSize, piece, pieceResult, readCounter + static_cast<std::uint32_t>(i));
+          if (pieceResult != 0) {
+            showErrorMsg(kPieceSize, piece, pieceResult, readCounter + static_cast<std::uint32_t>(i));
+          }
         }
       }
       for (std::size_t i = 0; i < frames; ++i) context.add(batch + i * kPieceSize);
