@@ -72,6 +72,35 @@ std::vector<std::uint8_t> makeStream(std::size_t bytes, std::mt19937_64& random,
   return out;
 }
 
+// Formatter frames of one source as a formatter writes them: an ID change at the start of the first frame only,
+// then 15 payload bytes per frame; an even byte keeps its bit 0 in the frame's last byte.
+class FrameWriter {
+ public:
+  explicit FrameWriter(std::ofstream& file) : m_File(file) { put((kAtbId << 1) | 1, true); }
+  void data(const std::vector<std::uint8_t>& bytes) {
+    for (std::uint8_t byte : bytes) put(byte, false);
+  }
+
+ private:
+  void put(unsigned byte, bool id) {
+    if (m_Used % 2 == 1) {
+      m_Frame[m_Used] = static_cast<std::uint8_t>(byte);
+    } else {
+      m_Frame[m_Used] = static_cast<std::uint8_t>(id ? byte : byte & 0xFE);
+      if (!id && (byte & 1)) m_Frame[15] = static_cast<std::uint8_t>(m_Frame[15] | (1u << (m_Used / 2)));
+    }
+    if (++m_Used == 15) {
+      m_File.write(reinterpret_cast<const char*>(m_Frame), 16);
+      std::fill(m_Frame, m_Frame + 16, 0);
+      m_Used = 0;
+    }
+  }
+
+  std::ofstream& m_File;
+  std::uint8_t m_Frame[16] = {0};
+  unsigned m_Used = 0;
+};
+
 // A raw trace file of about `mib` MiB of formatter frames carrying one STM source, written in pieces.
 std::string traceFile(unsigned mib) {
   static std::map<unsigned, std::string> made;
@@ -79,21 +108,16 @@ std::string traceFile(unsigned mib) {
   if (it != made.end()) return it->second;
   const std::string path = workFolder() + "/stm_" + std::to_string(mib) + "MiB.bin";
   std::ofstream file(path, std::ios::binary);
+  FrameWriter frames(file);
   std::mt19937_64 random(mib);
   std::uint64_t ts = 0, written = 0;
-  std::vector<std::uint8_t> carry;
   const std::uint64_t target = std::uint64_t(mib) << 20;
   while (written < target) {
     const auto stream = makeStream(1 << 20, random, ts);
-    carry.insert(carry.end(), stream.begin(), stream.end());
-    // Whole frames only; the rest waits for the next piece.
-    const std::size_t whole = carry.size() / 14 * 14;
-    const auto frames = stm::testing::formatFrames(
-        {{kAtbId, std::vector<std::uint8_t>(carry.begin(), carry.begin() + static_cast<std::ptrdiff_t>(whole))}}, 14);
-    carry.erase(carry.begin(), carry.begin() + static_cast<std::ptrdiff_t>(whole));
-    file.write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size()));
-    written += frames.size();
+    frames.data(stream);
+    written += stream.size() * 16 / 15;
   }
+  // The last partial frame is left out; the decoder keeps its unfinished packet.
   made[mib] = path;
   return path;
 }

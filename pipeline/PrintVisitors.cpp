@@ -1,5 +1,6 @@
 #include "pipeline/PrintVisitors.h"
 
+#include <charconv>
 #include <sstream>
 
 #include "analysisdata/TraceEvents.h"
@@ -26,6 +27,13 @@ std::string functionNameOf(const std::shared_ptr<vexaov::AsmInstructionInfo>& in
   return function.getName();
 }
 
+// A number in decimal without the stream's number formatting, which costs more than the rest of a row.
+void writeDecimal(std::ostream& out, std::uint64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.write(digits, end - digits);
+}
+
 // Position of the later of the first "," and the first ";" (a missing one counts as 0).
 std::string::size_type firstCut(const std::string& text) {
   const auto comma = text.find(',');
@@ -50,7 +58,8 @@ void BasicPrintVisitor::printHeader() {
 }
 
 void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
-  m_Output << m_RowIndex << m_Separator;
+  writeDecimal(m_Output, m_RowIndex);
+  m_Output << m_Separator;
   if (auto source = event.getTraceSource()) m_Output << source->getName();
   ++m_RowIndex;
 }
@@ -68,7 +77,9 @@ void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {
 }
 
 void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) {
-  m_Output << m_Separator << event.getIndex() << m_Separator << '\n';
+  m_Output << m_Separator;
+  writeDecimal(m_Output, event.getIndex());
+  m_Output << m_Separator << '\n';
 }
 
 void BasicPrintVisitor::printQuoted(const std::string& text) {
@@ -275,7 +286,13 @@ void Ov2PrintVisitor::visit(vexaov::CustomEvent& event) {
 
 std::string formatEventRow(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>& event,
                            const std::string& separator, std::uint64_t rowIndex, std::uint64_t* nextIndex) {
-  std::ostringstream text;
+  // One stream per thread, emptied and reset for each row: building a string stream per row costs more than the row.
+  thread_local std::ostringstream text;
+  text.str(std::string());
+  text.clear();
+  text.flags(std::ios_base::dec | std::ios_base::skipws);
+  text.fill(' ');
+  text.width(0);
   if (!event) {
     text << "NULL trace event" << separator << '\n';
     if (nextIndex) *nextIndex = rowIndex;

@@ -32,6 +32,9 @@ void DecoderContextImpl::appendInput(const std::vector<std::uint8_t>& input) {
 }
 
 void DecoderContextImpl::ensureTraceSource(std::int32_t id) {
+  // Sources are never removed, so the source of the previous packet needs no second look-up.
+  if (id == m_LastSourceId) return;
+  m_LastSourceId = id;
   if (m_TraceDataSet->getTraceSource(static_cast<std::uint32_t>(id))) return;
   const std::string name = "STM_" + std::to_string(m_Master) + ":" + std::to_string(m_Channel);
   m_TraceDataSet->addTraceSource(vexaov::createTraceSource(id, name, 5));

@@ -50,6 +50,8 @@ class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
   bool m_TextMode;
   std::string m_Text;
   std::int32_t m_TextSourceId = -1;
+  // Source id registered by the latest ensureTraceSource; -1 is the data set's default source.
+  std::int32_t m_LastSourceId = -1;
 };
 
 }  // namespace stm
