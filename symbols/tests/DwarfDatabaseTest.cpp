@@ -1,0 +1,201 @@
+// The DIE walk of the DWARF database and the overlay database on assembled sections.
+#include <gtest/gtest.h>
+
+#include "symbols/DwarfDatabase.h"
+#include "symbols/DwarfOverlayDatabase.h"
+#include "symbols/tests/DwarfBytes.h"
+
+using namespace ryn::internal;
+using dwarf_test::Bytes;
+
+namespace {
+
+enum Abbrev {
+  kCU = 1, kAsmCU, kSubprogramKids, kSubprogram, kAbstract, kConcrete, kInlined, kBlockLow, kNamespace,
+  kBlockSibling, kVariable, kBaseType, kBlockKids
+};
+
+Bytes abbreviations() {
+  Bytes a;
+  auto decl = [&a](int code, int tag, bool kids, std::vector<std::pair<int, int>> specs) {
+    a.uleb(code).uleb(tag).u8(kids ? 1 : 0);
+    for (auto& s : specs) a.uleb(s.first).uleb(s.second);
+    a.u8(0).u8(0);
+  };
+  decl(kCU, 0x11, true, {{dw::AT_name, dw::string}, {dw::AT_language, dw::data2}, {dw::AT_low_pc, dw::addr},
+                         {dw::AT_high_pc, dw::data4}});
+  decl(kAsmCU, 0x11, true, {{dw::AT_name, dw::string}, {dw::AT_low_pc, dw::addr}, {dw::AT_high_pc, dw::data4}});
+  decl(kSubprogramKids, 0x2E, true, {{dw::AT_name, dw::string}, {dw::AT_low_pc, dw::addr},
+                                     {dw::AT_high_pc, dw::data4}, {dw::AT_external, dw::flag_present}});
+  decl(kSubprogram, 0x2E, false, {{dw::AT_name, dw::string}, {dw::AT_low_pc, dw::addr}, {dw::AT_high_pc, dw::data4}});
+  decl(kAbstract, 0x2E, true, {{dw::AT_name, dw::string}, {dw::AT_inline, dw::data1}});
+  decl(kConcrete, 0x2E, true, {{dw::AT_abstract_origin, dw::ref4}, {dw::AT_low_pc, dw::addr},
+                               {dw::AT_high_pc, dw::data4}});
+  decl(kInlined, 0x1D, false, {{dw::AT_abstract_origin, dw::ref4}, {dw::AT_low_pc, dw::addr},
+                               {dw::AT_high_pc, dw::data4}});
+  decl(kBlockLow, 0x0B, true, {{dw::AT_low_pc, dw::addr}});
+  decl(kNamespace, 0x39, true, {{dw::AT_name, dw::string}});
+  decl(kBlockSibling, 0x0B, true, {{dw::AT_sibling, dw::ref4}});
+  decl(kVariable, 0x34, false, {{dw::AT_name, dw::string}, {dw::AT_location, dw::exprloc},
+                                {dw::AT_external, dw::flag_present}});
+  decl(kBaseType, 0x24, false, {{dw::AT_name, dw::string}, {dw::AT_byte_size, dw::data1}});
+  decl(kBlockKids, 0x0B, true, {});
+  a.u8(0);
+  return a;
+}
+
+struct Offsets {
+  std::uint64_t outer, block, inlined, abstract, concrete, ns2, inner, late, gv, asm_unit, asm_unit_header;
+};
+
+// .debug_info: a version 5 unit (skipped), a C unit, an assembler unit and a deeply nested unit.
+Bytes info(Offsets& o) {
+  Bytes b;
+  b.u32(0).u16(5).u8(1).u8(4).u32(0).raw({0xFF, 0xFF, 0xFF});
+  b.patch32(0, b.size() - 4);
+
+  dwarf_test::Unit c(b, 4, 0, 4);
+  const std::size_t base = c.start;
+  auto rel = [&](std::size_t at) { return static_cast<std::uint32_t>(at - base); };
+  b.uleb(kCU).str("a.c").u16(0x0C).u32(0x1000).u32(0x200);
+  o.outer = b.size();
+  b.uleb(kSubprogramKids).str("outer").u32(0x1000).u32(0x100);
+  o.block = b.size();
+  b.uleb(kBlockLow).u32(0x1040);
+  std::size_t inlined_at = b.size();
+  o.inlined = inlined_at;
+  b.uleb(kInlined).u32(0).u32(0x1080).u32(0x10);
+  b.u8(0).u8(0);
+  o.abstract = b.size();
+  b.uleb(kAbstract).str("helper").u8(1);
+  b.uleb(kVariable).str("hv").uleb(5).u8(0x03).u32(0x3000);
+  b.u8(0);
+  b.patch32(inlined_at + 1, rel(o.abstract));
+  o.concrete = b.size();
+  b.uleb(kConcrete).u32(rel(o.abstract)).u32(0x1100).u32(0x20).u8(0);
+  b.uleb(kNamespace).str("ns1");
+  o.ns2 = b.size();
+  b.uleb(kNamespace).str("ns2").u8(0).u8(0);
+  b.uleb(kNamespace).str("std");
+  o.inner = b.size();
+  b.uleb(kNamespace).str("inner").u8(0).u8(0);
+  b.uleb(kBlockSibling).u32(0);  // a sibling that points back to the unit is ignored
+  o.late = b.size();
+  b.uleb(kSubprogram).str("late").u32(0x1180).u32(8).u8(0);
+  o.gv = b.size();
+  b.uleb(kVariable).str("gv").uleb(5).u8(0x03).u32(0x2000);
+  b.uleb(kBaseType).str("int").u8(4);
+  b.u8(0);
+  c.end();
+
+  o.asm_unit_header = b.size();
+  dwarf_test::Unit a(b, 4, 0, 4);
+  o.asm_unit = b.size();
+  b.uleb(kAsmCU).str("s.S").u32(0x100).u32(0x100);
+  b.uleb(kSubprogram).str("f").u32(0x140).u32(0x40);
+  b.u8(0);
+  a.end();
+
+  dwarf_test::Unit d(b, 4, 0, 4);
+  b.uleb(kCU).str("deep.c").u16(0x0C).u32(0x4000).u32(0x10);
+  for (int i = 0; i < 5000; ++i) b.uleb(kBlockKids);
+  for (int i = 0; i < 5001; ++i) b.u8(0);
+  d.end();
+  return b;
+}
+
+struct Fixture {
+  DwarfMemoryImage img;
+  Offsets o{};
+  Fixture() {
+    img.sections[".debug_abbrev"].bytes = abbreviations().b;
+    img.sections[".debug_info"].bytes = info(o).b;
+  }
+};
+
+std::string name_at(Dwarf2Database& db, std::uint64_t address) {
+  const SymScope* s = db.function_scope_at(address, false);
+  return s == nullptr ? "(none)" : s->name != nullptr ? s->name : "(null)";
+}
+
+TEST(DwarfDatabase, WalkBuildsFunctionsInlinedCallsBlocksNamespacesAndVariables) {
+  Fixture f;
+  Dwarf2Database db(&f.img, 1);
+  ASSERT_EQ(0, db.load());
+
+  struct Case {
+    std::uint64_t address;
+    const char* function;
+  } cases[] = {{0x1000, "outer"}, {0x1085, "helper"}, {0x1090, "outer"}, {0x1105, "helper"},
+               {0x1182, "late"},  {0x1188, "(none)"}, {0x110, "(AsmSection)"}, {0x150, "f"},
+               {0x190, "(AsmSection)"}, {0x200, "(none)"}};
+  for (const Case& c : cases) EXPECT_EQ(c.function, name_at(db, c.address)) << std::hex << c.address;
+
+  std::vector<std::string> chain;
+  for (const SymScope* s : db.inline_chain(0x1085)) chain.push_back(s->name);
+  EXPECT_EQ((std::vector<std::string>{"helper", "outer"}), chain);
+  EXPECT_EQ("outer", std::string(db.function_scope_at(0x1085, true)->name));
+
+  const SymScope* block = db.scope_by_id(f.o.block);
+  ASSERT_NE(nullptr, block);
+  EXPECT_EQ(0x1040u, block->start);
+  EXPECT_EQ(0x1100u, block->end);  // no range of its own: up to the end of the function around it
+  EXPECT_EQ(nullptr, db.scope_by_id(f.o.abstract));
+  EXPECT_EQ(1, db.scope_by_id(f.o.inlined)->inlined);
+  ASSERT_NE(nullptr, db.scope_by_id(f.o.ns2));
+  EXPECT_STREQ("ns1::ns2", db.scope_by_id(f.o.ns2)->name);
+  EXPECT_EQ(nullptr, db.scope_by_id(f.o.inner));  // namespaces directly inside std are dropped
+
+  const SymVariable* gv = db.variable_by_id(f.o.gv);
+  ASSERT_NE(nullptr, gv);
+  EXPECT_EQ(0x2000u, gv->location);
+  EXPECT_EQ(1u, gv->ownerScope);
+  EXPECT_EQ(kDwarfNoId, db.variable_id_by_name("hv", nullptr));
+  EXPECT_NE(kDwarfNoId, db.type_id_by_name("int"));
+  EXPECT_EQ(f.o.outer, db.scope_id_by_name("outer", true));
+
+  // The version 5 unit was stepped over; the three others became units.
+  EXPECT_EQ(3u, db.unit_list().size());
+  EXPECT_EQ(f.o.asm_unit, db.unit_list()[1]);
+}
+
+TEST(DwarfOverlay, RecordsActiveOverlaysAndTranslation) {
+  for (std::uint16_t machine : {62, 40}) {
+    SCOPED_TRACE(machine);
+    Fixture f;
+    f.img.e_machine = machine;
+    Bytes ov;
+    auto record = [&ov](std::uint32_t run, std::uint32_t image, std::uint32_t access, std::uint16_t id,
+                        std::vector<std::uint32_t> units) {
+      ov.u32(26 + 4 * units.size()).u32(run).u32(image).u32(0x100).u32(access).u16(id).u32(4 * units.size());
+      for (auto u : units) ov.u32(u);
+    };
+    record(0x100, 0x8000, 0x12, 1, {static_cast<std::uint32_t>(f.o.asm_unit_header)});
+    record(0x100, 0x9000, 0x02, 2, {});
+    record(0x100, 0xA000, 0x12, 1, {});  // a second record of id 1 is dropped
+    f.img.sections[".debug_overlay"].bytes = ov.b;
+    Dwarf2OverlayDatabase db(&f.img, 1);
+    ASSERT_EQ(0, db.load());
+    const std::uint16_t first = machine == 40 ? 2 : 1, second = first + 1;
+
+    std::vector<OverlayRecord> records = db.overlay_records();
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(first, records[0].id);
+    EXPECT_EQ(0x8000u, records[0].imageAddress);
+
+    // The assembler unit's functions live only in its overlay.
+    EXPECT_EQ("(none)", name_at(db, 0x150));
+    EXPECT_EQ(0x110u, db.translate_address(0x110));
+    db.select_overlays({second});
+    EXPECT_EQ(0x9010u, db.translate_address(0x110));
+    EXPECT_EQ(0x110u, db.translate_address_for_access(0x110, 0x10));
+    EXPECT_EQ("(none)", name_at(db, 0x150));
+    db.select_overlays({first, second});
+    EXPECT_EQ(0x8010u, db.translate_address(0x110));
+    EXPECT_EQ(0x8010u, db.translate_address_for_access(0x110, 0x10));
+    EXPECT_EQ("f", name_at(db, 0x150));
+    EXPECT_EQ("outer", name_at(db, 0x1000));
+  }
+}
+
+}  // namespace
