@@ -939,7 +939,6 @@ std::int32_t Dwarf2Database::addresses_for_line(const std::uint64_t* fileId, con
   return kDwarfOk;
 }
 
-SymType* Dwarf2Database::type_by_id(std::uint64_t id) { return SymDatabase::type_by_id(id); }
 
 void Dwarf2Database::add_function_scope(SymScope* scope) { m_Functions.push_back(scope); }
 

@@ -98,7 +98,7 @@ class SymMemberTypeData {
 struct SymStructTypeData : SymTypeExtData {
   DynPtrArray<SymMemberTypeData> members;
 };
-struct SymRangeTypeData {
+struct SymRangeTypeData : SymTypeExtData {
   std::uint64_t index_type = kDwarfNoId;
   std::int64_t lower = 0;
   std::int64_t upper = 0;
@@ -210,10 +210,10 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   const char* intern(const std::string& text);
 
   // Types, built on request.
-  SymType* make_type(DieEntry& die, int depth);
-  SymTypeExtData* make_array_data(DieEntry& die, std::uint64_t offset, int depth);
-  SymEnumTypeData* make_enum_data(DieEntry& die, std::uint64_t offset);
-  SymStructTypeData* make_struct_data(DieEntry& die, std::uint64_t offset);
+  SymType* make_type(DieEntry& die, std::uint64_t next, int depth);
+  SymTypeExtData* make_array_data(DieEntry& die, std::uint64_t next, int depth);
+  SymEnumTypeData* make_enum_data(DieEntry& die, std::uint64_t next);
+  SymStructTypeData* make_struct_data(DieEntry& die, std::uint64_t next);
   SymMemberTypeData* make_member(DieEntry& child);
   SymMemberTypeData* make_static_member(DieEntry& structure, DieEntry& child);
   SymModTypeData* make_modifier_data(DieEntry& die, std::uint32_t modifier);

@@ -199,3 +199,107 @@ TEST(DwarfOverlay, RecordsActiveOverlaysAndTranslation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DwarfTypes, TypesAreBuiltOnRequestWithTheirRecords) {
+  Bytes a;
+  auto decl = [&a](int code, int tag, bool kids, std::vector<std::pair<int, int>> specs) {
+    a.uleb(code).uleb(tag).u8(kids ? 1 : 0);
+    for (auto& s : specs) a.uleb(s.first).uleb(s.second);
+    a.u8(0).u8(0);
+  };
+  decl(1, 0x11, true, {{dw::AT_name, dw::string}});
+  decl(2, 0x24, false, {{dw::AT_name, dw::string}, {dw::AT_byte_size, dw::data1}, {dw::AT_encoding, dw::data1}});
+  decl(3, 0x0F, false, {{dw::AT_type, dw::ref4}});
+  decl(4, 0x13, true, {{dw::AT_name, dw::string}, {dw::AT_byte_size, dw::data1}});
+  decl(5, 0x0D, false, {{dw::AT_name, dw::string}, {dw::AT_type, dw::ref4}, {dw::AT_data_member_location, dw::data1}});
+  decl(6, 0x04, true, {{dw::AT_name, dw::string}, {dw::AT_byte_size, dw::data1}});
+  decl(7, 0x28, false, {{dw::AT_name, dw::string}, {dw::AT_const_value, dw::sdata}});
+  decl(8, 0x16, false, {{dw::AT_name, dw::string}, {dw::AT_type, dw::ref4}});
+  decl(9, 0x01, true, {{dw::AT_type, dw::ref4}});
+  decl(10, 0x21, false, {{dw::AT_type, dw::ref4}, {dw::AT_lower_bound, dw::data1}, {dw::AT_count, dw::data1}});
+  decl(11, 0x21, false, {{dw::AT_type, dw::ref4}, {dw::AT_upper_bound, dw::data1}});
+  decl(12, 0x13, false, {{dw::AT_name, dw::string}, {dw::AT_declaration, dw::flag_present}});
+  decl(13, 0x0F, false, {});
+  a.u8(0);
+
+  Bytes b;
+  dwarf_test::Unit u(b, 4, 0, 4);
+  b.uleb(1).str("t.c");
+  const std::uint64_t decl_s = b.size();
+  b.uleb(12).str("S");
+  const std::uint64_t t_int = b.size();
+  b.uleb(2).str("int").u8(4).u8(5);
+  const std::uint64_t t_ptr = b.size();
+  b.uleb(3).u32(t_int);
+  const std::uint64_t t_s = b.size();
+  b.uleb(4).str("S").u8(8);
+  b.uleb(5).str("a").u32(t_int).u8(0);
+  b.uleb(5).str("p").u32(t_ptr).u8(4).u8(0);
+  const std::uint64_t t_e = b.size();
+  b.uleb(6).str("E").u8(4);
+  b.uleb(7).str("red").sleb(0).uleb(7).str("blue").sleb(5).u8(0);
+  const std::uint64_t t_te = b.size();
+  b.uleb(8).str("TE").u32(t_e);
+  const std::uint64_t t_arr = b.size();
+  b.uleb(9).u32(t_int);
+  b.uleb(10).u32(t_te).u8(1).u8(10);
+  b.uleb(11).u32(t_int).u8(3).u8(0);
+  const std::uint64_t t_p0 = b.size();
+  b.uleb(13).u8(0);
+  u.end();
+
+  DwarfMemoryImage img;
+  img.sections[".debug_abbrev"].bytes = a.b;
+  img.sections[".debug_info"].bytes = b.b;
+  Dwarf2Database db(&img, 1);
+  ASSERT_EQ(0, db.load());
+
+  SymType* i = db.type_by_id(t_int);
+  ASSERT_NE(nullptr, i);
+  EXPECT_EQ(2u, i->kind);
+  EXPECT_STREQ("int", i->name);
+  EXPECT_EQ(5u, dynamic_cast<DwarfBaseTypeData*>(i->ext.get())->encoding);
+
+  SymType* p = db.type_by_id(t_ptr);
+  ASSERT_NE(nullptr, p);
+  EXPECT_EQ(3u, p->kind);
+  EXPECT_EQ(4u, p->byteSize);  // the unit's address size
+  EXPECT_EQ(t_int, dynamic_cast<SymModTypeData*>(p->ext.get())->target);
+  EXPECT_EQ(~1ull, dynamic_cast<SymModTypeData*>(db.type_by_id(t_p0)->ext.get())->target);
+  EXPECT_EQ(nullptr, db.type_by_id(~1ull));
+
+  SymType* s = db.type_by_id(t_s);
+  ASSERT_NE(nullptr, s);
+  EXPECT_EQ(7u, s->kind);
+  auto* members = dynamic_cast<SymStructTypeData*>(s->ext.get());
+  ASSERT_NE(nullptr, members);
+  ASSERT_EQ(2, members->members.count());
+  EXPECT_STREQ("p", members->members[1]->name);
+  EXPECT_EQ(4u, members->members[1]->location);
+  EXPECT_EQ(t_ptr, members->members[1]->type);
+  EXPECT_EQ(t_s, db.type_id_by_name("S"));  // the definition, not the declaration
+  EXPECT_EQ(4u, db.type_by_id(decl_s)->kind);
+
+  auto* e = dynamic_cast<SymEnumTypeData*>(db.type_by_id(t_e)->ext.get());
+  ASSERT_NE(nullptr, e);
+  ASSERT_EQ(2, e->values.count());
+  EXPECT_STREQ("blue", e->values[1].name);
+  EXPECT_EQ(5, e->values[1].value);
+
+  SymType* arr = db.type_by_id(t_arr);
+  ASSERT_NE(nullptr, arr);
+  EXPECT_EQ(11u, arr->kind);
+  auto* ad = dynamic_cast<SymArrayTypeData*>(arr->ext.get());
+  ASSERT_NE(nullptr, ad);
+  EXPECT_EQ(t_int, ad->element_type);
+  ASSERT_EQ(2, ad->ranges.count());
+  EXPECT_EQ(t_te, ad->ranges[0]->index_type);  // a typedef of an enumeration
+  EXPECT_EQ(1, ad->ranges[0]->lower);
+  EXPECT_EQ(10, ad->ranges[0]->upper);
+  EXPECT_EQ(kDwarfNoId, ad->ranges[1]->index_type);
+  EXPECT_EQ(3, ad->ranges[1]->upper);
+}
+
+}  // namespace
