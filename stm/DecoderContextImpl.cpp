@@ -66,6 +66,8 @@ void DecoderContextImpl::onData(std::uint8_t size, std::uint64_t value, bool mar
     if (m_TextMode && !m_Text.empty()) flushText();
     m_Events.push_back(vexaov::createSTMDataEvent(m_TraceDataSet, -1, source, -1, -1, word, m_Timestamp, "Data", value,
                                                   size, marker, static_cast<int>(m_Opcode)));
+    // The payload of the queued data event, least significant byte first, handed on with it.
+    for (unsigned i = 0; i < size / 8u; ++i) m_Payload.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     return;
   }
   if (source != m_TextSourceId && !m_Text.empty()) flushText();
@@ -146,15 +148,12 @@ void DecoderContextImpl::onDecodeError(const char* message) {
 }
 
 void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect) {
+  // Data events are only made by onData, which keeps their payload aside, so the queue needs no type tests.
   while (auto event = popEvent()) {
-    if (event->getKindMask() == 0x180000000002ull) {
-      if (auto data = std::dynamic_pointer_cast<vexaov::STMDataEvent>(event)) {
-        for (unsigned i = 0; i < data->getSize() / 8u; ++i)
-          outBytes.push_back(static_cast<std::uint8_t>((data->getData() >> (8 * i)) & 0xFF));
-      }
-    }
     if (collect) events.push_back(std::move(event));
   }
+  outBytes.insert(outBytes.end(), m_Payload.begin(), m_Payload.end());
+  m_Payload.clear();
 }
 
 void DecoderContextImpl::decodeInto(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect,

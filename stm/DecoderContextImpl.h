@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pipeline/IZelkor.h"
 #include "stm/STMDecoder.h"
@@ -49,6 +50,8 @@ class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
   std::deque<std::shared_ptr<vexaov::TraceEvent>> m_Events;
   bool m_TextMode;
   std::string m_Text;
+  // Payload bytes of the queued data events, in queue order.
+  std::vector<std::uint8_t> m_Payload;
   std::int32_t m_TextSourceId = -1;
   // Source id registered by the latest ensureTraceSource; -1 is the data set's default source.
   std::int32_t m_LastSourceId = -1;
