@@ -201,7 +201,7 @@ TEST_F(StmTraceProgramTest, OutputFormatAndDestination) {
       {"-x stm.xml in.bin -f txt", "", txt},
   };
   for (const auto& row : table) {
-    std::remove(path(row.file).c_str());
+    if (*row.file) std::remove(path(row.file).c_str());
     const Result result = run(row.arguments);
     EXPECT_EQ(result.status, 0) << row.arguments << "\n" << result.err;
     if (*row.file) {
