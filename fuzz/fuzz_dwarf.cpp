@@ -60,5 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   db.scope_id_by_name("main", true);
+  for (std::uint64_t i = 0; i < db.type_count() && i < 64; ++i) db.type_by_id(db.type_id_at(i));
   return 0;
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "symbols/DwarfDatabase.h"
 #include "symbols/ElfFile.h"
@@ -201,5 +203,42 @@ INSTANTIATE_TEST_SUITE_P(Images, DwarfOracle,
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n;
                          });
+
+}  // namespace
+
+namespace {
+
+// Rows are formatted on several threads: line tables and line mappings built on first use must give every
+// thread the answers that one thread gets.
+TEST(DwarfConcurrency, QueriesFromManyThreadsAgreeWithOneThread) {
+  const std::string name = "host_O0_dw2";
+  Oracle o = read_oracle(name);
+  Image img(name);
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        for (std::size_t k = 0; k < o.addresses.size(); ++k) {
+          const AddressAnswer& a = o.addresses[(k + static_cast<std::size_t>(t)) % o.addresses.size()];
+          SourceLocation loc;
+          std::uint64_t addr = a.address;
+          if (img.db->source_location_at(&addr, loc) != 0 ||
+              a.location != std::string(loc.path) + ":" + std::to_string(loc.line))
+            ++mismatches;
+        }
+        const LineAnswer& l = o.lines[static_cast<std::size_t>(t + round) % o.lines.size()];
+        std::uint64_t file = img.db->source_file_id_by_path(SourcePath(l.path.c_str()));
+        std::uint64_t used = 0;
+        std::vector<std::uint64_t> out;
+        if (img.db->addresses_for_line(&file, &l.line, 0, used, out) == 0)
+          for (std::uint64_t x : out)
+            if (!l.addresses.count(x)) ++mismatches;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(0, mismatches.load());
+}
 
 }  // namespace
