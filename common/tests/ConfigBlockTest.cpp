@@ -7,6 +7,7 @@
 
 #include "common/ConfigAttributeLMX.h"
 #include "common/ConfigBlockLMX.h"
+#include "common/Log.h"
 #include "common/tests/ConfigTestSupport.h"
 
 namespace vexaov {
@@ -16,10 +17,14 @@ using testing_support::compact;
 using testing_support::configurationFromText;
 using testing_support::documentWithBlock;
 
+// Log lines of `action`, written with a pinned clock so that two captures can be compared whole.
 std::string capturedLog(const std::function<void()>& action) {
+  vexaov::Log::setClockSource([] { return vexaov::Log::Clock{true, std::tm{}, 0}; });
   ::testing::internal::CaptureStdout();
   action();
-  return ::testing::internal::GetCapturedStdout();
+  std::string text = ::testing::internal::GetCapturedStdout();
+  vexaov::Log::setClockSource(nullptr);
+  return text;
 }
 
 // Reading a block element: duplicates keep the first child and are logged; an attribute and a block may share a
