@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -81,12 +82,26 @@ void BM_DwarfLoad(benchmark::State& state) {
   long before = peak_rss_kb();
   std::size_t functions = 0;
   std::uint64_t info = 0;
+  double first_queries_ms = 0;
   for (auto _ : state) {
     Loaded l(path);
     functions = l.db->function_list().size();
     info = l.db->debug_data()->info_size();
     benchmark::DoNotOptimize(functions);
+    // The first query in each unit builds that unit's line table.
+    state.PauseTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    for (std::uint64_t unit : l.db->unit_list()) {
+      const SymScope* u = l.db->scope_by_id(unit);
+      if (u == nullptr || u->start >= u->end) continue;
+      std::uint64_t a = u->start;
+      SourceLocation loc;
+      l.db->source_location_at(&a, loc);
+    }
+    first_queries_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.ResumeTiming();
   }
+  state.counters["line_tables_ms"] = first_queries_ms;
   state.counters["debug_info_MB"] = static_cast<double>(info) / 1e6;
   state.counters["functions"] = static_cast<double>(functions);
   state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024.0;
@@ -94,15 +109,28 @@ void BM_DwarfLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_DwarfLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One query per function start warms the line-table cache, so that the query benchmark measures lookups.
+std::vector<std::uint64_t> query_addresses(Dwarf2Database& db) {
+  std::vector<std::uint64_t> addresses;
+  for (const SymScope* f : db.function_list()) addresses.push_back(f->start + (f->end - f->start) / 2);
+  return addresses;
+}
+
 Loaded* shared_image() {
-  static std::unique_ptr<Loaded> l(new Loaded(bench_image()));
+  static std::unique_ptr<Loaded> l;
+  if (!l) {
+    l.reset(new Loaded(bench_image()));
+    for (std::uint64_t a : query_addresses(*l->db)) {
+      SourceLocation loc;
+      l->db->source_location_at(&a, loc);
+    }
+  }
   return l.get();
 }
 
 void BM_DwarfSourceLocation(benchmark::State& state) {
   Loaded* l = shared_image();
-  std::vector<std::uint64_t> addresses;
-  for (const SymScope* f : l->db->function_list()) addresses.push_back(f->start + (f->end - f->start) / 2);
+  std::vector<std::uint64_t> addresses = query_addresses(*l->db);
   if (addresses.empty()) {
     state.SkipWithError("no functions");
     return;

@@ -603,6 +603,7 @@ void Dwarf2Database::make_function_data(DieEntry& die, SymScope* scope) {
   DwarfSourceData* sd = source_data(source_file_by_id(file));
   if (sd == nullptr) return;
   sd->functions.append(scope->id);
+  sd->function_set.insert(scope->id);
   std::unique_ptr<DwarfFuncData> fd(new DwarfFuncData());
   fd->unit_scope = unit->id;
   fd->file_id = file;
@@ -709,7 +710,7 @@ void Dwarf2Database::add_function_to_file(std::uint64_t address, std::uint64_t f
   if (fid == kDwarfNoId) return;
   DwarfSourceData* d = source_data(source_file_by_id(file_id));
   if (d == nullptr) return;
-  if (d->functions.index_of(fid) < 0) d->functions.append(fid);
+  if (d->function_set.insert(fid).second) d->functions.append(fid);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

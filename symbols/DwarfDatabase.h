@@ -59,6 +59,7 @@ struct DwarfSourceData : SymSourceFileExtData {
   std::uint64_t unit = kDwarfNoId;
   std::uint8_t line_table_loaded = 0;
   DynArray<std::uint64_t> functions;
+  std::set<std::uint64_t> function_set;  // the ids of `functions`, for membership tests
   std::unique_ptr<SymSrcMapping> mapping;
 };
 
