@@ -1,5 +1,7 @@
 #include "symbols/DwarfElfImage.h"
 
+#include "symbols/SymbolIndex.h"
+
 namespace ryn {
 namespace internal {
 
@@ -39,7 +41,9 @@ const char* DwarfElfImage::intern(const char* text) {
   return m_Elf->intern(text);
 }
 
-bool DwarfElfImage::demangle(const char*, std::string&) { return false; }
+bool DwarfElfImage::demangle(const char* name, std::string& out) {
+  return name != nullptr && DemangleSymbolName(name, out) == 0;
+}
 
 }  // namespace internal
 }  // namespace ryn

@@ -70,8 +70,7 @@ Oracle read_oracle(const std::string& name) {
       std::string names;
       std::getline(is, names, '|');
       std::istringstream ns(trim(names));
-      // Demangled names carry their parameter list; names taken from DWARF do not.
-      for (std::string n; std::getline(ns, n, ';');) a.chain.push_back(n.substr(0, n.find('(')));
+      for (std::string n; std::getline(ns, n, ';');) a.chain.push_back(n);
       std::getline(is, rest);
       a.location = trim(rest);
       o.addresses.push_back(a);
@@ -124,9 +123,13 @@ TEST_P(DwarfOracle, FunctionsInlinedCallsAndLocationsAgreeWithAddr2line) {
   for (const AddressAnswer& a : o.addresses) {
     SCOPED_TRACE(name + " @0x" + hex(a.address));
     std::vector<const SymScope*> chain = img.db->inline_chain(a.address);
-    std::vector<std::string> names;
-    for (const SymScope* s : chain) names.push_back(s->name != nullptr ? s->name : "");
-    EXPECT_EQ(a.chain, names);
+    // Names are compared up to their parameter list: a name taken from DW_AT_name has none, and one demangled
+    // from a linkage name words its parameters as this system's demangler does ("const T&" for "T const&").
+    auto bare = [](const std::string& n) { return n.substr(0, n.find('(')); };
+    std::vector<std::string> names, expected;
+    for (const SymScope* s : chain) names.push_back(bare(s->name != nullptr ? s->name : ""));
+    for (const std::string& n : a.chain) expected.push_back(bare(n));
+    EXPECT_EQ(expected, names);
     SourceLocation loc;
     std::uint64_t addr = a.address;
     ASSERT_EQ(0, img.db->source_location_at(&addr, loc));
@@ -195,7 +198,7 @@ TEST_P(DwarfOracle, CInterfaceSourceEntriesAndLineAddressesAgreeWithTheTools) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, DwarfOracle,
-                         ::testing::Values("host_O0_dw2", "host_O2_dw4", "host_O2_dw3_64", "host_cpp_types",
+                         ::testing::Values("host_O0_dw2", "host_O2_dw4", "host_O2_dw3_64", "host_cpp_types", "host_cpp_O2_dw3",
                                            "riscv_O2_dw4", "arm_O2_dw3.o", "aarch64_O2_dw4.o"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string n = info.param;

@@ -30,6 +30,7 @@ IMAGES = [
     ("host_O2_dw4", "gcc", ["-O2", "-gdwarf-4"], ["main.c", "accum.c"], True),
     ("host_O2_dw3_64", "gcc", ["-O2", "-gdwarf-3", "-gdwarf64"], ["main.c", "accum.c"], True),
     ("host_cpp_types", "g++", ["-O1", "-gdwarf-4", "-fdebug-types-section"], ["shapes.cpp"], True),
+    ("host_cpp_O2_dw3", "g++", ["-O2", "-gdwarf-3"], ["shapes.cpp"], True),
     ("riscv_O2_dw4", "riscv64-linux-gnu-gcc", ["-O2", "-gdwarf-4", "-nostdlib", "-static",
                                               "-Wl,-e,_start_stub", "-Wl,--build-id=none"],
      ["main.c", "accum.c"], True),
