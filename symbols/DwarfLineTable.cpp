@@ -214,6 +214,8 @@ void LineTable::run_program(const std::uint8_t* p, const std::uint8_t* end, std:
     switch (op) {
       case 0: {
         std::uint32_t len = r.uleb32();
+        const std::uint8_t* sub_at = r.p;
+        const std::uint64_t sub_pos = r.file_pos;
         std::uint8_t sub = r.u8();
         switch (sub) {
           case 1:
@@ -230,7 +232,13 @@ void LineTable::run_program(const std::uint8_t* p, const std::uint8_t* end, std:
             break;
           case 3: read_file_entry(r); break;
           case 4: r.uleb(); break;
-          default: break;  // decoding goes on behind the sub-opcode
+          default: break;
+        }
+        // Every extended opcode, known or not, ends where its length says; operands that a tool chain adds to
+        // an opcode, or opcodes this reader does not know, are stepped over instead of being run as opcodes.
+        if (r.ok && len > 0 && len <= static_cast<std::uint64_t>(r.end - sub_at)) {
+          r.p = sub_at + len;
+          r.file_pos = sub_pos + len;
         }
         break;
       }

@@ -144,7 +144,8 @@ TEST(DwarfLineTable, RowsMergeDropAndOperandsAreRead) {
   p.u8(1);                            // line 1 @0x1000
   p.u8(3).sleb(4).u8(1);              // line 5 @0x1000 replaces the row before
   p.u8(2).uleb(2).u8(1);              // same file, line and column @0x1002: dropped
-  p.u8(0).uleb(3).u8(0x80).u8(5).u8(7);  // unknown extended opcode: its two bytes are set_column 7
+  p.u8(0).uleb(3).u8(0x80).u8(3).u8(10);  // unknown extended opcode whose bytes would read as advance_line 10
+  p.u8(5).uleb(7);                    // column 7
   p.u8(2).uleb(2).u8(1);              // line 5 column 7 @0x1004
   p.u8(4).uleb(2).u8(13 + 14 * 2 + 6);  // file 2, special opcode: address +2, line +1
   p.u8(9).u16(0x10).u8(0).uleb(1).u8(1);  // fixed_advance_pc, end of sequence @0x1016
@@ -156,6 +157,7 @@ TEST(DwarfLineTable, RowsMergeDropAndOperandsAreRead) {
   EXPECT_EQ(5u, rows[0].line);
   EXPECT_EQ(0x1004u, rows[1].address);
   EXPECT_EQ(7u, rows[1].column);
+  EXPECT_EQ(5u, rows[1].line);
   EXPECT_EQ(0x1006u, rows[2].address);
   EXPECT_EQ(6u, rows[2].line);
   EXPECT_EQ(101u, rows[2].file_id);
