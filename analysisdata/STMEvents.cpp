@@ -1,7 +1,7 @@
 #include "analysisdata/STMEvents.h"
 
-#include <iomanip>
-#include <sstream>
+#include <charconv>
+#include <cstdio>
 
 #include "analysisdata/TraceEventsImpl.h"
 
@@ -46,12 +46,23 @@ class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
   bool hasMarker() const override { return m_Marker; }
 
   std::string toString() override {
-    std::ostringstream out;
-    out << "0x" << std::hex;
-    if (m_Size >= 8) out << std::setw(m_Size / 4) << std::setfill('0');
-    out << m_Data << std::dec << " (" << m_Data << "). Size = " << unsigned(m_Size) << " bit.";
-    if (m_Marker) out << " Marker = true.";
-    return out.str();
+    // "0x<hex, zero-padded to size/4 digits from 8 bits on> (<decimal>). Size = <bits> bit.[ Marker = true.]"
+    char hex[17], decimal[21], bits[4];
+    const char* hexEnd = std::to_chars(hex, hex + sizeof hex, m_Data, 16).ptr;
+    const std::size_t hexLength = static_cast<std::size_t>(hexEnd - hex);
+    const std::size_t width = m_Size >= 8 ? m_Size / 4u : 0u;
+    std::string text;
+    text.reserve(64);
+    text += "0x";
+    if (width > hexLength) text.append(width - hexLength, '0');
+    text.append(hex, hexLength);
+    text += " (";
+    text.append(decimal, std::to_chars(decimal, decimal + sizeof decimal, m_Data).ptr);
+    text += "). Size = ";
+    text.append(bits, std::to_chars(bits, bits + sizeof bits, unsigned(m_Size)).ptr);
+    text += " bit.";
+    if (m_Marker) text += " Marker = true.";
+    return text;
   }
 
  private:
@@ -69,9 +80,10 @@ class STMUserEventImpl : public STMEventImplBase<STMUserEvent> {
   std::uint64_t getData() const override { return m_Value; }
 
   std::string toString() override {
-    std::ostringstream out;
-    out << "0x" << std::hex << std::setw(8) << std::setfill('0') << m_Value << std::dec << " (" << m_Value << ").";
-    return out.str();
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "0x%08llx (%llu).", static_cast<unsigned long long>(m_Value),
+                                     static_cast<unsigned long long>(m_Value));
+    return std::string(text, static_cast<std::size_t>(length));
   }
 
  private:

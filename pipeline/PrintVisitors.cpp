@@ -15,9 +15,8 @@ const char* const kHeaders[9] = {"Index(n)",          "Source(t)",       "Type(t
 const char* const kNoDebugInfo = "<no debug info>";
 
 std::string hex(std::uint64_t value) {
-  std::ostringstream text;
-  text << std::hex << value;
-  return text.str();
+  char digits[24];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value, 16).ptr);
 }
 
 std::string functionNameOf(const std::shared_ptr<vexaov::AsmInstructionInfo>& info) {
@@ -25,13 +24,6 @@ std::string functionNameOf(const std::shared_ptr<vexaov::AsmInstructionInfo>& in
   const vexaov::AsmFunctionInfo& function = info->getFunctionInfo();
   if (function.isNull()) return kNoDebugInfo;
   return function.getName();
-}
-
-// A number in decimal without the stream's number formatting, which costs more than the rest of a row.
-void writeDecimal(std::ostream& out, std::uint64_t value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.write(digits, end - digits);
 }
 
 // Position of the later of the first "," and the first ";" (a missing one counts as 0).
@@ -45,20 +37,46 @@ std::string::size_type firstCut(const std::string& text) {
 
 }  // namespace
 
-BasicPrintVisitor::BasicPrintVisitor(std::ostream& output, std::string separator, std::uint64_t firstRowIndex)
-    : m_Output(output), m_Separator(std::move(separator)), m_RowIndex(firstRowIndex) {}
+void RowText::decimal(std::uint64_t value) {
+  char digits[24];
+  m_Text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
 
-BasicPrintVisitor::~BasicPrintVisitor() = default;
+void RowText::hex(std::uint64_t value) {
+  char digits[24];
+  m_Text.append(digits, std::to_chars(digits, digits + sizeof digits, value, 16).ptr);
+}
+
+BasicPrintVisitor::BasicPrintVisitor(std::ostream& output, std::string separator, std::uint64_t firstRowIndex)
+    : m_Sink(output), m_Separator(std::move(separator)), m_RowIndex(firstRowIndex) {
+  m_Output.text().reserve(192);  // a typical row fits without regrowing
+}
+
+BasicPrintVisitor::~BasicPrintVisitor() { flush(); }
+
+void BasicPrintVisitor::flush() {
+  std::string& text = m_Output.text();
+  if (text.empty()) return;
+  m_Sink.write(text.data(), static_cast<std::streamsize>(text.size()));
+  text.clear();
+}
+
+std::string BasicPrintVisitor::takeText() {
+  std::string text;
+  text.swap(m_Output.text());
+  return text;
+}
 
 void BasicPrintVisitor::printHeader() {
   if (m_HeaderPrinted) return;
   for (const char* header : kHeaders) m_Output << header << m_Separator;
   m_Output << '\n';
   m_HeaderPrinted = true;
+  flush();
 }
 
 void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
-  writeDecimal(m_Output, m_RowIndex);
+  m_Output.decimal(m_RowIndex);
   m_Output << m_Separator;
   if (auto source = event.getTraceSource()) m_Output << source->getName();
   ++m_RowIndex;
@@ -78,7 +96,7 @@ void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {
 
 void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) {
   m_Output << m_Separator;
-  writeDecimal(m_Output, event.getIndex());
+  m_Output.decimal(event.getIndex());
   m_Output << m_Separator << '\n';
 }
 
@@ -286,40 +304,35 @@ void Ov2PrintVisitor::visit(vexaov::CustomEvent& event) {
 
 std::string formatEventRow(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>& event,
                            const std::string& separator, std::uint64_t rowIndex, std::uint64_t* nextIndex) {
-  // One stream per thread, emptied and reset for each row: building a string stream per row costs more than the row.
-  thread_local std::ostringstream text;
-  text.str(std::string());
-  text.clear();
-  text.flags(std::ios_base::dec | std::ios_base::skipws);
-  text.fill(' ');
-  text.width(0);
   if (!event) {
-    text << "NULL trace event" << separator << '\n';
     if (nextIndex) *nextIndex = rowIndex;
-    return text.str();
+    return "NULL trace event" + separator + "\n";
   }
+  // The visitor's text is taken, never written: the stream only satisfies the constructor.
+  thread_local std::ostream unused(nullptr);
   std::unique_ptr<BasicPrintVisitor> visitor;
   if (style == RowStyle::Ov2) {
-    visitor = std::make_unique<Ov2PrintVisitor>(text, separator, rowIndex);
+    visitor = std::make_unique<Ov2PrintVisitor>(unused, separator, rowIndex);
   } else {
-    visitor = std::make_unique<BasicPrintVisitor>(text, separator, rowIndex);
+    visitor = std::make_unique<BasicPrintVisitor>(unused, separator, rowIndex);
   }
   visitor->setHeaderPrinted(true);
-  bool failed = false;
+  std::string text;
+  bool failed = true;
   try {
     event->accept(static_cast<vexaov::TraceEventVisitor&>(*visitor));
+    text = visitor->takeText();
+    failed = false;
   } catch (const std::exception& e) {
-    failed = true;
-    text.str(std::string());
-    text << "ERROR: cannot describe trace event: " << e.what() << separator << '\n';
+    visitor->takeText();
+    text = std::string("ERROR: cannot describe trace event: ") + e.what() + separator + "\n";
   } catch (...) {
-    failed = true;
-    text.str(std::string());
-    text << "ERROR: cannot describe trace event" << separator << '\n';
+    visitor->takeText();
+    text = "ERROR: cannot describe trace event" + separator + "\n";
   }
   // An error line stands in place of the row and takes its index.
   if (nextIndex) *nextIndex = failed ? rowIndex + 1 : visitor->nextIndex();
-  return text.str();
+  return text;
 }
 
 }  // namespace zelkor

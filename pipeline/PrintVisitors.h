@@ -8,13 +8,43 @@
 
 namespace zelkor {
 
+// The text of the rows a visitor writes, built in one string and handed to the stream in one write: stream
+// insertions per cell cost more than everything else a row needs.
+class RowText {
+ public:
+  RowText& operator<<(const std::string& text) {
+    m_Text += text;
+    return *this;
+  }
+  RowText& operator<<(const char* text) {
+    m_Text += text;
+    return *this;
+  }
+  RowText& operator<<(char c) {
+    m_Text += c;
+    return *this;
+  }
+  void decimal(std::uint64_t value);
+  void hex(std::uint64_t value);
+  std::string& text() { return m_Text; }
+
+ private:
+  std::string m_Text;
+};
+
 // Writes one row of nine cells per visited event (and, for some kinds, further lines below it):
 //   Index, Source, Type, Left-hand key, Right-hand key, Description, Address, Destination, Timestamp
 // every cell followed by the separator ("\t" for txt, "," for csv).
 class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
  public:
   BasicPrintVisitor(std::ostream& output, std::string separator, std::uint64_t firstRowIndex);
+  // Writes what is still buffered.
   ~BasicPrintVisitor() override;
+
+  // Writes the buffered text to the output stream.
+  void flush();
+  // Hands out the buffered text instead of writing it.
+  std::string takeText();
 
   void printHeader();
   void setHeaderPrinted(bool printed) { m_HeaderPrinted = printed; }
@@ -63,7 +93,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::string continuationQuote() const { return m_Separator == "," ? "\"" : ""; }
   void printContinuationLine(int separators, const std::string& text);
 
-  std::ostream& m_Output;
+  std::ostream& m_Sink;
+  RowText m_Output;
   std::string m_Separator;
   bool m_HeaderPrinted = false;
   std::uint64_t m_RowIndex;
