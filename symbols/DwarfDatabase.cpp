@@ -194,6 +194,32 @@ void Dwarf2Database::walk_units() {
   for (const auto& kv : m_DeclaredVariables)
     if (variable_id_by_name(kv.first.c_str(), rootScope) == kDwarfNoId) rootScope->variables.append(kv.second);
   m_DeclaredVariables.clear();
+  if (m_Image != nullptr && m_Image->machine() == 40) link_rvct_units();
+}
+
+// RVCT 2.2 units without a compilation directory name the same source as a unit that has one: the two primary
+// files are linked to each other.
+void Dwarf2Database::link_rvct_units() {
+  std::map<std::string, std::uint64_t> by_name;
+  for (std::uint64_t id : rootScope->children) {
+    SymScope* u = scope_by_id(id);
+    const DwarfCUData* cu = cu_data(u);
+    if (cu != nullptr && cu->producer == 4 && cu->comp_dir != nullptr && cu->name != nullptr)
+      by_name.emplace(cu->name, primary_file_of_unit(u));
+  }
+  if (by_name.empty()) return;
+  for (std::uint64_t id : rootScope->children) {
+    SymScope* u = scope_by_id(id);
+    const DwarfCUData* cu = cu_data(u);
+    if (cu == nullptr || cu->producer != 4 || cu->name == nullptr || cu->comp_dir != nullptr) continue;
+    auto it = by_name.find(cu->name);
+    if (it == by_name.end()) continue;
+    const std::uint64_t own = primary_file_of_unit(u);
+    SymSourceFile* f = source_file_by_id(own);
+    SymSourceFile* mapped = source_file_by_id(it->second);
+    if (f != nullptr) f->firstLink = it->second;
+    if (mapped != nullptr) mapped->secondLink = own;
+  }
 }
 
 void Dwarf2Database::sort_function_list(std::vector<SymScope*>& list) {

@@ -191,6 +191,7 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   void add_function_to_file(std::uint64_t address, std::uint64_t file_id) override;
 
   void walk_units();
+  void link_rvct_units();
   void build_function_index();
   void walk_dies(SymScope* parent, std::uint64_t& offset, std::uint64_t end, int depth);
   void skip_subtree(std::uint64_t& offset, const DieEntry& die, int depth);
