@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pipeline/ProgramOptions.h"
 #include "pipeline/PropertiesHolder.h"
 #include "pipeline/SourceInfo.h"
 #include "pipeline/Zelkor.h"
@@ -127,6 +128,26 @@ TEST(ZelkorCoreTest, UnknownSourceGivesStatus8) {
   PieceList pieces;
   EXPECT_EQ(core.unformat({1, 2, 3}, 3, pieces), 0x10000000u);
   EXPECT_TRUE(pieces.empty());
+}
+
+}  // namespace
+}  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+TEST(ProgramOptionsTest, ChunkSizeAndFormatFromFileName) {
+  const struct {
+    const char* text;
+    std::uint64_t chunk;
+  } sizes[] = {{"1024", 1024},       {"1023", 1020},        {"3", 4},  {"1", 4},     {"0", 128},
+               {"-8", 128},          {"abc", 128},          {"", 128}, {"4096", 4096}, {"100 bytes", 100},
+               {"12abc", 12},        {"99999999999", 2147483644}};
+  for (const auto& row : sizes) EXPECT_EQ(chunkSizeFromText(row.text), row.chunk) << row.text;
+  EXPECT_EQ(outputFormatForFile("rows.CSV"), "csv");
+  EXPECT_EQ(outputFormatForFile("dir.csv/rows"), "txt");
+  EXPECT_EQ(outputFormatForFile("rows.csv.txt"), "txt");
+  EXPECT_EQ(outputFormatForFile("rows"), "txt");
 }
 
 }  // namespace
