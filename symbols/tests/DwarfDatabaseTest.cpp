@@ -154,6 +154,13 @@ TEST(DwarfDatabase, WalkBuildsFunctionsInlinedCallsBlocksNamespacesAndVariables)
   EXPECT_NE(kDwarfNoId, db.type_id_by_name("int"));
   EXPECT_EQ(f.o.outer, db.scope_id_by_name("outer", true));
 
+  // Code size by producer kind (none given: 0) and language class (C: 1, assembler: 6).
+  std::uint64_t size = 0;
+  ASSERT_EQ(0, db.code_size_by_producer(0, 1, size));
+  EXPECT_EQ(0x100u + 0x10 + 0x20 + 8, size);
+  ASSERT_EQ(0, db.code_size_by_producer(0, 6, size));
+  EXPECT_EQ(0x40u + 0x40 + 0x80, size);
+
   // The version 5 unit was stepped over; the three others became units.
   EXPECT_EQ(3u, db.unit_list().size());
   EXPECT_EQ(f.o.asm_unit, db.unit_list()[1]);
