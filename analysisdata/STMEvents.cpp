@@ -104,25 +104,6 @@ class STMTextEventImpl : public STMEventImplBase<STMTextEvent> {
   std::uint64_t getKindMask() const override { return kSTMBits | 0x800000000000ull; }
 };
 
-namespace {
-EventIdentity makeIdentity(TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId,
-                           std::int32_t softwareContextId, std::int32_t hardwareContextId,
-                           const std::uint64_t& timestamp, std::uint64_t index) {
-  EventIdentity identity;
-  identity.dataSet = std::move(dataSet);
-  identity.configurationId = configurationId;
-  identity.sourceId = sourceId;
-  identity.softwareContextId = softwareContextId;
-  identity.hardwareContextId = hardwareContextId;
-  identity.timestamp = timestamp;
-  identity.index = index;
-  return identity;
-}
-}  // namespace
-
-#define VEXAOV_EVENT_IDENTITY \
-  makeIdentity(std::move(dataSet), configurationId, sourceId, softwareContextId, hardwareContextId, timestamp, index)
-
 std::shared_ptr<STMDataEvent> createSTMDataEvent(TraceDataSetPtr dataSet, std::int32_t configurationId,
                                                  std::int32_t sourceId, std::int32_t softwareContextId,
                                                  std::int32_t hardwareContextId, const std::uint64_t& timestamp,

@@ -329,25 +329,6 @@ class TQPUInfoEventImpl : public InfoEventImplBase<TQPUInfoEvent> {
 // ---------------------------------------------------------------------------------------------------------------
 // Factories
 
-namespace {
-EventIdentity makeIdentity(TraceDataSetPtr dataSet, std::uint32_t configurationId, std::uint32_t sourceId,
-                           std::int32_t softwareContextId, std::int32_t hardwareContextId,
-                           const std::uint64_t& timestamp, std::uint64_t index) {
-  EventIdentity identity;
-  identity.dataSet = std::move(dataSet);
-  identity.configurationId = static_cast<std::int32_t>(configurationId);
-  identity.sourceId = static_cast<std::int32_t>(sourceId);
-  identity.softwareContextId = softwareContextId;
-  identity.hardwareContextId = hardwareContextId;
-  identity.timestamp = timestamp;
-  identity.index = index;
-  return identity;
-}
-}  // namespace
-
-#define VEXAOV_EVENT_IDENTITY \
-  makeIdentity(std::move(dataSet), configurationId, sourceId, softwareContextId, hardwareContextId, timestamp, index)
-
 std::shared_ptr<TQPUTaskExecuteEvent> createTQPUTaskExecuteEvent(
     TraceDataSetPtr dataSet, std::uint32_t configurationId, std::uint32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t startAddress,

@@ -410,25 +410,6 @@ std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const TraceEvent& event, st
 // ---------------------------------------------------------------------------------------------------------------
 // Factories
 
-namespace {
-EventIdentity makeIdentity(TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId,
-                           std::int32_t softwareContextId, std::int32_t hardwareContextId,
-                           const std::uint64_t& timestamp, std::uint64_t index) {
-  EventIdentity identity;
-  identity.dataSet = std::move(dataSet);
-  identity.configurationId = configurationId;
-  identity.sourceId = sourceId;
-  identity.softwareContextId = softwareContextId;
-  identity.hardwareContextId = hardwareContextId;
-  identity.timestamp = timestamp;
-  identity.index = index;
-  return identity;
-}
-}  // namespace
-
-#define VEXAOV_EVENT_IDENTITY \
-  makeIdentity(std::move(dataSet), configurationId, sourceId, softwareContextId, hardwareContextId, timestamp, index)
-
 std::shared_ptr<AsmLinearProgramTraceEvent> createAsmLinearProgramTraceEvent(
     TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,

@@ -32,6 +32,26 @@ struct EventIdentity {
   std::shared_ptr<TraceHardwareContext> hardwareContext() const;
 };
 
+// The identity of an event from the common arguments of every factory.
+inline EventIdentity makeIdentity(TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId,
+                                  std::int32_t softwareContextId, std::int32_t hardwareContextId,
+                                  const std::uint64_t& timestamp, std::uint64_t index) {
+  EventIdentity identity;
+  identity.dataSet = std::move(dataSet);
+  identity.configurationId = configurationId;
+  identity.sourceId = sourceId;
+  identity.softwareContextId = softwareContextId;
+  identity.hardwareContextId = hardwareContextId;
+  identity.timestamp = timestamp;
+  identity.index = index;
+  return identity;
+}
+
+// Inside a factory: the identity from its parameters of the usual names.
+#define VEXAOV_EVENT_IDENTITY                                                                                       \
+  ::vexaov::makeIdentity(std::move(dataSet), static_cast<std::int32_t>(configurationId),                          \
+                         static_cast<std::int32_t>(sourceId), softwareContextId, hardwareContextId, timestamp, index)
+
 namespace detail {
 constexpr std::uint64_t kNoAddress = ~std::uint64_t(0);
 // Decimal text of the key read as unsigned 32-bit.
