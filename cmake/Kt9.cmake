@@ -12,6 +12,11 @@ elseif(NOT KT9_SANITIZE STREQUAL "")
   message(FATAL_ERROR "KT9_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# In fuzz builds every library is coverage-instrumented, so the fuzzers are guided through the code they reach.
+if(KT9_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # kt9_library(<name> [DEPS <targets>...] [SOURCES <extra>...])
 # One static library per directory: every *.cpp beside the CMakeLists.txt (tests/ excluded). The directory's parent
 # is on the include path, so headers are included as "<dir>/<Header>.h".

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "symbols/DwarfDatabase.h"
 #include "symbols/ElfInterfaceObjects.h"
 #include "symbols/SymbolIndex.h"
 
@@ -31,6 +32,12 @@ void set_image_database_builder(ImageDatabaseBuilder builder)
 
 ImageDatabaseBuilder image_database_builder()
 {
+    // Images are opened with their DWARF data: the DWARF database is the builder unless another one was set.
+    // Installing it here, not only from a static initialiser, keeps it in programs that link the library statically.
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        if (g_builder.load() == nullptr) install_dwarf_database();
+    });
     return g_builder.load();
 }
 
@@ -546,6 +553,8 @@ std::int32_t QmvGetElfFileEntries(QmvHandle reader, std::uint32_t* count, QmvHan
     if (rc == QMV_S_OK) rc = reader_guard(*r);
     if (rc != QMV_S_OK) return rc;
     std::vector<std::unique_ptr<IObject>> list;
+    // Line tables built on other threads add source files: walk the map under the image's lock.
+    std::lock_guard<std::recursive_mutex> guard(r->image->stream.mutex);
     for (const auto& entry : r->image->database->source_files()) {
         auto obj = std::make_unique<InternalElfFileEntry>();
         obj->image = r->image;
