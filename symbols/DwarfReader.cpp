@@ -544,7 +544,7 @@ std::uint64_t eval_expression(const std::uint8_t* bytes, std::uint64_t file_pos,
 }
 
 const DieAttr* find_attr(const DieEntry* die, std::uint32_t name) {
-  // DW_AT_external is also looked for on the origin or specification chain; the chain is bounded.
+  // DW_AT_external is also looked for on the chain of abstract origins and declarations; the chain is bounded.
   for (int depth = 0; die != nullptr && depth < 64; ++depth) {
     for (int i = 0; i < die->attr_count; ++i)
       if (die->attrs[i].name == name) return &die->attrs[i];
