@@ -102,9 +102,9 @@ stp.asyncp()
 stp.version(3)
 stp.master8(3)
 stp.channel8(17)
-for i, word in enumerate([0x11223344, 0xCAFEF00D, 0xDEADBEEF]):
-    stp.d32(word)
-stp.d16ts(0x1234, 0x0100)
+for word in (b"boot", b" ok\n"):
+    stp.d32(int.from_bytes(word, "little"))  # least significant byte first: the characters in order
+stp.d16ts(int.from_bytes(b"!\n", "little"), 0x0100)
 stp.flag()
 stp.channel8(18)
 for ch in b"Hello from STM\n":
@@ -113,7 +113,8 @@ stp.trigger(0x0A)
 stp.master8(4)
 stp.channel8(1)
 for n in range(8):
-    stp.d32mts(0x1000 + n, 0x0200 + 0x10 * n)
+    stp.d32mts(int.from_bytes(b"tick", "little"), 0x0200 + 0x10 * n)
+stp.d8(0x0A)
 
 etm = bytes((0x5A + i) & 0xFF for i in range(40))
 data = frames([(0x20, stp.data()), (0x10, etm)])
