@@ -1,1 +1,1 @@
-kt9_benchmark(bench_config_model ${CMAKE_CURRENT_SOURCE_DIR}/config_model_bench.cpp common)
+kt9_benchmark(config_model_bench ${CMAKE_CURRENT_SOURCE_DIR}/config_model_bench.cpp common)

@@ -1,1 +1,1 @@
-kt9_benchmark(bench_dwarf ${CMAKE_CURRENT_LIST_DIR}/bench_dwarf.cpp symbols)
+kt9_benchmark(dwarf_bench ${CMAKE_CURRENT_LIST_DIR}/dwarf_bench.cpp symbols)

@@ -1,1 +1,1 @@
-kt9_fuzzer(fuzz_dwarf ${CMAKE_CURRENT_LIST_DIR}/fuzz_dwarf.cpp symbols)
+kt9_fuzzer(dwarf_fuzz ${CMAKE_CURRENT_LIST_DIR}/dwarf_fuzz.cpp symbols)

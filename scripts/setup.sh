@@ -16,6 +16,7 @@ TEST_PACKAGES=(
   libxml2-utils binutils clang-14
   llvm-14 libopencsd-bin gdb gdbserver
   binutils-arm-none-eabi binutils-aarch64-linux-gnu binutils-riscv64-linux-gnu binutils-powerpc-linux-gnu
+  lld-14 gcc-riscv64-linux-gnu qemu-user valgrind libc6-powerpc-cross
 )
 
 want=("${BUILD_PACKAGES[@]}")

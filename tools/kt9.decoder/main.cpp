@@ -12,7 +12,7 @@
 #include "pipeline/DecoderStack.h"
 #include "pipeline/ProgramOptions.h"
 #include "pipeline/PropertiesHolder.h"
-#include "pipeline/STMZelkorDecoderBuilder.h"
+#include "stm/STMZelkorDecoderBuilder.h"
 #include "pipeline/TaskThreadPool.h"
 #include "pipeline/VXOVBoostTypedValue.h"
 #include "pipeline/ZelkorProperty.h"

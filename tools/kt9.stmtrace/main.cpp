@@ -10,7 +10,7 @@
 #include "common/Version.h"
 #include "pipeline/DecoderStack.h"
 #include "pipeline/ProgramOptions.h"
-#include "pipeline/STMZelkorDecoderBuilder.h"
+#include "stm/STMZelkorDecoderBuilder.h"
 #include "pipeline/VXOVBoostTypedValue.h"
 #include "pipeline/ZelkorProperty.h"
 

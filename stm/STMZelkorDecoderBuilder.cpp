@@ -1,4 +1,4 @@
-#include "pipeline/STMZelkorDecoderBuilder.h"
+#include "stm/STMZelkorDecoderBuilder.h"
 
 #include <iostream>
 
