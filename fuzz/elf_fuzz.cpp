@@ -1,8 +1,8 @@
 // Opens arbitrary bytes as an ELF image through the C-style interface and runs every kind of query on it.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "symbols/ElfInterface.h"
@@ -75,13 +75,12 @@ void query(QmvHandle reader)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = "/tmp/elf_fuzz_input_" + std::to_string(getpid()) + ".bin";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
-        return 0;
-    }
+    // The reader opens images by path: each input goes into one in-memory file made once, so an input costs no
+    // file-system write (a file on disk paid for a create, a truncate and a write-back every time).
+    static const int fd = memfd_create("elf_fuzz_input", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || ftruncate(fd, 0) != 0) return 0;
+    if (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
     QmvHandle reader = 0;
     if (QmvOpenElf(path.c_str(), &reader) == QMV_S_OK) {
         query(reader);

@@ -207,14 +207,16 @@ void Dwarf2DebugData::load_abbreviations() {
     a.key = (table << 32) | code;
     a.tag = r.uleb32();
     a.has_children = r.u8() != 0;
+    a.first_spec = static_cast<std::uint32_t>(m_AbbrevSpecs.size());
     while (r.ok && r.left() > 0) {
       std::uint32_t name = r.uleb32();
       std::uint32_t form = r.uleb32();
       if (!r.ok) break;
       if (name == 0 && form == 0) break;
-      a.specs.push_back({name, form});
+      m_AbbrevSpecs.push_back({name, form});
     }
-    m_Abbrevs.push_back(std::move(a));
+    a.spec_count = static_cast<std::uint32_t>(m_AbbrevSpecs.size()) - a.first_spec;
+    m_Abbrevs.push_back(a);
   }
   std::stable_sort(m_Abbrevs.begin(), m_Abbrevs.end(),
                    [](const Abbreviation& x, const Abbreviation& y) { return x.key < y.key; });
@@ -311,7 +313,9 @@ bool Dwarf2DebugData::read_die(const UnitHeader* unit, std::uint64_t& offset, Di
   out.link = nullptr;
   out.unit = unit;
   DwarfImage* rel = reloc_image();
-  for (const auto& spec : a->specs) {
+  const Abbreviation::AttrPair* const specs = m_AbbrevSpecs.data() + a->first_spec;
+  for (std::uint32_t i = 0; i < a->spec_count; ++i) {
+    const Abbreviation::AttrPair& spec = specs[i];
     if (r.p >= end) break;
     if (out.attr_count < kMaxDieAttrs) {
       DieAttr& at = out.attrs[out.attr_count++];

@@ -46,18 +46,20 @@ struct DwarfByteReader {
 
 std::uint64_t dwarf_raw(const std::uint8_t* p, unsigned n, bool swap);
 
-// One abbreviation declaration. All attribute specifications are kept; only a decoded DIE keeps at most 24.
+// One abbreviation declaration. All attribute specifications are kept; only a decoded DIE keeps at most 24. The
+// specifications of every declaration of an image lie in one array of the debug data (`first_spec`, `spec_count`),
+// so loading a table allocates nothing per declaration.
 class Abbreviation {
  public:
   struct AttrPair {
     std::uint32_t name;
     std::uint32_t form;
   };
-  virtual ~Abbreviation() = default;
   std::uint64_t key = ~0ull;
   std::uint32_t tag = 0;
   std::uint8_t has_children = 0;
-  std::vector<AttrPair> specs;
+  std::uint32_t first_spec = 0;
+  std::uint32_t spec_count = 0;
 };
 
 struct UnitHeader {
@@ -176,6 +178,7 @@ class Dwarf2DebugData {
   DwarfSection m_Sections[kSectionCount];
   std::uint64_t m_TypesBase = 0;
   std::vector<Abbreviation> m_Abbrevs;
+  std::vector<Abbreviation::AttrPair> m_AbbrevSpecs;
   std::vector<ARangeEntry> m_Aranges;
   std::uint16_t m_Machine;
   std::map<std::uint64_t, std::uint64_t> m_TypeSignatures;

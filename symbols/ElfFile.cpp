@@ -4,6 +4,12 @@
 #include <cstring>
 #include <limits>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ryn {
 namespace internal {
 
@@ -12,35 +18,66 @@ namespace internal {
 
 bool ElfStream::open(const std::string& path)
 {
-    if (file.is_open()) return false;
-    file.open(path, std::ios::in | std::ios::binary);
-    if (!file.is_open()) return false;
-    file.seekg(0, std::ios::end);
-    const std::streamoff end = file.tellg();
-    fileLength = end > 0 ? static_cast<std::uint64_t>(end) : 0;
-    file.clear();
-    file.seekg(0, std::ios::beg);
+    if (opened) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    // Mapping costs page faults and an unmap; below this size one read is cheaper.
+    constexpr std::uint64_t kMapFrom = 1u << 20;
+    if (size >= kMapFrom) {
+        void* map = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map == MAP_FAILED) {
+            ::close(fd);
+            return false;
+        }
+        bytes = static_cast<const std::uint8_t*>(map);
+        mapped = true;
+    } else if (size > 0) {
+        copy.resize(static_cast<std::size_t>(size));
+        std::uint64_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::pread(fd, copy.data() + got, static_cast<std::size_t>(size - got),
+                                      static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::uint64_t>(n);
+        }
+        copy.resize(static_cast<std::size_t>(got));  // a file that shrank meanwhile is read as far as it goes
+        bytes = copy.empty() ? nullptr : copy.data();
+    }
+    ::close(fd);  // a mapping stays valid without the descriptor
+    fileLength = bytes != nullptr ? (mapped ? size : copy.size()) : 0;
+    cursor = 0;
+    opened = true;
     return true;
 }
 
 void ElfStream::close()
 {
-    if (file.is_open()) file.close();
+    if (mapped) ::munmap(const_cast<std::uint8_t*>(bytes), static_cast<std::size_t>(fileLength));
+    std::vector<std::uint8_t>().swap(copy);
+    mapped = false;
+    bytes = nullptr;
     fileLength = 0;
+    cursor = 0;
+    opened = false;
 }
 
 bool ElfStream::seek(std::uint64_t offset)
 {
-    file.clear();
-    if (!file.is_open() || offset > static_cast<std::uint64_t>(std::numeric_limits<std::streamoff>::max()))
-        return false;
-    file.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
-    return !file.fail();
+    // Like a file stream: positioning past the end succeeds, a read there gives nothing.
+    if (!opened || offset > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+    cursor = offset;
+    return true;
 }
 
 bool ElfStream::skip(std::uint64_t n)
 {
-    file.clear();
     const std::uint64_t here = position();
     if (here + n < here) return false;
     return seek(here + n);
@@ -48,22 +85,17 @@ bool ElfStream::skip(std::uint64_t n)
 
 std::uint64_t ElfStream::position()
 {
-    file.clear();
-    const std::streamoff pos = file.tellg();
-    return pos > 0 ? static_cast<std::uint64_t>(pos) : 0;
+    return opened ? cursor : 0;
 }
 
 std::uint64_t ElfStream::read(void* buffer, std::uint64_t n)
 {
-    file.clear();
-    if (!file.is_open() || n == 0) return 0;
-    // Never ask for more than the file holds: a hostile size must not drive a huge request.
-    const std::uint64_t here = position();
-    if (here >= fileLength) return 0;
-    n = std::min(n, fileLength - here);
-    file.read(static_cast<char*>(buffer), static_cast<std::streamsize>(n));
-    const std::streamsize got = file.gcount();
-    return got > 0 ? static_cast<std::uint64_t>(got) : 0;
+    if (!opened || n == 0 || cursor >= fileLength) return 0;
+    // Never copy more than the file holds: a hostile size must not drive a huge request.
+    n = std::min(n, fileLength - cursor);
+    std::memcpy(buffer, bytes + cursor, static_cast<std::size_t>(n));
+    cursor += n;
+    return n;
 }
 
 std::uint64_t ElfStream::read_at(std::uint64_t offset, void* buffer, std::uint64_t n)

@@ -31,13 +31,19 @@
 namespace ryn {
 namespace internal {
 
-// An image's file stream with the recursive mutex that serialises every seek-and-read on it.
+// An image's bytes, read once when opened (small files into memory, larger ones mapped read-only), with a read
+// position and the recursive mutex that serialises every seek-and-read on it. Reads copy out of memory: no system
+// call per read, and a large image is never held twice.
 struct ElfStream {
     std::recursive_mutex mutex;
-    std::ifstream file;
+
+    ElfStream() = default;
+    ElfStream(const ElfStream&) = delete;
+    ElfStream& operator=(const ElfStream&) = delete;
+    ~ElfStream() { close(); }
 
     bool open(const std::string& path);
-    bool is_open() const { return file.is_open(); }
+    bool is_open() const { return opened; }
     void close();
     // Length of the file in bytes (0 when not open); measured once after opening.
     std::uint64_t length() const { return fileLength; }
@@ -49,7 +55,12 @@ struct ElfStream {
     std::uint64_t position();
 
 private:
+    const std::uint8_t* bytes = nullptr;  // the file's bytes; null for an empty file
+    std::vector<std::uint8_t> copy;       // holds a small file's bytes; empty when the file is mapped
+    bool mapped = false;
     std::uint64_t fileLength = 0;
+    std::uint64_t cursor = 0;
+    bool opened = false;
 };
 
 struct ElfHeader {

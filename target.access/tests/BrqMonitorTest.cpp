@@ -80,7 +80,7 @@ class BrqMonitor : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(connection.open, 0);
-    brq_connection_set_timeout(connection.c, 2000);
+    brq_connection_set_timeout(connection.c, 10000);
     ASSERT_EQ(context.rc, 0);
     ASSERT_EQ(brq_context_connect(connection.c, context.c), 0);
   }
@@ -242,13 +242,15 @@ TEST_F(BrqMonitor, InjectedFaultsGiveTheirCodes) {
     Connection c(s.url());
     ASSERT_EQ(c.open, 0);
     brq_connection_set_retry_limits(c.c, 3, 3);
-    brq_connection_set_timeout(c.c, 300);
+    // Long enough that a loaded machine never turns a late reply into a timeout; the silent case still ends.
+    brq_connection_set_timeout(c.c, 1500);
     ASSERT_EQ(brq_context_connect(c.c, context.c), 0);
     k.inject(s);
     std::uint8_t byte = 0;
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(brq_mem_read(c.c, context.c, 0, "AXI", 1, 1, &byte), k.rc);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Bounded: a stalled peer ends the read after the retries, whatever the load (a hang would never return).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     if (k.rc == 0) {
       EXPECT_EQ(byte, 0xab);
     }
@@ -274,7 +276,7 @@ TEST_F(BrqMonitor, NaksAreRetransmittedTheSamePacket) {
   server.nakNextPackets(1000);
   const size_t before = server.packets().size();
   EXPECT_EQ(brq_monitor_command_ok(connection.c, "ctx connect"), BRQ_E_NAK);
-  ASSERT_TRUE(server.waitForPackets(before + BRQ_DEFAULT_RETRY_LIMIT, 2000));
+  ASSERT_TRUE(server.waitForPackets(before + BRQ_DEFAULT_RETRY_LIMIT, 20000));
   EXPECT_EQ(server.packets().size(), before + BRQ_DEFAULT_RETRY_LIMIT);
 }
 

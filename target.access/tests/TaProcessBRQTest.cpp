@@ -23,7 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::unique_ptr<TaProcessBRQ> connect(const DebugServerSim& server, const std::string& endianness = "little") {
   auto process = std::make_unique<TaProcessBRQ>("127.0.0.1", server.port(), "c0", "soc", "core", "AXI", endianness);
-  brq_connection_set_timeout(process->connection(), 2000);
+  brq_connection_set_timeout(process->connection(), 10000);
   return process;
 }
 

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target (fuzz/corpus/<target>/) from small fixtures the tests commit.
+
+Run from the repository root: python3 fuzz/corpus/make_corpus.py. Needs llvm-objcopy-14 for the DWARF seeds.
+Each seed is a few KB at most; the fuzzers grow their own working corpus elsewhere.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+OUT = os.path.join(ROOT, "fuzz", "corpus")
+
+
+def put(target, name, data):
+    folder = os.path.join(OUT, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def read(path):
+    with open(os.path.join(ROOT, path), "rb") as f:
+        return f.read()
+
+
+def elf_seeds():
+    for path in ["symbols/tests/fixtures/riscv64_stripped.elf", "symbols/tests/fixtures/arm_mixed.o",
+                 "symbols/tests/fixtures/arm_thumb.o", "symbols/tests/fixtures/ppc32.o",
+                 "symbols/tests/dwarf_fixtures/aarch64_O2_dw4.o"]:
+        put("elf_fuzz", os.path.basename(path), read(path))
+
+
+DWARF_SECTIONS = [".debug_info", ".debug_abbrev", ".debug_line", ".debug_str", ".debug_ranges",
+                  ".debug_aranges", ".debug_pubnames", ".debug_types", ".dnc0.delay_slots"]
+
+
+def dwarf_seed(path, flags):
+    """The DWARF sections of an object in the fuzz target's layout: a flag byte, then length-prefixed sections."""
+    out = bytearray([flags])
+    with tempfile.TemporaryDirectory() as tmp:
+        for name in DWARF_SECTIONS:
+            dump = os.path.join(tmp, "s.bin")
+            if os.path.exists(dump):
+                os.remove(dump)
+            copy = os.path.join(tmp, "o.o")
+            subprocess.run(["llvm-objcopy-14", "--dump-section", name + "=" + dump, os.path.join(ROOT, path), copy],
+                           check=False, stderr=subprocess.DEVNULL)
+            data = open(dump, "rb").read() if os.path.exists(dump) else b""
+            data = data[:0xFFFF]
+            out += struct.pack("<H", len(data)) + data
+    return bytes(out)
+
+
+def dwarf_seeds():
+    # Unlinked objects keep their relocations apart, so the section bytes stand alone; flags: 64-bit for AArch64.
+    put("dwarf_fuzz", "arm_O2_dw3", dwarf_seed("symbols/tests/dwarf_fixtures/arm_O2_dw3.o", 0))
+    put("dwarf_fuzz", "aarch64_O2_dw4", dwarf_seed("symbols/tests/dwarf_fixtures/aarch64_O2_dw4.o", 2))
+
+
+def disasm_seeds():
+    for mode, name in [(0, "a32"), (1, "thumb"), (2, "a64")]:
+        put("disasm_fuzz", name, bytes([mode]) + read("disasm/tests/fixtures/%s.text" % name)[:1024])
+    for name in ["rv32", "rv64"]:
+        isa = b"rv32imac" if name == "rv32" else b"rv64gc"
+        put("disasm_fuzz", name, bytes([3]) + isa + b"\0" + read("disasm/tests/fixtures/%s.text" % name)[:1024])
+
+
+def demangle_seeds():
+    names = [b"_ZN3foo3barEv", b"_ZNSt6vectorIiSaIiEE9push_backERKi", b"_ZZ4mainE5local",
+             b"_ZN9__gnu_cxx13new_allocatorIcE8allocateEmPKv", b"__dt__Q22Ns3FooFv", b"_Z1fIJidEEvDpT_"]
+    for i, n in enumerate(names):
+        put("demangle_fuzz", "name%d" % i, n)
+
+
+def text_seeds():
+    for path in ["common/xml/tests/data/canonical.xml", "common/xml/tests/data/tricky.xml", "samples/platform.xml"]:
+        put("config_xml_fuzz", os.path.basename(path), read(path))
+        put("config_model_fuzz", os.path.basename(path), read(path))
+    entry = (b"<Workaround><Id>%d</Id><State>%d</State><Priority>%d</Priority><SocName>%s</SocName></Workaround>")
+    put("workaround_file_fuzz", "registry.waconfig",
+        b"<WorkaroundsRegistry><Version>1.2.3</Version><Workarounds>" + entry % (23127, 1, 0, b"SOC_A, SOC_B") +
+        entry % (7, 0, 2, b"SOC_C") + b"</Workarounds></WorkaroundsRegistry>")
+
+
+def trace_seeds():
+    put("unformatter_fuzz", "sample.bin", read("samples/sample.bin"))
+    put("stm_fuzz", "stm_sample.bin", read("samples/stm_sample.bin"))
+
+
+def brq_seeds():
+    for i, reply in enumerate([b"+$OK#9a", b"+$E01#a6", b"$O48656c6c6f#e4+$OK#9a", b"+$0*\"00#5e", b"-$#00"]):
+        put("brq_reply_fuzz", "reply%d" % i, reply)
+
+
+if __name__ == "__main__":
+    for sub in os.listdir(OUT):
+        if os.path.isdir(os.path.join(OUT, sub)):
+            shutil.rmtree(os.path.join(OUT, sub))
+    elf_seeds()
+    dwarf_seeds()
+    disasm_seeds()
+    demangle_seeds()
+    text_seeds()
+    trace_seeds()
+    brq_seeds()
