@@ -1,7 +1,9 @@
 // Arm, Thumb and AArch64 plug-in over the LLVM machine-code layer.
 #include <cstring>
+#include <string>
 
 #include "common/ApiHeap.h"
+#include "disasm/arm/ArmFeatures.h"
 #include "disasm/plugin/DisassemblerPlugin.h"
 #include "disasm/plugin/LlvmDecoder.h"
 
@@ -14,17 +16,21 @@ constexpr std::uint64_t kFlagCompact = 0x0100000000000001ull;  // bit 0 selects 
 constexpr std::uint64_t kFlag64Bit = 1ull << 1;                // selects AArch64, before the Thumb bit
 constexpr std::uint64_t kFlagLittleEndian = 1ull << 63;        // accepted but not read: code is little-endian
 
+// AArch64 decodes every extension; A32 and T32 decode the Armv8.x extensions on "ARMv8" and the Armv7 set of
+// the Cortex-A8 on "ARMv7".
 const LlvmTarget& aarch64Target() {
-  static const LlvmTarget target{"aarch64", "", ""};
+  static const LlvmTarget target{"aarch64", "", kA64Features};
   return target;
 }
-const LlvmTarget& thumbTarget() {
-  static const LlvmTarget target{"thumb", "cortex-a8", "+thumb-mode"};
-  return target;
+const LlvmTarget& thumbTarget(bool v8) {
+  static const LlvmTarget v7{"thumb", "cortex-a8", "+thumb-mode"};
+  static const LlvmTarget v8Target{"thumb", "", std::string(kAArch32V8Features) + ",+thumb-mode"};
+  return v8 ? v8Target : v7;
 }
-const LlvmTarget& armTarget() {
-  static const LlvmTarget target{"arm", "cortex-a8", ""};
-  return target;
+const LlvmTarget& armTarget(bool v8) {
+  static const LlvmTarget v7{"arm", "cortex-a8", ""};
+  static const LlvmTarget v8Target{"arm", "", kAArch32V8Features};
+  return v8 ? v8Target : v7;
 }
 
 std::int32_t parseOptions(const char* const* words, std::uint64_t* flags) {
@@ -48,9 +54,11 @@ std::int32_t disassemble(const char* core, std::uint64_t flags, const std::uint8
                          InstructionInfo* info) {
   if (!core || !bytes || !info) return kResultPointer;
   if (core[0] == '\0' || count == 0) return kResultInvalidArgument;
-  if (std::strcmp(core, "ARMv8") != 0 && std::strcmp(core, "ARMv7") != 0) return kResultFail;
+  const bool v8 = std::strcmp(core, "ARMv8") == 0;
+  if (!v8 && std::strcmp(core, "ARMv7") != 0) return kResultFail;
   registerArmTargets();
-  const LlvmTarget& target = (flags & kFlag64Bit) ? aarch64Target() : (flags & 1u) ? thumbTarget() : armTarget();
+  const LlvmTarget& target =
+      (flags & kFlag64Bit) ? aarch64Target() : (flags & 1u) ? thumbTarget(v8) : armTarget(v8);
   return decodeWithLlvm(target, bytes, count, address, mnemonic, operands, comment, info);
 }
 

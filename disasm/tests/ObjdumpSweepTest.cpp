@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "common/ApiHeap.h"
+#include "disasm/arm/ArmFeatures.h"
 #include "disasm/plugin/DisassemblerPlugin.h"
 #include "ElfWriter.h"
 #include "TestTools.h"
@@ -86,7 +87,7 @@ struct Sweep {
   std::uint16_t machine;
   bool is64;
   const char* triple;         // for the tools
-  const char* toolOptions;    // processor and features for the tools
+  std::string toolOptions;    // processor and features for the tools
   bool riscv;
   const char* arch;           // RISC-V ISA string
   std::uint64_t armFlags;
@@ -185,15 +186,19 @@ TEST(DisasmSweep, EveryThumbHalfword) {
     code.push_back(static_cast<std::uint8_t>(second)), code.push_back(static_cast<std::uint8_t>(second >> 8));
     code.insert(code.end(), 12, 0x00);
   }
-  runSweep({"thumb", 40, false, "thumb", "--mcpu=cortex-a8", false, nullptr, 0x0100000000000001ull, 16}, code);
+  runSweep({"thumb", 40, false, "thumb", std::string("--mattr=") + kAArch32V8Features, false, nullptr,
+            0x0100000000000001ull, 16},
+           code);
 }
 
 TEST(DisasmSweep, RandomA32Words) {
-  runSweep({"a32", 40, false, "arm", "--mcpu=cortex-a8", false, nullptr, 0}, randomWords(kRandomWords, 2));
+  runSweep({"a32", 40, false, "arm", std::string("--mattr=") + kAArch32V8Features, false, nullptr, 0},
+           randomWords(kRandomWords, 2));
 }
 
 TEST(DisasmSweep, RandomA64Words) {
-  runSweep({"a64", 183, true, "aarch64", "", false, nullptr, 0x2}, randomWords(kRandomWords, 3));
+  runSweep({"a64", 183, true, "aarch64", std::string("--mattr=") + kA64Features, false, nullptr, 0x2},
+           randomWords(kRandomWords, 3));
 }
 
 TEST(DisasmSweep, RandomRv32Words) {
