@@ -79,15 +79,6 @@ void GppTraceModule::readTraceUnitResources(Access access) {
   m_Registers.bank64("ETM_TRCVMIDCVR").resize(field(idr4, 28, 4));
 }
 
-void GppTraceModule::enableTimestampGenerator(Access access) {
-  if (m_TimestampGenerator) {
-    m_TimestampGenerator->enable(access);
-    return;
-  }
-  logger.Get("Timestamps are on but " + getName() + " has no timestamp generator; the generator is not enabled.",
-             logERROR);
-}
-
 bool GppTraceModule::hasScenario(const char* scenario) const {
   return std::find(m_TraceScenarios.begin(), m_TraceScenarios.end(), scenario) != m_TraceScenarios.end();
 }
@@ -99,7 +90,7 @@ bool GppTraceModule::writeEnableRegisters(Access access) {
   const auto& r = m_Registers;
   r["ETM_TRCPRGCTLR"].write(access, 0);
   readTraceUnitResources(access);
-  if (m_Timestamps) enableTimestampGenerator(access);
+  if (m_Timestamps) TimestampUtils::enableFor(m_TimestampGenerator, access, logger, getName());
 
   bool dataAddress = hasScenario(vocabulary::kDataAddress);
   bool dataValue = hasScenario(vocabulary::kDataValue);

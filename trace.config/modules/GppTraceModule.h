@@ -39,7 +39,6 @@ class GppTraceModule : public ConfigurationModule, public LinuxTraceGenerator {
   bool isLockstepPartner(Access access);
   void unlockTraceUnit(Access access);
   void readTraceUnitResources(Access access);
-  void enableTimestampGenerator(Access access);
   bool hasScenario(const char* scenario) const;
 
   std::vector<std::string> m_TraceScenarios;

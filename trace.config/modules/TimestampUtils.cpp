@@ -49,6 +49,16 @@ bool TimestampUtils::readModuleConfiguration(std::shared_ptr<ConfigBlock> block)
   return true;
 }
 
+void TimestampUtils::enableFor(const std::shared_ptr<TimestampUtils>& generator, std::shared_ptr<TaProcess> access,
+                               Log& logger, const std::string& source) {
+  if (generator) {
+    generator->enable(std::move(access));
+    return;
+  }
+  logger.Get("Timestamps are on but " + source + " has no timestamp generator; the generator is not enabled.",
+             logERROR);
+}
+
 bool TimestampUtils::enable(std::shared_ptr<TaProcess> access) {
   // Both the 64-bit and the 32-bit all-ones value mean "not set".
   if (m_ModuleBaseAddress == 0xFFFFFFFFFFFFFFFFull || m_ModuleBaseAddress == 0xFFFFFFFFull) return true;

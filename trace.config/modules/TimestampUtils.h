@@ -11,6 +11,8 @@
 
 namespace vexaov {
 
+class Log;
+
 class TimestampUtils {
  public:
   explicit TimestampUtils(std::shared_ptr<ConfigBlock> block);
@@ -22,6 +24,11 @@ class TimestampUtils {
   bool readModuleConfiguration(std::shared_ptr<ConfigBlock> block);
 
   std::uint64_t getModuleBaseAddress() const { return m_ModuleBaseAddress; }
+
+  // The step of a trace source's enable sequence: enables the generator, or, when the source was given none,
+  // logs one ERROR line naming the source on its logger and skips the step.
+  static void enableFor(const std::shared_ptr<TimestampUtils>& generator, std::shared_ptr<TaProcess> access,
+                        Log& logger, const std::string& source);
 
  private:
   std::uint64_t m_ModuleBaseAddress = 0xFFFFFFFFFFFFFFFFull;
