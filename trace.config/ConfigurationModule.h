@@ -47,6 +47,7 @@ class ConfigurationModule {
   void setName(std::string name) { m_Name = std::move(name); }
   void setMemorySpace(std::string memorySpace) { m_MemorySpace = std::move(memorySpace); }
   void setTraceEnabled(bool on) { m_TraceEnabled = on; }
+  void setConfigBlock(std::shared_ptr<ConfigBlock> block) { m_Block = std::move(block); }
 
   // A module whose settings loader never stored its register location is incomplete: its register sequences call
   // requireLoaded first, which logs one ERROR line naming the module and answers false, so that nothing is written
@@ -54,6 +55,7 @@ class ConfigurationModule {
   void markLoaded() { m_Loaded = true; }
   bool isLoaded() const { return m_Loaded; }
   bool requireLoaded() const;
+  void logIncomplete() const;
 
  private:
   void updateEnableTrace();
