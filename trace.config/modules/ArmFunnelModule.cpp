@@ -3,13 +3,13 @@
 #include "common/Log.h"
 #include "trace.config/ConfigAttributes.h"
 #include "trace.config/ConfigVocabulary.h"
+#include "trace.config/modules/CoreSight.h"
 
 namespace vexaov {
 namespace {
 
 Log logger("vexaov.ov.kt9.config.ArmFunnelModule");
 
-const std::uint32_t kLockAccessKey = 0xC5ACCE55;
 const std::uint32_t kMinimumHoldTime = 0x300;  // CSTFCR bits 11:8 = 3
 
 }  // namespace
@@ -49,7 +49,7 @@ void ArmFunnelModule::setPortTables(std::bitset<kPorts> enabled, PortPriorities 
 bool ArmFunnelModule::writeEnableRegisters(Access access) {
   if (!requireLoaded()) return false;
   if (!isEnabled()) return true;
-  m_Registers["LAR"].write(access, kLockAccessKey);
+  m_Registers["LAR"].write(access, kCoreSightLockAccessKey);
   m_Registers["CSTFCR"].write(access, static_cast<std::uint32_t>(m_PortEnabled.to_ulong()) | kMinimumHoldTime);
   // Three bits of priority per port, port 0 lowest.
   std::uint32_t priorities = 0;

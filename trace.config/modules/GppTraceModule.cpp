@@ -5,6 +5,7 @@
 #include "common/Exception.h"
 #include "common/Log.h"
 #include "trace.config/ConfigVocabulary.h"
+#include "trace.config/modules/CoreSight.h"
 #include "trace.config/modules/CoreTraceMessages.h"
 
 namespace vexaov {
@@ -12,7 +13,6 @@ namespace {
 
 Log logger(kCoreTraceLogChannel);
 
-const std::uint32_t kLockAccessKey = 0xC5ACCE55;
 
 // TRCCONFIGR bits.
 const std::uint32_t kContextIdTracing = 0x40;
@@ -62,7 +62,7 @@ bool GppTraceModule::isLockstepPartner(Access access) { return isLockstepMode(ac
 // The OS lock is cleared before the lock-access key is written.
 void GppTraceModule::unlockTraceUnit(Access access) {
   m_Registers["ETM_TRCOSLAR"].write(access, 0);
-  m_Registers["ETM_TRCLAR"].write(access, kLockAccessKey);
+  m_Registers["ETM_TRCLAR"].write(access, kCoreSightLockAccessKey);
 }
 
 void GppTraceModule::readTraceUnitResources(Access access) {

@@ -5,13 +5,13 @@
 #include "common/Log.h"
 #include "trace.config/ConfigAttributes.h"
 #include "trace.config/ConfigVocabulary.h"
+#include "trace.config/modules/CoreSight.h"
 
 namespace vexaov {
 namespace {
 
 Log logger("vexaov.ov.kt9.config.StmModule");
 
-const std::uint32_t kLockAccessKey = 0xC5ACCE55;
 const std::uint32_t kAllPorts = 0xFFFFFFFF;
 const std::uint32_t kHardwareEventMainControl = 0xF7;
 
@@ -76,7 +76,7 @@ bool StmModule::writeEnableRegisters(Access access) {
   if (!requireLoaded()) return false;
   logger.Get("Write STM registers", logINFO);
   const auto& r = m_Registers;
-  r["STMLAR"].write(access, kLockAccessKey);
+  r["STMLAR"].write(access, kCoreSightLockAccessKey);
   if (m_Timestamps) {
     TimestampUtils::enableFor(m_TimestampGenerator, access, logger, getName());
     r["STMTSFREQR"].write(access, 0);

@@ -1,9 +1,10 @@
 #include "trace.config/modules/TMC.h"
 
+#include "trace.config/modules/CoreSight.h"
+
 namespace vexaov {
 namespace {
 
-const std::uint32_t kLockAccessKey = 0xC5ACCE55;
 const std::uint32_t kStatusFlagToClear = 0x20;  // STS bit 5, cleared by writing it back
 // FFCR: formatter on (bit 0) and flush settings; the collected trace is made of 16-byte formatter frames.
 const std::uint32_t kFormatterOnChip = 0x1003;
@@ -19,7 +20,7 @@ TMC::TMC(std::uint64_t baseAddress, std::string memorySpace)
     : m_Registers(registertables::tmc, baseAddress, memorySpace) {}
 
 bool TMC::unlock(std::shared_ptr<TaProcess> access) {
-  m_Registers["LAR"].write(access, kLockAccessKey);
+  m_Registers["LAR"].write(access, kCoreSightLockAccessKey);
   return true;
 }
 

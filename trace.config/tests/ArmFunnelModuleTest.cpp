@@ -2,6 +2,7 @@
 // paths, and the port module's settings with their limits.
 #include <gtest/gtest.h>
 
+#include "ModuleBlocks.h"
 #include "ModuleTestSupport.h"
 #include "target.access/tests/OutputCapture.h"
 #include "trace.config/modules/ArmFunnelModule.h"
@@ -12,14 +13,6 @@ namespace {
 using namespace tctest;
 using vexaov::ArmFunnelModule;
 using vexaov::ArmFunnelPortModule;
-
-std::shared_ptr<vexaov::ConfigBlock> funnelBlock() {
-  return BlockBuilder("GPP Cluster Funnel 0")
-      .flag("Enable Trace", false)
-      .text("MemSpace", "DAPv6_DM_APB")
-      .addr("Module Base Address", kFunnelBase)
-      .build();
-}
 
 TEST(ArmFunnelModule, EnableOpensThePortsWithTheirPriorities) {
   struct Case {
@@ -38,7 +31,7 @@ TEST(ArmFunnelModule, EnableOpensThePortsWithTheirPriorities) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     SimulatedTarget target;
-    ArmFunnelModule funnel("GPP Cluster Funnel 0", funnelBlock());
+    ArmFunnelModule funnel("GPP Cluster Funnel 0", funnelBlock().build());
     funnel.setPortTables(k.enabled, k.priorities);
     EXPECT_TRUE(funnel.enable(target.access()));
     EXPECT_EQ(target.writes(), (Writes{{"FUNNEL", "LAR", 0xC5ACCE55},
@@ -49,7 +42,7 @@ TEST(ArmFunnelModule, EnableOpensThePortsWithTheirPriorities) {
 
 TEST(ArmFunnelModule, RestPaths) {
   SimulatedTarget target;
-  ArmFunnelModule funnel("GPP Cluster Funnel 0", funnelBlock());
+  ArmFunnelModule funnel("GPP Cluster Funnel 0", funnelBlock().build());
   funnel.setPortTables(0xFF, {7, 6, 5, 4, 3, 2, 1, 0});
   EXPECT_TRUE(funnel.writeEnableRegisters(target.access()));
   EXPECT_EQ(target.take(), Writes{}) << "not enabled: no write";

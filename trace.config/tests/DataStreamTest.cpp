@@ -2,6 +2,7 @@
 // the status write-back, and the system-memory buffers the TMC cannot hold.
 #include <gtest/gtest.h>
 
+#include "ModuleBlocks.h"
 #include "ModuleTestSupport.h"
 #include "target.access/tests/OutputCapture.h"
 #include "trace.config/modules/DataStream.h"
@@ -11,25 +12,6 @@ namespace {
 using namespace tctest;
 using vexaov::TobraModule;
 using vexaov::TobraModuleDDR;
-
-BlockBuilder onChipBlock(const std::string& bufferMode, const std::string& collectionMode) {
-  return BlockBuilder("ETF 0")
-      .choice("BufferMode", {bufferMode})
-      .flag("Enable Buffer", true)
-      .text("MemSpace", "AXI")
-      .addr("Module Base Address", kTmcBase)
-      .choice("TraceCollectionMode", {collectionMode});
-}
-
-BlockBuilder systemMemoryBlock(std::uint64_t address, std::uint64_t size) {
-  return BlockBuilder("DDR 0")
-      .flag("Enable Buffer", true)
-      .text("MemSpace", "AXI")
-      .addr("Module Base Address", kTmcBase)
-      .addr("Trace Buffer Base Address", address)
-      .addr("Trace Buffer Size", size)
-      .choice("TraceCollectionMode", {"OneBuffer"});
-}
 
 const Writes kUnlockAndStop = {{"TMC", "LAR", 0xC5ACCE55}, {"TMC", "CTL", 0}};
 const Writes kStart = {{"TMC", "CTL", 1}};

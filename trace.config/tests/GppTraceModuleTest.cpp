@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ModuleBlocks.h"
 #include "ModuleTestSupport.h"
 #include "target.access/TaProcessLogger.h"
 #include "target.access/tests/OutputCapture.h"
@@ -15,33 +16,8 @@ namespace {
 
 using namespace tctest;
 using vexaov::GppTraceModule;
-using vexaov::TimestampUtils;
 
 const std::uint32_t kFourComparatorPairsFourVmids = 0x44474144;
-
-BlockBuilder coreBlock() {
-  return BlockBuilder("Core 0")
-      .flag("Enable Trace", true)
-      .text("MemSpace", "AXI")
-      .addr("Module Base Address", kEtmBase)
-      .text("Trace Generator Type", "ETM")
-      .u32("ATB ID", 0x10)
-      .flag("Timestamp", false)
-      .flag("Cycle Counting", false)
-      .choice("TraceScenario", {})
-      .choice("TraceMode", {})
-      .flag("Enable Logging", false);
-}
-
-std::shared_ptr<TimestampUtils> timestampGenerator() {
-  return std::make_shared<TimestampUtils>(BlockBuilder("Timestamp Generator")
-                                              .addr("Module Base Address", kTimestampBase)
-                                              .flag("Enable Timestamp Generator", true)
-                                              .flag("Halt on Debug", false)
-                                              .text("MemSpace", "APB")
-                                              .u32("Counter Base Frequency", 0)
-                                              .build());
-}
 
 std::vector<std::uint64_t> valuesOf(const Writes& writes, const std::string& name) {
   std::vector<std::uint64_t> values;
@@ -54,7 +30,7 @@ TEST(GppTraceModule, EnableWithTimestampsAndCycleCounting) {
   SimulatedTarget target;
   target.server().setComponentRegister("ETM", "TRCIDR4", kFourComparatorPairsFourVmids);
   auto block = coreBlock().flag("Timestamp", true).flag("Cycle Counting", true).build();
-  auto module = std::make_shared<GppTraceModule>("Core 0", block, timestampGenerator());
+  auto module = std::make_shared<GppTraceModule>("Core 0", block, timestampGenerator(false));
   ASSERT_TRUE(module->enable(target.access()));
   EXPECT_EQ(target.writes(), (Writes{{"ETM", "TRCOSLAR", 0},
                                      {"ETM", "TRCLAR", 0xC5ACCE55},
@@ -139,7 +115,7 @@ TEST(GppTraceModule, ConfigurationFollowsTheSettingsAndTheUnit) {
                      .flag("Cycle Counting", k.cycleCounting)
                      .choice("TraceScenario", k.scenarios)
                      .build();
-    GppTraceModule module("Core 0", block, timestampGenerator());
+    GppTraceModule module("Core 0", block, timestampGenerator(false));
     ASSERT_TRUE(module.enable(target.access()));
     Writes writes = target.writes();
     EXPECT_EQ(valuesOf(writes, "TRCCONFIGR"), std::vector<std::uint64_t>{k.config});

@@ -1,6 +1,7 @@
 // NoC observer and NoC probe against the simulated target: enable orders and values, and the two rest paths.
 #include <gtest/gtest.h>
 
+#include "ModuleBlocks.h"
 #include "ModuleTestSupport.h"
 #include "target.access/tests/OutputCapture.h"
 #include "trace.config/modules/NocObserverModule.h"
@@ -11,27 +12,6 @@ namespace {
 using namespace tctest;
 using vexaov::NocObserverModule;
 using vexaov::NocProbeModule;
-
-BlockBuilder observerBlock() {
-  return BlockBuilder("Main NoC Observer")
-      .flag("Enable Trace", false)
-      .addr("Module Base Address", kObserverBase)
-      .addr("STP Base Address", kObserverStpBase)
-      .text("MemSpace", "APB")
-      .u32("SyncPeriod", 300)
-      .u32("ATB ID", 0x31);
-}
-
-BlockBuilder probeBlock() {
-  return BlockBuilder("Main NoC packet Probe 0")
-      .flag("Enable Trace", true)
-      .text("MemSpace", "APB")
-      .flag("Enable Payload", false)
-      .addr("Module Base Address", kProbeBase)
-      .flag("Enable Statistics", false)
-      .flag("Enable Intrusive Mode", false)
-      .u32("Trace Port", 3);
-}
 
 TEST(NocObserverModule, EnableAndRestPaths) {
   SimulatedTarget target;

@@ -2,6 +2,7 @@
 // and sink values, the rest sequence, and the first instruction trace mode.
 #include <gtest/gtest.h>
 
+#include "ModuleBlocks.h"
 #include "ModuleTestSupport.h"
 #include "target.access/tests/OutputCapture.h"
 #include "trace.config/modules/QuorVTraceModule.h"
@@ -10,25 +11,6 @@ namespace {
 
 using namespace tctest;
 using vexaov::QuorVTraceModule;
-
-BlockBuilder encoderBlock() {
-  return BlockBuilder("QuorVCore 0")
-      .flag("Enable Trace", true)
-      .text("MemSpace", "AXI")
-      .addr("Module Base Address", kQuorVBase)
-      .text("Trace Generator Type", "QUOR-V")
-      .u32("ATB ID", 0x12)
-      .flag("Timestamp", false)
-      .flag("Cycle Counting", false)
-      .choice("TraceScenario", {"ProgramTrace", "DataTrace"})
-      .choice("TraceMode", {})
-      .flag("Enable Logging", false)
-      .flag("Trace Encoder Inhibit Source ID", false)
-      .flag("Data Acquisition Messages", false)
-      .u32("Trace Encoder Source ID", 5)
-      .u32("Timestamp Frequency", 0)
-      .choice("Support Instruction Trace Modes", {"TraditionalMode"});
-}
 
 Writes encoderWrites(std::uint64_t c2, std::uint64_t impl, std::uint64_t ts, std::uint64_t sink, std::uint64_t last) {
   return {{"TE", "teControl", 0}, {"TE", "teControl", 1},    {"TE", "teControl", c2},       {"TE", "teImpl", impl},

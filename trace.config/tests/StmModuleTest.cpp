@@ -2,6 +2,7 @@
 // events, the generator step, and the rest path.
 #include <gtest/gtest.h>
 
+#include "ModuleBlocks.h"
 #include "ModuleTestSupport.h"
 #include "target.access/tests/OutputCapture.h"
 #include "trace.config/modules/StmModule.h"
@@ -10,24 +11,6 @@ namespace {
 
 using namespace tctest;
 using vexaov::StmModule;
-
-BlockBuilder stmBlock() {
-  return BlockBuilder("STM")
-      .flag("Enable Trace", true)
-      .text("MemSpace", "AXI")
-      .addr("Module Base Address", kStmBase)
-      .flag("Timestamp", false);
-}
-
-std::shared_ptr<vexaov::TimestampUtils> generator() {
-  return std::make_shared<vexaov::TimestampUtils>(BlockBuilder("Timestamp Generator")
-                                                      .addr("Module Base Address", kTimestampBase)
-                                                      .flag("Enable Timestamp Generator", true)
-                                                      .flag("Halt on Debug", true)
-                                                      .text("MemSpace", "APB")
-                                                      .u32("Counter Base Frequency", 0)
-                                                      .build());
-}
 
 TEST(StmModule, EnableSequences) {
   const Writes unlock = {{"STM", "STMLAR", 0xC5ACCE55}};
@@ -61,7 +44,7 @@ TEST(StmModule, EnableSequences) {
     SCOPED_TRACE(k.name);
     SimulatedTarget target;
     tatest::CoutCapture out;
-    StmModule stm("STM", k.block.build(), generator());
+    StmModule stm("STM", k.block.build(), timestampGenerator(true));
     ASSERT_TRUE(stm.enable(target.access()));
     EXPECT_EQ(target.writes(), k.writes);
   }
