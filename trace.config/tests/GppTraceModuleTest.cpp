@@ -157,6 +157,20 @@ TEST(GppTraceModule, LockstepPartnersStayUntouched) {
   }
 }
 
+TEST(GppTraceModule, FailedLockstepReadCountsAsNoLockstep) {
+  SimulatedTarget target;
+  auto block = coreBlock()
+                   .text("Lockstep Register MemSpace", "SECURE")  // a space the target does not know
+                   .addr("Lockstep Status Register", kLockstepStatus)
+                   .build();
+  GppTraceModule module("Core 0", block, nullptr);
+  tatest::CoutCapture out;
+  EXPECT_TRUE(module.enable(target.access()));
+  EXPECT_EQ(out.take(), "- 12:34:56.789 [vexaov.ov.kt9.config.GppTraceModule] ERROR: Error reading lockstep status "
+                        "register.Error while reading LOCKSTEP_STATUS\n");
+  EXPECT_EQ(target.writes().size(), 16u);
+}
+
 TEST(GppTraceModule, LockstepSpaceWithoutAddressOrAddressWithoutSpaceGivesNoStatusRegister) {
   GppTraceModule noSpace("Core 0", coreBlock().addr("Lockstep Status Register", kLockstepStatus).build(), nullptr);
   GppTraceModule noAddress("Core 0", coreBlock().text("Lockstep Register MemSpace", "APB").build(), nullptr);
