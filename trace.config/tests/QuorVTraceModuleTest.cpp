@@ -72,6 +72,7 @@ TEST(QuorVTraceModule, RestSequenceWritesTheSixDefaults) {
 }
 
 TEST(QuorVTraceModule, ScenariosAreKeptLastSelectedFirstAndTheMissingGeneratorIsReported) {
+  SimulatedTarget target;  // its process gives the memory-space list that "MemSpace" is looked up in
   tatest::CoutCapture out;
   QuorVTraceModule module("QuorVCore 0", encoderBlock().build(), nullptr);
   EXPECT_EQ(module.getTraceScenarios(), (std::vector<std::string>{"DataTrace", "ProgramTrace"}));
