@@ -3,6 +3,8 @@
 // that refuses writes.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "ModuleTestSupport.h"
 #include "common/Exception.h"
 #include "target.access/vexaov/Register.h"
@@ -46,6 +48,16 @@ TEST(SimulatedTarget, ReadValuesAndRefusedWrites) {
                vexaov::Exception);
   Register<std::uint32_t>(kTmcBase, 0x028, "AXI", "MODE").write(access, 2);
   EXPECT_EQ(target.writes(), (Writes{{"TMC", "MODE", 2}}));
+}
+
+TEST(SimulatedTarget, RefusesOverlappingBlocksAndUnknownRegisters) {
+  SimulatedTarget target;
+  auto& server = target.server();
+  EXPECT_THROW(server.addComponent({"ETM2", "AXI", kEtmBase + 0xFB0, {{0x0, "X"}}}), std::invalid_argument);
+  EXPECT_THROW(server.addComponent({"EMPTY", "AXI", 0x10, {}}), std::invalid_argument);
+  EXPECT_NO_THROW(server.addComponent({"ETM_APB", "APB", kEtmBase, {{0x0, "X"}}}));
+  EXPECT_THROW(server.setComponentRegister("ETM", "TRCIDR5", 1), std::invalid_argument);
+  EXPECT_THROW(server.refuseWrites("NOPE", "CTL"), std::invalid_argument);
 }
 
 }  // namespace

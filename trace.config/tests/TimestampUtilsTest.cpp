@@ -40,6 +40,25 @@ TEST(TimestampUtils, WritesCounterControlThenFrequency) {
   }
 }
 
+// The server knows "APB" but leaves it out of its memory-space list: a looked-up name would be refused before
+// any write, the name as written reaches the server.
+TEST(TimestampUtils, MemorySpaceIsUsedAsWritten) {
+  debugserver::DebugServerSim server;
+  server.addComponent({"TSGEN", "APB", kTimestampBase, {{0x000, "CNTCR"}}});
+  server.setMemorySpaceListing("DAPv6_DM_APB\nAXI\n");
+  auto access = std::make_shared<vexaov::TaProcessBRQ>("127.0.0.1", server.port(), "c0", "soc", "core", "AXI", "little");
+  vexaov::TimestampUtils generator(BlockBuilder("Timestamp Generator")
+                                       .addr("Module Base Address", kTimestampBase)
+                                       .flag("Enable Timestamp Generator", true)
+                                       .flag("Halt on Debug", false)
+                                       .text("MemSpace", "APB")
+                                       .u32("Counter Base Frequency", 0)
+                                       .build());
+  EXPECT_EQ(ExtAddress::getMemorySpaceId("AXI"), "AXI");
+  EXPECT_TRUE(generator.enable(access));
+  EXPECT_EQ(server.namedWrites(), (Writes{{"TSGEN", "CNTCR", 1}}));
+}
+
 TEST(TimestampUtils, IncompleteOrMissingBlockStoresNothingAndWritesNothing) {
   SimulatedTarget target;
   tatest::CoutCapture out;
