@@ -21,7 +21,7 @@ RegisterSet::RegisterSet(const RegisterTable& table, std::uint64_t base, const s
 
 void RegisterSet::add(const RegisterTable& table, std::uint64_t base, const std::string& memorySpace,
                       std::uint64_t secondBase) {
-  for (const RegisterSpec& row : table) {
+  for (const RegisterRow& row : table) {
     std::uint64_t at = row.frame == 1 ? secondBase : base;
     if (row.count == 0) {
       Register<std::uint32_t> reg =

@@ -6,7 +6,7 @@ namespace vexaov {
 namespace registertables {
 namespace {
 
-const RegisterSpec k_etm[] = {
+const RegisterRow k_etm[] = {
     {"ETM_TRCPRGCTLR", 0x004, 32, 0, true, 0x0, 0},
     {"ETM_TRCCONFIGR", 0x010, 32, 0, false, 0, 0},
     {"ETM_TRCEVENTCTL0R", 0x020, 32, 0, true, 0x0, 0},
@@ -35,7 +35,7 @@ const RegisterSpec k_etm[] = {
     {"ETM_TRCACATR", 0x480, 64, 16, true, 0x0, 0},
     {"ETM_TRCVMIDCVR", 0x640, 64, 8, true, 0x0, 0},
 };
-const RegisterSpec k_etmDeclaredOnly[] = {
+const RegisterRow k_etmDeclaredOnly[] = {
     {"ETM_TRCAUXCTLR", 0x018, 32, 0, false, 0, 0},
     {"ETM_TRCCIDCVR1", 0x608, 32, 0, false, 0, 0},
     {"ETM_TRCCIDCVR2", 0x610, 32, 0, false, 0, 0},
@@ -45,7 +45,7 @@ const RegisterSpec k_etmDeclaredOnly[] = {
     {"ETM_TRCCIDCVR6", 0x630, 32, 0, false, 0, 0},
     {"ETM_TRCCIDCVR7", 0x638, 32, 0, false, 0, 0},
 };
-const RegisterSpec k_quorV[] = {
+const RegisterRow k_quorV[] = {
     {"QuorV_teControl", 0x000, 32, 0, true, 0x51430008, 0},
     {"QuorV_teImpl", 0x004, 32, 0, true, 0x4000020, 0},
     {"QuorV_tsControl", 0x040, 32, 0, true, 0x1E000010, 0},
@@ -66,24 +66,24 @@ const RegisterSpec k_quorV[] = {
     {"QuorV_CIDR2", 0xFF8, 32, 0, false, 0, 0},
     {"QuorV_CIDR3", 0xFFC, 32, 0, false, 0, 0},
 };
-const RegisterSpec k_funnel[] = {
+const RegisterRow k_funnel[] = {
     {"LAR", 0xFB0, 32, 0, false, 0, 0},
     {"CSTFCR", 0x000, 32, 0, true, 0x300, 0},
     {"CSTFPCR", 0x004, 32, 0, true, 0xFAC688, 0},
 };
-const RegisterSpec k_nocObserver[] = {
+const RegisterRow k_nocObserver[] = {
     {"ATBEN", 0x00C, 32, 0, true, 0x0, 0},
     {"ATBID", 0x008, 32, 0, true, 0x0, 0},
     {"ASYNC_PERIOD", 0x008, 32, 0, true, 0x0, 1},
     {"STPV2_EN", 0x00C, 32, 0, true, 0x0, 1},
 };
-const RegisterSpec k_nocProbe[] = {
+const RegisterRow k_nocProbe[] = {
     {"NOC_PROBE_MAINCTL", 0x008, 32, 0, true, 0x0, 0},
     {"NOC_PROBE_CFGCTL", 0x00C, 32, 0, true, 0x0, 0},
     {"NOC_PROBE_TRACEPORT_SEL", 0x010, 32, 0, false, 0, 0},
     {"NOC_PROBE_FILTER_LUT", 0x014, 32, 0, false, 0, 0},
 };
-const RegisterSpec k_stm[] = {
+const RegisterRow k_stm[] = {
     {"STMLAR", 0xFB0, 32, 0, false, 0, 0},
     {"STMTSFREQR", 0xE8C, 32, 0, false, 0, 0},
     {"STMTCSR", 0xE80, 32, 0, true, 0x0, 0},
@@ -94,7 +94,7 @@ const RegisterSpec k_stm[] = {
     {"STMHEMCR", 0xD64, 32, 0, false, 0, 0},
     {"STMHEBSR", 0xD60, 32, 0, false, 0, 0},
 };
-const RegisterSpec k_tmc[] = {
+const RegisterRow k_tmc[] = {
     {"RSZ", 0x004, 32, 0, false, 0, 0},
     {"STS", 0x00C, 32, 0, false, 0, 0},
     {"RRP", 0x014, 32, 0, false, 0, 0},
@@ -112,7 +112,7 @@ const RegisterSpec k_tmc[] = {
     {"LSR", 0xFB4, 32, 0, false, 0, 0},
     {"AUTHSTATUS", 0xFB8, 32, 0, false, 0, 0},
 };
-const RegisterSpec k_timestamp[] = {
+const RegisterRow k_timestamp[] = {
     {"ARM_TSMP_CNTCR", 0x000, 32, 0, false, 0, 0},
     {"ARM_TSMP_CNTFID0", 0x020, 32, 0, false, 0, 0},
 };

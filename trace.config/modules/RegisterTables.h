@@ -6,7 +6,7 @@
 
 namespace vexaov {
 
-struct RegisterSpec {
+struct RegisterRow {
   const char* name;
   std::uint32_t offset;
   std::uint32_t widthBits;  // 32 or 64
@@ -17,10 +17,10 @@ struct RegisterSpec {
 };
 
 struct RegisterTable {
-  const RegisterSpec* rows;
+  const RegisterRow* rows;
   std::size_t size;
-  const RegisterSpec* begin() const { return rows; }
-  const RegisterSpec* end() const { return rows + size; }
+  const RegisterRow* begin() const { return rows; }
+  const RegisterRow* end() const { return rows + size; }
 };
 
 namespace registertables {

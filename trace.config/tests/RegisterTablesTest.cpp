@@ -10,7 +10,7 @@ namespace {
 
 using namespace vexaov;
 
-const RegisterSpec* row(const RegisterTable& table, const char* name) {
+const RegisterRow* row(const RegisterTable& table, const char* name) {
   for (const auto& r : table)
     if (std::strcmp(r.name, name) == 0) return &r;
   return nullptr;
@@ -62,7 +62,7 @@ TEST(RegisterTables, KnownRows) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    const RegisterSpec* r = row(k.table, k.name);
+    const RegisterRow* r = row(k.table, k.name);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->offset, k.offset);
     EXPECT_EQ(r->widthBits, k.width);
