@@ -405,6 +405,19 @@ std::string DebugServerSim::memoryWrite(const std::vector<std::string>& w) {
   bool known = false;
   for (const auto& name : m_Spaces) known = known || name == w[5];
   if (!known) return "E04";
+  // Named log: one entry per 32-bit word (an element of 1 or 2 bytes is one entry of its own).
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> words;
+  std::size_t step = size > 4 ? 4 : static_cast<std::size_t>(size);
+  for (std::size_t k = 0; k < data.size(); k += step) {
+    std::uint64_t value = 0;
+    for (std::size_t b = 0; b < step; ++b) {
+      std::size_t at = m_BigEndian ? k + step - 1 - b : k + b;
+      value |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(data[at])) << (8 * b);
+    }
+    if (m_Components.refusesMemory(w[5], address + k)) return "E06";
+    words.push_back({address + k, value});
+  }
+  for (const auto& word : words) m_NamedWrites.push_back(m_Components.nameMemoryWrite(w[5], word.first, word.second));
   for (std::size_t k = 0; k < data.size(); ++k) m_Memory[{w[5], address + k}] = static_cast<std::uint8_t>(data[k]);
   m_Writes.push_back(
       Access{Access::Memory, w[5], address, static_cast<int>(size), std::vector<std::uint8_t>(data.begin(), data.end())});
@@ -448,7 +461,11 @@ std::string DebugServerSim::registerWrite(const std::vector<std::string>& w) {
   if (width == 0 || width > 8 || data.size() != width) return "E05";
   std::uint64_t value = 0;
   for (unsigned char c : data) value = (value << 8) | c;
+  if (m_Components.refusesRegister(number) || (width > 4 && m_Components.refusesRegister(number + 1))) return "E06";
   m_Registers[number] = value;
+  // A 64-bit register spans two register numbers: low half first.
+  m_NamedWrites.push_back(m_Components.nameRegisterWrite(number, width > 4 ? value & 0xFFFFFFFFu : value));
+  if (width > 4) m_NamedWrites.push_back(m_Components.nameRegisterWrite(number + 1, value >> 32));
   m_Writes.push_back(
       Access{Access::Register, "", number, static_cast<int>(width), std::vector<std::uint8_t>(data.begin(), data.end())});
   return "OK";
@@ -506,6 +523,33 @@ void DebugServerSim::queueMemoryReads(const std::string& space, std::uint64_t ad
                                       std::vector<std::uint64_t> values) {
   std::lock_guard<std::mutex> guard(m_Lock);
   for (auto v : values) m_MemoryQueues[{space, address}].push_back(v);
+}
+
+void DebugServerSim::addComponent(Component component) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  m_Components.add(std::move(component));
+}
+
+void DebugServerSim::setComponentRegister(const std::string& component, const std::string& name,
+                                          std::uint32_t value) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  ComponentMap::Location location = m_Components.locate(component, name);
+  if (location.isRegister) {
+    m_Registers[location.address] = value;
+    return;
+  }
+  auto bytes = elementBytes(value, 4);
+  for (std::size_t i = 0; i < bytes.size(); ++i) m_Memory[{location.space, location.address + i}] = bytes[i];
+}
+
+void DebugServerSim::refuseWrites(const std::string& component, const std::string& name) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  m_Components.refuseWrites(component, name);
+}
+
+std::vector<NamedWrite> DebugServerSim::namedWrites() const {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  return m_NamedWrites;
 }
 
 std::vector<Access> DebugServerSim::writes() const {

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/debugserver/ComponentMap.h"
+
 namespace debugserver {
 
 // One write the simulated target received.
@@ -67,6 +69,15 @@ class DebugServerSim {
   // Values handed out one per element by piped reads of that register or memory word, before its plain value.
   void queueRegisterReads(std::uint64_t number, std::vector<std::uint64_t> values);
   void queueMemoryReads(const std::string& space, std::uint64_t address, std::vector<std::uint64_t> values);
+
+  // Hardware blocks with register maps (ComponentMap.h). Every write is also logged by block and register name,
+  // one entry per 32-bit word: a 64-bit value arrives as its low half, then its high half.
+  void addComponent(Component component);
+  // The value a read of that register returns from now on.
+  void setComponentRegister(const std::string& component, const std::string& name, std::uint32_t value);
+  // Writes to that register are answered with an error and change nothing.
+  void refuseWrites(const std::string& component, const std::string& name);
+  std::vector<NamedWrite> namedWrites() const;
 
   std::vector<Access> writes() const;
   // Monitor command texts in arrival order, decoded from their hex form.
@@ -126,6 +137,8 @@ class DebugServerSim {
   std::map<std::uint64_t, std::deque<std::uint64_t>> m_RegisterQueues;
   std::map<std::pair<std::string, std::uint64_t>, std::deque<std::uint64_t>> m_MemoryQueues;
   std::vector<Access> m_Writes;
+  ComponentMap m_Components;
+  std::vector<NamedWrite> m_NamedWrites;
   std::vector<std::string> m_Commands;
   std::vector<std::string> m_Packets;
   std::string m_Current;
