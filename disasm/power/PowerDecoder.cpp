@@ -45,7 +45,9 @@ void writeUndecodable(char* mnemonic, char* operands, char* comment, const std::
   std::strcpy(operands, text.c_str());
   PowerText note;
   note.add("; Invalid opcode '");
-  for (unsigned i = 0; i < size; ++i) note.add(bytes[i] >= 0x20 && bytes[i] <= 0x7E ? static_cast<char>(bytes[i]) : '.');
+  for (unsigned i = 0; i < size; ++i) {
+    note.add(bytes[i] >= 0x20 && bytes[i] <= 0x7E ? static_cast<char>(bytes[i]) : '.');
+  }
   note.add('\'');
   std::strcpy(comment, note.c_str());
 }

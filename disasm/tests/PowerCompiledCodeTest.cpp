@@ -114,8 +114,9 @@ void compare(const std::vector<Line>& lines, std::uint64_t flags, const NamePair
   std::size_t compared = 0, targets = 0, suffixOnly = 0;
   for (const Line& line : lines) {
     if (skippedPrimary(line.word)) continue;
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(line.word >> 24), static_cast<std::uint8_t>(line.word >> 16),
-                                   static_cast<std::uint8_t>(line.word >> 8), static_cast<std::uint8_t>(line.word)};
+    const std::uint32_t w = line.word;
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(w >> 24), static_cast<std::uint8_t>(w >> 16),
+                                   static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w)};
     InstructionInfo info{};
     char* mnemonic = nullptr;
     ASSERT_EQ(powerDisassemblerPlugin().disassemble("R977", flags, bytes, 4, line.address, &mnemonic, nullptr, nullptr,
@@ -160,7 +161,9 @@ void compare(const std::vector<Line>& lines, std::uint64_t flags, const NamePair
   EXPECT_GT(compared, 390000u);
   EXPECT_LT(suffixOnly, 2000u);
   ::testing::Test::RecordProperty("prediction_suffix_only", static_cast<int>(suffixOnly));
-  if (checkFlow) EXPECT_GT(targets, 30000u);
+  if (checkFlow) {
+    EXPECT_GT(targets, 30000u);
+  }
 }
 
 TEST(PowerCompiledCode, LibcRawNamesAndTargets) {
