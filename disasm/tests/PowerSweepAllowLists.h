@@ -228,7 +228,7 @@ const Allowed kPpc64Allowed[] = {
     {0xFC0007FE, 0x7C0002CE, kOnlyOurs, kObjdumpLacks},  // lvxl
     {0xFC0007FE, 0x7C0002DC, kOnlyOurs, kObjdumpLacks},  // mftmr
     {0xFC0007FE, 0x7C0002E6, kOnlyOurs, kObjdumpLacks},  // mftb
-    {0xFC0007FE, 0x7C0002EA, kOnlyOurs, kObjdumpLacks},  // lwaux
+    {0xFC0007FE, 0x7C0002EA, kOnlyOurs, kReservedOrInvalid},  // lwaux
     {0xFC0007FE, 0x7C0002EC, kOnlyOurs, kObjdumpLacks},  // dstst
     {0xFC0007FE, 0x7C0002EE, kOnlyOurs, kReservedOrInvalid},  // lhaux
     {0xFC0007FE, 0x7C00030A, kOnlyOurs, kObjdumpLacks},  // stvexbx
