@@ -1,7 +1,10 @@
-// Instructions per second of the Arm and RISC-V plug-ins on compiled code (the cross-compiled branch fixtures),
-// texts included, on one and on eight threads.
+// Instructions per second of the Arm and RISC-V plug-ins on compiled code (the cross-compiled branch fixtures) and of
+// the Power plug-in on the Power C library's .text, beside GNU objdump and llvm-objdump on that file; texts included,
+// on one and on eight threads.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -83,10 +86,88 @@ void registerAll() {
   }
 }
 
+// The .text of the 32-bit big-endian Power C library, read from its section headers; empty when it is missing.
+std::vector<std::uint8_t> powerLibcText() {
+  std::ifstream in("/usr/powerpc-linux-gnu/lib/libc.so.6", std::ios::binary);
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto be32 = [&](std::size_t at) -> std::uint32_t {
+    if (at + 4 > file.size()) return 0;
+    return std::uint32_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+  };
+  auto be16 = [&](std::size_t at) -> std::uint32_t { return at + 2 > file.size() ? 0 : file[at] << 8 | file[at + 1]; };
+  if (file.size() < 52 || file[4] != 1 || file[5] != 2) return {};
+  const std::uint32_t sections = be32(0x20), entry = be16(0x2E), count = be16(0x30), names = be16(0x32);
+  const std::uint32_t namesOffset = be32(sections + names * entry + 16);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t header = sections + static_cast<std::size_t>(i) * entry;
+    const std::size_t name = namesOffset + be32(header);
+    if (name + 6 > file.size() || std::memcmp(&file[name], ".text", 6) != 0) continue;
+    const std::uint32_t offset = be32(header + 16), size = be32(header + 20);
+    if (static_cast<std::size_t>(offset) + size > file.size()) return {};
+    return std::vector<std::uint8_t>(file.begin() + offset, file.begin() + offset + size);
+  }
+  return {};
+}
+
+// Power on the C library's .text ("R977"), with texts or the record alone.
+void decodePowerLibc(benchmark::State& state, bool texts) {
+  static const std::vector<std::uint8_t> code = powerLibcText();
+  if (code.empty()) {
+    state.SkipWithError("/usr/powerpc-linux-gnu/lib/libc.so.6 not found");
+    return;
+  }
+  const DisassemblerPlugin& plugin = powerDisassemblerPlugin();
+  std::size_t offset = 4 * static_cast<std::size_t>(state.thread_index()) * 1000 % code.size();
+  for (auto _ : state) {
+    InstructionInfo info;
+    char* mnemonic = nullptr;
+    char* operands = nullptr;
+    char* comment = nullptr;
+    plugin.disassemble("R977", 0, &code[offset], 4, 0x29d20 + offset, texts ? &mnemonic : nullptr,
+                       texts ? &operands : nullptr, texts ? &comment : nullptr, &info);
+    api_free(mnemonic);
+    api_free(operands);
+    api_free(comment);
+    offset += 4;
+    if (offset + 4 > code.size()) offset = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The peers on the same file: one whole `-d` listing per iteration, counted in instructions.
+void peerObjdump(benchmark::State& state, const char* command) {
+  const std::size_t instructions = powerLibcText().size() / 4;
+  const std::string run = std::string(command) + " /usr/powerpc-linux-gnu/lib/libc.so.6 > /dev/null 2>&1";
+  for (auto _ : state) {
+    if (std::system(run.c_str()) != 0) {
+      state.SkipWithError((std::string(command) + " failed").c_str());
+      return;
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * instructions));
+}
+
+void registerPower() {
+  for (const bool texts : {true, false}) {
+    benchmark::RegisterBenchmark(texts ? "Decode/PowerLibc/texts" : "Decode/PowerLibc/record",
+                                 [texts](benchmark::State& state) { decodePowerLibc(state, texts); })
+        ->Threads(1)
+        ->Threads(8)
+        ->UseRealTime();
+  }
+  benchmark::RegisterBenchmark("Peer/PowerLibc/gnu-objdump", [](benchmark::State& state) {
+    peerObjdump(state, "powerpc-linux-gnu-objdump -d -j .text");
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+  benchmark::RegisterBenchmark("Peer/PowerLibc/llvm-objdump-14", [](benchmark::State& state) {
+    peerObjdump(state, "llvm-objdump-14 -d -j .text");
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   registerAll();
+  registerPower();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -62,6 +62,8 @@ constexpr std::int32_t kResultFail = static_cast<std::int32_t>(0x80004005u);
 const DisassemblerPlugin& armDisassemblerPlugin();
 // RISC-V (ELF machine 243; fetch size 32 bytes).
 const DisassemblerPlugin& riscvDisassemblerPlugin();
+// Power Architecture with VLE (ELF machines 20 and 21; fetch size 4 bytes).
+const DisassemblerPlugin& powerDisassemblerPlugin();
 
 }  // namespace disasm
 }  // namespace vexaov

@@ -85,3 +85,70 @@ TEST(DisasmConcurrency, EightThreadsMatchOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Power decoder keeps its working state per call and takes no lock: eight threads decoding the same requests at
+// once, on different cores and options, give exactly what one thread gives.
+struct PowerRequest {
+  const char* core;
+  std::uint64_t flags;
+  std::uint8_t bytes[4];
+  std::uint32_t count;
+  std::uint64_t address;
+};
+
+std::string decodePower(const PowerRequest& r) {
+  InstructionInfo info{};
+  char* texts[3] = {nullptr, nullptr, nullptr};
+  const std::int32_t result = powerDisassemblerPlugin().disassemble(r.core, r.flags, r.bytes, r.count, r.address,
+                                                                     &texts[0], &texts[1], &texts[2], &info);
+  std::string out = std::to_string(result);
+  if (result == kResultOk) {
+    out += " " + std::to_string(info.kind) + " " + std::to_string(info.length) + " " +
+           std::to_string(info.conditional) + " " + (info.has_target ? std::to_string(info.target) : "-");
+  }
+  for (char* text : texts) {
+    out += std::string(" ") + (text ? text : "");
+    api_free(text);
+  }
+  return out;
+}
+
+TEST(DisasmConcurrency, PowerEightThreadsMatchOne) {
+  const char* cores[] = {"R310a", "R310i", "R977", "R330", "R900a", "ulvo", "tarvo", "RQ2"};
+  const std::uint64_t options[] = {0, 1ull << 59, 1ull << 60, 1ull << 62, 1ull << 63, 1ull << 61};
+  std::mt19937 random(28);
+  std::vector<PowerRequest> requests;
+  for (int i = 0; i < 8000; ++i) {
+    PowerRequest r;
+    r.core = cores[random() % 8];
+    r.flags = options[random() % 6] | options[random() % 6];
+    const std::uint32_t word = random();
+    for (int b = 0; b < 4; ++b) r.bytes[b] = static_cast<std::uint8_t>(word >> (8 * b));
+    r.count = i % 50 == 0 ? 2 : 4;
+    r.address = 0x10000 + 4 * static_cast<std::uint64_t>(i);
+    requests.push_back(r);
+  }
+  std::vector<std::string> expected;
+  for (const PowerRequest& r : requests) expected.push_back(decodePower(r));
+
+  std::vector<std::vector<std::string>> results(8, std::vector<std::string>(requests.size()));
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t n = 0; n < requests.size(); ++n) {
+        const std::size_t i = (n + t * 1000) % requests.size();
+        results[t][i] = decodePower(requests[i]);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < 8; ++t) {
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      ASSERT_EQ(results[t][i], expected[i]) << "thread " << t << ", request " << i;
+    }
+  }
+}
+
+}  // namespace

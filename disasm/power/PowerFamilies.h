@@ -1,0 +1,29 @@
+#pragma once
+// The family handlers of the classic decoder, one per primary-opcode group. Each writes the mnemonic, appends its
+// operands, may write the comment, and rejects a word it does not know by clearing the result word.
+#include "disasm/power/PowerDecodeState.h"
+
+namespace vexaov {
+namespace disasm {
+
+void decodeContext(PowerDecodeState& s);          // primary 0
+void decodeImmediateOrMemory(PowerDecodeState& s); // primaries 2, 3, 7, 8, 10 to 15, 24 to 29, 32 to 55
+void decodeConditionalBranch(PowerDecodeState& s); // 16
+void decodeSystemCall(PowerDecodeState& s);       // 17
+void decodeBranch(PowerDecodeState& s);           // 18
+void decodePrimary19(PowerDecodeState& s);        // 19
+void decodeRotate32(PowerDecodeState& s);         // 20 to 23
+void decodeRotate64(PowerDecodeState& s);         // 30
+void decodePrimary31(PowerDecodeState& s);        // 31
+void decodeMemory64(PowerDecodeState& s);         // 58, 62
+void decodeSinglePrecision(PowerDecodeState& s);  // 59
+void decodePrimary63(PowerDecodeState& s);        // 63
+// The register moves of primary 31 (extended opcodes 144, 323, 339, 371, 451, 467).
+void decodeRegisterMove(PowerDecodeState& s, unsigned extendedOpcode);
+// Primary-19 rows, also reached from primary 31 (dni).
+void decodePrimary19Row(PowerDecodeState& s, const PowerTableRow& row);
+// "cr%d,%d"-style and other shared pieces.
+const char* conditionBitName(unsigned bi, bool negated);
+
+}  // namespace disasm
+}  // namespace vexaov

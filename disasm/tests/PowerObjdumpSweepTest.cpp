@@ -1,0 +1,151 @@
+// Sweep of the classic Power encodings against GNU objdump: every primary opcode but the extension ones, all 2,048
+// values of bits 0 to 10 and eight settings of bits 11 to 25. For each word, whether it decodes, its mnemonic (raw
+// forms on both sides), its flow kind and its branch target must agree unless an allow-list entry explains the
+// difference.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/ApiHeap.h"
+#include "disasm/plugin/DisassemblerPlugin.h"
+#include "PowerObjdump.h"
+#include "PowerSweepAllowLists.h"
+#include "TestTools.h"
+
+using namespace vexaov::disasm;
+
+namespace {
+
+const char* const kReasonTexts[] = {
+    "reserved fields set or an invalid operand combination (update forms with rA = 0 or rA = rD, string ranges, BO "
+    "values): objdump rejects the word, the decoder ignores those bits",
+    "record bit on a form without one: objdump rejects the word, the decoder prints the name with \".\"",
+    "a row binutils' option set for this core lacks (embedded, vector, cache-locking, decorated-storage, context and "
+    "64-bit rows the tables accept on the core)",
+    "the core's feature word gates the row off (floating point, strings, segment registers, other cores' TLB rows)",
+    "a row the tables lack (64-bit server rows: rfid, mtmsrd, mtsrd, mtsrdin, slbmte, slbmfev, slbmfee)",
+    "binutils' own name for the word (msync, eieio, tlbld; EH operand instead of the record bit of lwarx and ldarx)",
+};
+
+bool matches(const Allowed& a, std::uint32_t word, Difference d) {
+  return (word & a.mask) == a.value && a.difference == d;
+}
+
+std::vector<std::uint32_t> sweepWords() {
+  std::mt19937 random(28);
+  std::vector<std::uint32_t> settings{0, 0x03FFF800u};
+  for (int i = 0; i < 6; ++i) settings.push_back(random() & 0x03FFF800u);
+  std::vector<std::uint32_t> words;
+  for (std::uint32_t primary = 0; primary < 64; ++primary) {
+    if (primary == 4 || primary == 56 || primary == 57 || primary == 60 || primary == 61) continue;
+    for (std::uint32_t setting : settings) {
+      for (std::uint32_t low = 0; low < 2048; ++low) words.push_back(primary << 26 | setting | low);
+    }
+  }
+  return words;
+}
+
+struct Sweep {
+  const char* core;
+  std::uint64_t flags;
+  const char* objdumpOptions;
+  const Allowed* allowed;
+  std::size_t allowedCount;
+};
+
+void runSweep(const Sweep& sweep) {
+  if (!disasm_test::haveTool("powerpc-linux-gnu-objdump") || !disasm_test::haveTool("powerpc-linux-gnu-as")) {
+    GTEST_SKIP() << "GNU Power binutils not installed";
+  }
+  const std::vector<std::uint32_t> words = sweepWords();
+  const std::vector<PowerListed> listing = disasm_test::objdumpPowerWords(words, sweep.objdumpOptions);
+  ASSERT_EQ(listing.size(), words.size());
+
+  std::vector<std::size_t> used(sweep.allowedCount, 0);
+  std::map<std::string, std::size_t> unexplained;
+  std::size_t decodedBoth = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::uint32_t word = words[i];
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
+                                   static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+    InstructionInfo info{};
+    char* mnemonic = nullptr;
+    ASSERT_EQ(powerDisassemblerPlugin().disassemble(sweep.core, sweep.flags, bytes, 4, 4 * i, &mnemonic, nullptr,
+                                                    nullptr, &info),
+              kResultOk);
+    const std::string ours = mnemonic ? mnemonic : "";
+    api_free(mnemonic);
+    const PowerListed& theirs = listing[i];
+    const bool oursDecoded = ours != "dc.l";
+    Difference difference;
+    if (oursDecoded && !theirs.decoded) {
+      difference = kOnlyOurs;
+    } else if (!oursDecoded && theirs.decoded) {
+      difference = kOnlyObjdump;
+    } else if (!oursDecoded) {
+      continue;
+    } else {
+      ++decodedBoth;
+      EXPECT_EQ(info.length, 4);
+      if (ours == theirs.mnemonic) {
+        const PowerFlow flow = disasm_test::classifyPowerRaw(theirs, word);
+        if (info.kind != flow.kind || (flow.kind != 1 && info.conditional != flow.conditional)) {
+          ADD_FAILURE() << std::hex << word << " " << ours << ": kind " << info.kind << "/" << info.conditional
+                        << ", objdump says " << flow.kind << "/" << flow.conditional;
+        }
+        if (flow.hasTarget) {
+          EXPECT_EQ(info.has_target, 1) << std::hex << word << " " << ours;
+          EXPECT_EQ(info.target & 0xFFFFFFFFu, flow.target) << std::hex << word << " " << ours;
+        }
+        continue;
+      }
+      difference = kName;
+    }
+    bool explained = false;
+    for (std::size_t a = 0; a < sweep.allowedCount && !explained; ++a) {
+      if (matches(sweep.allowed[a], word, difference)) {
+        explained = true;
+        ++used[a];
+      }
+    }
+    if (!explained) {
+      char key[160];
+      std::snprintf(key, sizeof key, "%d p%u x%u %s / %s", difference, word >> 26, (word >> 1) & 0x3FF, ours.c_str(),
+                    theirs.decoded ? theirs.mnemonic.c_str() : ".long");
+      if (++unexplained[key] == 1) std::printf("  0x%08x %s\n", word, key);
+    }
+  }
+  EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " kinds of unexplained differences";
+  std::size_t byReason[6] = {};
+  std::size_t entries[6] = {};
+  for (std::size_t a = 0; a < sweep.allowedCount; ++a) {
+    EXPECT_GT(used[a], 0u) << "allow-list entry never used: " << std::hex << sweep.allowed[a].mask << "/"
+                           << sweep.allowed[a].value;
+    byReason[sweep.allowed[a].reason] += used[a];
+    ++entries[sweep.allowed[a].reason];
+  }
+  for (int r = 0; r < 6; ++r) std::printf("%3zu entries, %7zu words: %s\n", entries[r], byReason[r], kReasonTexts[r]);
+  EXPECT_GT(decodedBoth, words.size() / 10);
+}
+
+TEST(PowerObjdumpSweep, BookECoreAgainstBookE) {
+  runSweep({"R310a", (1ull << 59) | (1ull << 60), "raw,booke", kBookEAllowed,
+            sizeof kBookEAllowed / sizeof *kBookEAllowed});
+}
+
+TEST(PowerObjdumpSweep, Ppc64CoreAgainstPpc64) {
+  runSweep({"R977", (1ull << 59) | (1ull << 60) | (1ull << 62), "raw,ppc,64", kPpc64Allowed,
+            sizeof kPpc64Allowed / sizeof *kPpc64Allowed});
+}
+
+}  // namespace
