@@ -58,9 +58,15 @@ void createErrorEventforUnknown(NoC_DecoderContext* context, zelkor::EventList& 
   createErrorEventWithText(context, events, "UNKNOWN packet found while decoding - NoC");
 }
 
-void createInfoEventforPacket(NoC_DecoderContext* context, zelkor::EventList& events, std::string text) {
+void createInfoEventWithText(NoC_DecoderContext* context, zelkor::EventList& events, std::string text) {
   if (!beginEvent(context, events, TmpTraceEvent::Info)) return;
   context->m_tmpEvent->m_text = std::move(text);
+}
+
+std::string* beginPacketRow(NoC_DecoderContext* context, zelkor::EventList& events) {
+  if (!beginEvent(context, events, TmpTraceEvent::Info)) return nullptr;
+  context->m_tmpEvent->m_text.clear();
+  return &context->m_tmpEvent->m_text;
 }
 
 void createErrorEventWithText(NoC_DecoderContext* context, zelkor::EventList& events, std::string text) {

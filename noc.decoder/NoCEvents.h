@@ -13,8 +13,11 @@ void createInfoEventforNOCSync(NoC_DecoderContext* context, zelkor::EventList& e
 void createInfoEventforDrop(NoC_DecoderContext* context, zelkor::EventList& events, std::uint8_t byte);
 void createInfoEventforTest(NoC_DecoderContext* context, zelkor::EventList& events, const std::string& text);
 void createErrorEventforUnknown(NoC_DecoderContext* context, zelkor::EventList& events);
-// The row of a trace or statistics packet, and the summary of bytes dropped before the SYNC.
-void createInfoEventforPacket(NoC_DecoderContext* context, zelkor::EventList& events, std::string text);
+// An information event with its text (the summary of bytes dropped before the SYNC).
+void createInfoEventWithText(NoC_DecoderContext* context, zelkor::EventList& events, std::string text);
+// Starts the information event of a packet row and returns its empty text to be filled in place (the text keeps
+// its storage from event to event); nullptr when there is no context to build in.
+std::string* beginPacketRow(NoC_DecoderContext* context, zelkor::EventList& events);
 // An error event with its text, error type and code 0 (a packet that could not be decoded or was too long).
 void createErrorEventWithText(NoC_DecoderContext* context, zelkor::EventList& events, std::string text);
 

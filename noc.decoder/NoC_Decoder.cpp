@@ -55,7 +55,7 @@ void dropBytes(NoC_DecoderContext& context, zelkor::EventList& events, const std
 
 void reportUnreportedDrops(NoC_DecoderContext& context, zelkor::EventList& events) {
   if (context.m_droppedUnreported == 0) return;
-  createInfoEventforPacket(&context, events,
+  createInfoEventWithText(&context, events,
                            "Dropped " + std::to_string(context.m_droppedUnreported) +
                                " bytes due to missing SYNC - NoC");
   context.m_droppedUnreported = 0;

@@ -82,8 +82,9 @@ void decodeTracePacket(NoC_DecoderContext* context, zelkor::EventList& events,
 
   const auto local = description.localAddress(field[InitFlowField], field[TargFlowField], subRange, addr);
 
-  std::string row;
-  row.reserve(320);
+  std::string* text = beginPacketRow(context, events);
+  if (!text) return;
+  std::string& row = *text;
   row += context->m_sourceName;
   row += " Trace packet; probeId = ";
   row += nameOf(description.probeNames(), field[ProbeIdField]);
@@ -130,7 +131,6 @@ void decodeTracePacket(NoC_DecoderContext* context, zelkor::EventList& events,
     appendHex(row, item & 0xFF);
   }
   if (!anyPayload) row += "; no (valid) payload";
-  createInfoEventforPacket(context, events, std::move(row));
 }
 
 void decodeStatisticsPacket(NoC_DecoderContext* context, zelkor::EventList& events,
@@ -144,7 +144,10 @@ void decodeStatisticsPacket(NoC_DecoderContext* context, zelkor::EventList& even
   reportOverrun(context, cursor);
   const bool wide = static_cast<std::uint8_t>(field[IsCounterWidth16Field]) != 0;
 
-  std::string row = "Statistics packet; probeId = ";
+  std::string* text = beginPacketRow(context, events);
+  if (!text) return;
+  std::string& row = *text;
+  row += "Statistics packet; probeId = ";
   row += nameOf(description.probeNames(), field[StatProbeIdField]);
   row += wide ? "; counters values are on 16 bits" : "; counters values are on 8 bits";
 
@@ -171,7 +174,6 @@ void decodeStatisticsPacket(NoC_DecoderContext* context, zelkor::EventList& even
     appendHex(row, value);
   }
   if (counters == 0) row += "; no counters values found";
-  createInfoEventforPacket(context, events, std::move(row));
 }
 
 }  // namespace NOC

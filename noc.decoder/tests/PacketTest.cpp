@@ -3,7 +3,9 @@
 
 #include <functional>
 
+#include "noc.decoder/NoCLog.h"
 #include "noc.decoder/PacketTexts.h"
+#include "noc.decoder/tests/LogCapture.h"
 #include "noc.decoder/tests/NoCTestSupport.h"
 
 namespace NOC {
@@ -151,7 +153,18 @@ TEST(PacketTest, MissingDescriptionReadsEveryFieldAsZero) {
   auto decoder = makeDecoder(config, "NOC_A");
   TracePacket packet;
   zelkor::EventList events;
+  LogCapture decoderLines(decoderLog(), "ERROR");
+  LogCapture descriptionLines(descriptionLog(), "ERROR");
+  ::testing::internal::CaptureStdout();
   decoder->decode(bytesOf(packet.write()), events);
+  decoder->decode(bytesOf(packet.write()), events);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  // The description is looked for once per decoder, so its messages appear once.
+  EXPECT_EQ(decoderLines.count("ERROR: Config not created."), 1u);
+  EXPECT_EQ(descriptionLines.count("ERROR: A valid specification file for NoC could not be found."), 1u);
+  EXPECT_EQ(descriptionLines.count("ERROR: NoC Configuration file has wrong type, must be .xml."), 1u);
+  ASSERT_EQ(events.size(), 2u);
+  events.pop_back();
   EXPECT_EQ(texts(events),
             Texts{"I:NOC_A Trace packet; probeId = ; lockBit = 0x0; urgency = 0; initFlow = ; targFlow = ; "
                   "targSubRange = 0x0; seqId = 0x0; opcode = Read; status = Request; payload length = 0 bytes; "
