@@ -17,8 +17,9 @@ std::uint64_t masked(std::uint64_t value, unsigned width) {
 TEST(FieldCursorTest, RandomWidthsFromEveryStartBit) {
   std::mt19937_64 random(24);
   std::uniform_int_distribution<unsigned> widths(0, 64);
-  // A lead-in field of each length 0 to 63 puts the fields under test at every start bit, 62 and 63 included.
-  for (unsigned lead = 0; lead < 63; ++lead) {
+  // A lead-in field of each length 0 to 64 puts the first field under test at every start bit of a cell: 62 down
+  // to 0, just after a field that ended at bit 0, and one bit into the second cell.
+  for (unsigned lead = 0; lead <= 64; ++lead) {
     for (int round = 0; round < 20; ++round) {
       CellWriter writer;
       writer.put(0, lead);
