@@ -1,5 +1,6 @@
 #include "noc.decoder/NoC_Decoder.h"
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
