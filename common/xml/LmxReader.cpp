@@ -50,6 +50,7 @@ struct c_xml_reader::parser_state {
     bool fed_all = false;   // the terminating chunk was given to the parser
     bool root_closed = false;
     bool terminating = false;
+    int parser_code = 0;    // libxml2 code of the first error it reported
 
     static parser_state* from(void* ctx)
     {
@@ -188,6 +189,7 @@ void on_error(void* ctx, xmlErrorPtr error)
     State* st = State::from(ctx);
     if (!st || st->stopped || !error || error->level < XML_ERR_ERROR)
         return;
+    st->parser_code = error->code;
     st->push_error(map_parser_error(error->code, st->terminating));
 }
 
@@ -375,6 +377,11 @@ elmx_error c_xml_reader::get_value(std::string& value, whitespace mode)
     if (mode == whitespace::collapse)
         value = collapse(value);
     return ELMX_OK;
+}
+
+int c_xml_reader::parser_code() const
+{
+    return m_state->parser_code;
 }
 
 elmx_error c_xml_reader::handle_error(elmx_error code, const std::string& item_text)

@@ -64,6 +64,9 @@ public:
     // Records an error and returns the code to go on with (the code itself: every error ends the read).
     elmx_error handle_error(elmx_error code, const std::string& item_text);
     elmx_error last_error() const { return m_last_error; }
+    // libxml2's own code of the syntax error that ended the read (0 when the parser reported none), for bindings
+    // that tell some syntax errors apart.
+    int parser_code() const;
     const std::string& last_error_item() const { return m_last_error_item; }
 
     struct parser_state;  // parser and event queue (implementation)

@@ -12,6 +12,7 @@
 #include "pipeline/DecoderStack.h"
 #include "pipeline/ProgramOptions.h"
 #include "pipeline/PropertiesHolder.h"
+#include "noc.decoder/NOCZelkorDecoderBuilder.h"
 #include "stm/STMZelkorDecoderBuilder.h"
 #include "pipeline/TaskThreadPool.h"
 #include "pipeline/VXOVBoostTypedValue.h"
@@ -123,6 +124,7 @@ int main(int argc, char* argv[]) {
   auto properties = std::make_shared<vexaov::PropertiesHolder>();
   zelkor::DecoderStack stack = zelkor::buildDecoderStack(properties);
   // Builders are registered in the order ETMv4, NoC, STM, Nexus; only the STM one exists so far.
+  stack.decoders->registerBuilder(std::make_shared<zelkor::NOCZelkorDecoderBuilder>(properties));
   auto stmBuilder = std::make_shared<zelkor::STMZelkorDecoderBuilder>(properties);
   stack.decoders->registerBuilder(stmBuilder);
 
