@@ -9,6 +9,7 @@
 
 #include "common/Log.h"
 #include "common/Version.h"
+#include "nexus.parser/ZelkorNexusParserLayer.h"
 #include "pipeline/DecoderStack.h"
 #include "pipeline/ProgramOptions.h"
 #include "pipeline/PropertiesHolder.h"
@@ -121,7 +122,9 @@ int main(int argc, char* argv[]) {
   if (!toFile) vexaov::Log::setStandardErrorForAll(true);
 
   auto properties = std::make_shared<vexaov::PropertiesHolder>();
-  zelkor::DecoderStack stack = zelkor::buildDecoderStack(properties);
+  zelkor::DecoderStack stack = zelkor::buildDecoderStack(properties, [](std::shared_ptr<zelkor::IZelkor> inner) {
+    return std::make_shared<zelkor::ZelkorNexusParserLayer>(std::move(inner));
+  });
   // Builders are registered in the order ETMv4, NoC, STM, Nexus; only the STM one exists so far.
   auto stmBuilder = std::make_shared<zelkor::STMZelkorDecoderBuilder>(properties);
   stack.decoders->registerBuilder(stmBuilder);
