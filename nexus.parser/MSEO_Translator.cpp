@@ -31,31 +31,37 @@ MSEO_Translator::MSEO_Translator(unsigned fillerMdo) : m_FillerMdo(fillerMdo & 0
 }
 
 void MSEO_Translator::appendMdo(unsigned mdo) {
-  const unsigned size = m_Packet.size();
-  if (size + 6 <= 64) {
-    // Within the low word no overflow words are needed, not even for a moment.
-    m_Packet = Packet(size + 6, m_Packet.lowWord() | (std::uint64_t(mdo & 0x3F) << size));
+  mdo &= 0x3F;
+  if (m_Bits + 6 <= 64) {
+    m_Low |= std::uint64_t(mdo) << m_Bits;
   } else {
-    m_Packet.append32(mdo & 0x3F);
-    m_Packet.resize(size + 6);
+    if (m_Bits <= 64) m_Packet = Packet(m_Bits, m_Low);
+    m_Packet.append32(mdo);
+    m_Packet.resize(m_Bits + 6);
   }
+  m_Bits += 6;
   ++m_MessageBytes;
 }
 
 void MSEO_Translator::closeField() {
-  if (m_Message.empty()) m_Message.reserve(2);
-  m_Message.push_back(std::move(m_Packet));
+  if (m_Bits <= 64) m_Message.emplace_back(m_Bits, m_Low);
+  else m_Message.push_back(std::move(m_Packet));
   m_Packet = Packet();
+  m_Low = 0;
+  m_Bits = 0;
 }
 
 void MSEO_Translator::closeMessage() {
-  m_Output->push_back(std::move(m_Message));
-  m_Message = PacketList();
+  m_Sink->onMessage(m_Message);
+  // The packet storage is kept for the next message.
+  m_Message.clear();
   m_MessageBytes = 0;
 }
 
 void MSEO_Translator::clearMessage() {
   m_Packet = Packet();
+  m_Low = 0;
+  m_Bits = 0;
   m_Message.clear();
   m_MessageBytes = 0;
 }
@@ -63,16 +69,36 @@ void MSEO_Translator::clearMessage() {
 // The partial message is dropped and a one-packet filler message marks the place.
 void MSEO_Translator::breakOff() {
   clearMessage();
-  m_Packet = Packet(6, m_FillerMdo);
+  m_Low = m_FillerMdo;
+  m_Bits = 6;
   closeField();
   closeMessage();
   m_Current = &m_Idle;
 }
 
+namespace {
+
+// Appends each message to a list of messages.
+class ListSink : public MessageSink {
+ public:
+  explicit ListSink(PacketMessages& output) : m_Output(output) {}
+  void onMessage(const PacketList& packets) override { m_Output.push_back(packets); }
+
+ private:
+  PacketMessages& m_Output;
+};
+
+}  // namespace
+
 void MSEO_Translator::translate(const std::uint8_t* first, const std::uint8_t* end, PacketMessages& output) {
-  m_Output = &output;
   const std::size_t length = static_cast<std::size_t>(end - first);
   if (length > 100 && output.capacity() < output.size() + length / 4) output.reserve(output.size() + length / 4);
+  ListSink sink(output);
+  translate(first, end, sink);
+}
+
+void MSEO_Translator::translate(const std::uint8_t* first, const std::uint8_t* end, MessageSink& sink) {
+  m_Sink = &sink;
   if (!m_Current) {
     clearMessage();
     if (first == end) return;

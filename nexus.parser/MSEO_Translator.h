@@ -14,12 +14,23 @@ using Packet = vexaov::FixedBitset;
 using PacketList = std::vector<Packet>;
 using PacketMessages = std::vector<PacketList>;
 
+// Receives each completed message, its packets in arrival order; the list is valid only during the call.
+class MessageSink {
+ public:
+  virtual void onMessage(const PacketList& packets) = 0;
+
+ protected:
+  ~MessageSink() = default;
+};
+
 class NexusEncapTranslator {
  public:
   virtual ~NexusEncapTranslator() = default;
   // Appends every message the bytes complete to `output`, each as its packets in arrival order; keeps the
   // unfinished message for the next call.
   virtual void translate(const std::uint8_t* first, const std::uint8_t* end, PacketMessages& output) = 0;
+  // The same, handing each completed message to `sink` without copying its packets into an output list.
+  virtual void translate(const std::uint8_t* first, const std::uint8_t* end, MessageSink& sink) = 0;
   // Forgets all partial work.
   virtual void reset() = 0;
 };
@@ -93,6 +104,7 @@ class MSEO_Translator : public NexusEncapTranslator {
   MSEO_Translator& operator=(const MSEO_Translator&) = delete;
 
   void translate(const std::uint8_t* first, const std::uint8_t* end, PacketMessages& output) override;
+  void translate(const std::uint8_t* first, const std::uint8_t* end, MessageSink& sink) override;
   void reset() override;
 
   // The state of the last byte handled; nullptr before the first byte and after reset.
@@ -114,9 +126,12 @@ class MSEO_Translator : public NexusEncapTranslator {
   Idle m_Idle{*this};
   Normal m_Normal{*this};
   End_Packet m_EndPacket{*this};
+  // The packet being assembled: in a plain word while it fits in 64 bits, then in m_Packet.
+  std::uint64_t m_Low = 0;
+  unsigned m_Bits = 0;
   Packet m_Packet;
   PacketList m_Message;
-  PacketMessages* m_Output = nullptr;
+  MessageSink* m_Sink = nullptr;
   // Bytes taken into the message being assembled, and whether the rest of an overlong message is being dropped.
   std::size_t m_MessageBytes = 0;
   bool m_Discarding = false;

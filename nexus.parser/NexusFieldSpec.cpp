@@ -55,6 +55,7 @@ SourceTable buildSourceTable(const nexus_field_spec::c_NexusSources& document) {
       const nexus_field_spec::c_NexusMessageType& message = source.get_NexusMessage(m);
       if (message.get_TCODE() >= 64) continue;
       MsgSpec spec;
+      spec.tcode = message.get_TCODE();
       spec.sourceMask = source.isset_SourceMask() ? source.get_SourceMask() : 0;
       spec.name = message.get_MessageName();
       spec.fields.reserve(message.size_FieldSpecs());
@@ -64,6 +65,7 @@ SourceTable buildSourceTable(const nexus_field_spec::c_NexusSources& document) {
         rules.reserve(field.size_ConditionalSize());
         for (std::size_t r = 0; r < field.size_ConditionalSize(); ++r)
           rules.push_back(ConditionalSize::fromXml(field.get_ConditionalSize(r)));
+        if (f < 64 && field.get_Name() == "SRC") spec.sourceFields |= std::uint64_t(1) << f;
         spec.fields.push_back(std::make_shared<XmlFieldSpec>(field.get_PacketBoundary(), field.get_FixedLength(),
                                                              field.get_Size(), field.get_Name(), std::move(rules)));
       }

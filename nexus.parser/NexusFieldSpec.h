@@ -19,6 +19,8 @@ class FixedBitset;
 
 namespace Nexus {
 
+using NexusTCode = std::uint8_t;
+
 // A size rule: when the extracted field FieldIndex equals FieldValueEquals the field is Size bits wide; nested
 // rules refine that result.
 struct ConditionalSize {
@@ -67,12 +69,13 @@ class XmlFieldSpec : public FieldSpec {
   std::vector<ConditionalSize> m_Rules;
 };
 
-using NexusTCode = std::uint8_t;
-
 struct MsgSpec {
+  NexusTCode tcode = 0;
   std::uint32_t sourceMask = 0;
   std::string name;
   std::vector<std::shared_ptr<FieldSpec>> fields;
+  // Bit i set when field i is named "SRC" (fields from 64 on are compared by name).
+  std::uint64_t sourceFields = 0;
 };
 
 using TCodeTable = std::map<NexusTCode, MsgSpec>;

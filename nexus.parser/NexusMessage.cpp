@@ -11,6 +11,8 @@ namespace {
 Log s_Log("vexa.ov.nexus.common");
 
 const FixedBitset kNoField;
+const std::vector<std::string> kNoNames;
+const std::string kNoName;
 
 // Bits `first` to `first + width - 1` of the first packet (the packet is at least 64 bits in its low word).
 std::uint32_t rawBits(const FixedBitset& packet, unsigned first, unsigned width) {
@@ -19,11 +21,16 @@ std::uint32_t rawBits(const FixedBitset& packet, unsigned first, unsigned width)
 
 }  // namespace
 
+const std::vector<std::string>& NexusMessage::fieldNames() const { return m_Layout ? m_Layout->fieldNames : kNoNames; }
+
+const std::string& NexusMessage::name() const { return m_Layout ? m_Layout->name : kNoName; }
+
 const FixedBitset* NexusMessage::findFieldByName(const std::string& name, unsigned expectedIndex) const {
-  if (!m_Parsed || name.empty() || m_FieldNames.size() != m_Fields.size()) return nullptr;
-  if (expectedIndex < m_Fields.size() && m_FieldNames[expectedIndex] == name) return &m_Fields[expectedIndex];
-  for (std::size_t i = 0; i < m_FieldNames.size(); ++i) {
-    if (m_FieldNames[i] != name) continue;
+  const std::vector<std::string>& names = fieldNames();
+  if (!m_Parsed || name.empty() || names.size() != m_Fields.size()) return nullptr;
+  if (expectedIndex < m_Fields.size() && names[expectedIndex] == name) return &m_Fields[expectedIndex];
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] != name) continue;
     if (s_Log.isEnabled(logWARNING)) {
       s_Log.Get("Field name \"" + name + "\" found at idx " + std::to_string(i) + " instead of " +
                     std::to_string(expectedIndex),
@@ -41,8 +48,9 @@ const FixedBitset& NexusMessage::getFieldByName(const std::string& name, unsigne
 
 int NexusMessage::getSrcId() const {
   if (m_Parsed) {
-    for (std::size_t i = 0; i < m_FieldNames.size() && i < m_Fields.size(); ++i)
-      if (m_FieldNames[i] == "SRC") return static_cast<int>(m_Fields[i].to_ulong());
+    const std::vector<std::string>& names = fieldNames();
+    for (std::size_t i = 0; i < names.size() && i < m_Fields.size(); ++i)
+      if (names[i] == "SRC") return static_cast<int>(m_Fields[i].to_ulong());
     return static_cast<int>(m_EncoderSourceId);
   }
   if (m_Fields.empty()) return -1;
@@ -56,18 +64,19 @@ unsigned NexusMessage::getTCode() const {
 }
 
 std::uint64_t NexusMessage::getTimestamp() const {
-  if (!m_Parsed || m_Fields.size() <= 2 || m_FieldNames.size() != m_Fields.size() || m_FieldNames.back() != "TSTAMP")
-    return 0;
+  const std::vector<std::string>& names = fieldNames();
+  if (!m_Parsed || m_Fields.size() <= 2 || names.size() != m_Fields.size() || names.back() != "TSTAMP") return 0;
   return m_Fields.back().lowWord();
 }
 
 void NexusMessage::print(std::ostream& out, std::uint64_t& index, bool header) const {
-  if (header) out << "Message " << index << ": " << (m_Parsed ? m_Name : std::string("unknown")) << '\n';
+  if (header) out << "Message " << index << ": " << (m_Parsed ? name() : std::string("unknown")) << '\n';
   char text[24];
+  const std::vector<std::string>& names = fieldNames();
   for (std::size_t i = 0; i < m_Fields.size(); ++i) {
     const FixedBitset& field = m_Fields[i];
     const unsigned size = field.size();
-    out << (m_Parsed && i < m_FieldNames.size() ? m_FieldNames[i] : std::string("unknown")) << ", len = " << size
+    out << (m_Parsed && i < names.size() ? names[i] : std::string("unknown")) << ", len = " << size
         << ", data = 0x";
     if (size <= 32) {
       const std::uint32_t value = static_cast<std::uint32_t>(field.lowWord());

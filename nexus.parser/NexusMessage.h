@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,8 +20,7 @@ class NexusMessage {
   NexusMessage(std::string name, std::vector<std::string> fieldNames, std::vector<FixedBitset> fields,
                std::uint32_t encoderSourceId = 0)
       : m_Fields(std::move(fields)),
-        m_Name(std::move(name)),
-        m_FieldNames(std::move(fieldNames)),
+        m_Layout(std::make_shared<const Layout>(Layout{std::move(name), std::move(fieldNames)})),
         m_Parsed(true),
         m_EncoderSourceId(encoderSourceId) {}
 
@@ -43,16 +43,22 @@ class NexusMessage {
   void print(std::ostream& out, std::uint64_t& index, bool header) const;
 
   const std::vector<FixedBitset>& fields() const { return m_Fields; }
-  const std::vector<std::string>& fieldNames() const { return m_FieldNames; }
-  const std::string& name() const { return m_Name; }
+  const std::vector<std::string>& fieldNames() const;
+  const std::string& name() const;
   const std::string& error() const { return m_Error; }
 
  private:
   friend class NexusParser;
 
+  // The message name and the field names, shared by all messages of one description entry that hold the same
+  // fields; empty when the message has neither.
+  struct Layout {
+    std::string name;
+    std::vector<std::string> fieldNames;
+  };
+
   std::vector<FixedBitset> m_Fields;
-  std::string m_Name;
-  std::vector<std::string> m_FieldNames;
+  std::shared_ptr<const Layout> m_Layout;
   bool m_Parsed = false;
   std::string m_Error;
   // Source id of a parsed message that carries no "SRC" field: the source's trace encoder id.

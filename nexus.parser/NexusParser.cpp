@@ -89,26 +89,27 @@ int NexusParser::parseMessages(const std::uint8_t* data, std::uint32_t length, u
       std::swap(m_Prepared[i + 1], m_Prepared[i + 2]);
     }
   }
-  m_Completed.clear();
-  m_Translator->translate(m_Prepared.data(), m_Prepared.data() + whole, m_Completed);
-  messages.reserve(messages.size() + m_Completed.size());
-  for (const Nexus::PacketList& packets : m_Completed) {
-    auto message = std::make_shared<NexusMessage>();
-    try {
-      split(packets, *message, inhibitSourceId, encoderSourceId);
-      message->m_Parsed = true;
-    } catch (const std::exception& e) {
-      // Only this message stays unsplit: its packets stand in for its fields.
-      message->m_Parsed = false;
-      message->m_Fields = packets;
-      message->m_FieldNames.clear();
-      message->m_Name.clear();
-      message->m_Error = e.what();
-    }
-    messages.push_back(std::move(message));
-  }
-  m_Completed.clear();
+  m_Output = &messages;
+  m_InhibitSourceId = inhibitSourceId;
+  m_EncoderSourceId = encoderSourceId;
+  m_Translator->translate(m_Prepared.data(), m_Prepared.data() + whole, static_cast<Nexus::MessageSink&>(*this));
+  m_Output = nullptr;
   return 0;
+}
+
+void NexusParser::onMessage(const Nexus::PacketList& packets) {
+  auto message = std::make_shared<NexusMessage>();
+  try {
+    split(packets, *message, m_InhibitSourceId, m_EncoderSourceId);
+    message->m_Parsed = true;
+  } catch (const std::exception& e) {
+    // Only this message stays unsplit: its packets stand in for its fields.
+    message->m_Parsed = false;
+    message->m_Fields = packets;
+    message->m_Layout.reset();
+    message->m_Error = e.what();
+  }
+  m_Output->push_back(std::move(message));
 }
 
 void NexusParser::reset() {
@@ -156,30 +157,37 @@ void NexusParser::split(const Nexus::PacketList& packets, NexusMessage& message,
       s_Log.Get("Error: Unknown tcode 0x" + hexText(tcode) + " - can't identify the message structure specifications.",
                 logERROR);
     }
+    static const auto tcodeOnly =
+        std::make_shared<const NexusMessage::Layout>(NexusMessage::Layout{std::string(), {"TCODE"}});
     message.m_Fields.emplace_back(6, tcode);
-    message.m_FieldNames.emplace_back("TCODE");
+    message.m_Layout = tcodeOnly;
     return;
   }
 
   const Nexus::MsgSpec& msgSpec = spec->second;
-  message.m_Name = msgSpec.name;
   message.m_Fields.reserve(msgSpec.fields.size());
-  message.m_FieldNames.reserve(msgSpec.fields.size());
   FixedBitset current = packets.at(0);
   std::size_t packetIndex = 0;
-  for (const auto& field : msgSpec.fields) {
-    const std::uint32_t size = field->getSize(&message);
+  std::uint64_t included = 0;
+  std::vector<std::string> longNames;  // only for descriptions of more than 64 fields
+  const bool manyFields = msgSpec.fields.size() > 64;
+  for (std::size_t f = 0; f < msgSpec.fields.size(); ++f) {
+    const Nexus::FieldSpec& field = *msgSpec.fields[f];
+    const std::uint32_t size = field.getSize(&message);
     if (size == 0) continue;
-    if (inhibitSourceId && field->getName() == "SRC") continue;
-    message.m_FieldNames.push_back(field->getName());
+    if (inhibitSourceId &&
+        (f < 64 ? ((msgSpec.sourceFields >> f) & 1u) != 0 : field.getName() == "SRC"))
+      continue;
+    if (manyFields) longNames.push_back(field.getName());
+    else included |= std::uint64_t(1) << f;
 
     const unsigned left = current.size();
     FixedBitset value;
     if (size == Nexus::kRestOfPacket) {
-      value = current;
-      current.resize(0);
+      value = std::move(current);
+      current = FixedBitset();
     } else {
-      if (field->isFixedLength() && left < size) {
+      if (field.isFixedLength() && left < size) {
         throw Exception(__FILE__, __LINE__,
                         "Error: Invalid Nexus packet - not enough data in this packet for the current field. bits 0x" +
                             hexText(left) + " expected field size 0x" + hexText(size));
@@ -188,15 +196,34 @@ void NexusParser::split(const Nexus::PacketList& packets, NexusMessage& message,
       current >>= size;
       current.resize(size < left ? left - size : 0);
     }
-    if (field->isPacketBoundary(sourceId)) {
-      if (++packetIndex >= packets.size()) {
-        message.m_Fields.push_back(std::move(value));
-        return;
-      }
-      current = packets[packetIndex];
+    bool last = false;
+    if (field.isPacketBoundary(sourceId)) {
+      if (++packetIndex >= packets.size()) last = true;
+      else current = packets[packetIndex];
     }
     message.m_Fields.push_back(std::move(value));
+    if (last) break;
   }
+  message.m_Layout = manyFields ? std::make_shared<const NexusMessage::Layout>(
+                                      NexusMessage::Layout{msgSpec.name, std::move(longNames)})
+                                : layoutOf(msgSpec, included);
+}
+
+std::shared_ptr<const NexusMessage::Layout> NexusParser::layoutOf(const Nexus::MsgSpec& spec,
+                                                                  std::uint64_t included) {
+  const NamesKey key{&spec, included};
+  const unsigned tcode = spec.tcode & 63u;
+  if (m_Recent[tcode].key == key) return m_Recent[tcode].layout;
+  auto& layout = m_Layouts[key];
+  m_Recent[tcode].key = key;
+  if (!layout) {
+    NexusMessage::Layout made{spec.name, {}};
+    for (std::size_t f = 0; f < spec.fields.size() && f < 64; ++f)
+      if ((included >> f) & 1u) made.fieldNames.push_back(spec.fields[f]->getName());
+    layout = std::make_shared<const NexusMessage::Layout>(std::move(made));
+  }
+  m_Recent[tcode].layout = layout;
+  return layout;
 }
 
 }  // namespace vexaov

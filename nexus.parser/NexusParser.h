@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/Plugin.h"
@@ -17,7 +18,7 @@ using NexusMessageList = std::vector<std::shared_ptr<NexusMessage>>;
 // Turns the bytes of one Nexus trace source into messages split into named fields by the message description.
 // Carries up to three bytes between calls (the stream is taken in 32-bit words) and the translator's unfinished
 // message; a message that straddles calls is split in the call that completes it.
-class NexusParser : public Plugin {
+class NexusParser : public Plugin, private Nexus::MessageSink {
  public:
   // Reads the description at `descriptionPath` (may be null); on any error the source table stays empty and every
   // message comes out unparsed.
@@ -44,8 +45,12 @@ class NexusParser : public Plugin {
   const std::string& processorFamily() const { return m_ProcessorFamily; }
 
  private:
+  void onMessage(const Nexus::PacketList& packets) override;
   void split(const Nexus::PacketList& packets, NexusMessage& message, bool inhibitSourceId,
              std::uint32_t encoderSourceId);
+  // The message name and the names of the fields of `spec` whose bits are set in `included` (the first 64
+  // fields), made once per combination.
+  std::shared_ptr<const NexusMessage::Layout> layoutOf(const Nexus::MsgSpec& spec, std::uint64_t included);
   const Nexus::TCodeTable* chooseSource(unsigned tcode, std::uint32_t sourceId) const;
 
   std::vector<std::uint8_t> m_Carry;
@@ -54,9 +59,29 @@ class NexusParser : public Plugin {
   std::string m_ProcessorFamily;
   Nexus::SourceTable m_Sources;
   int m_DescriptionStatus = 1;
-  // Reused between calls: the bytes handed to the translator and the messages it completes.
+  // Reused between calls: the bytes handed to the translator.
   std::vector<std::uint8_t> m_Prepared;
-  Nexus::PacketMessages m_Completed;
+  // The call in progress: where completed messages go and the source settings they are split with.
+  NexusMessageList* m_Output = nullptr;
+  bool m_InhibitSourceId = false;
+  std::uint32_t m_EncoderSourceId = 0;
+  struct NamesKey {
+    const Nexus::MsgSpec* spec;
+    std::uint64_t included;
+    bool operator==(const NamesKey& other) const { return spec == other.spec && included == other.included; }
+  };
+  struct NamesKeyHash {
+    std::size_t operator()(const NamesKey& key) const {
+      return std::hash<const void*>()(key.spec) ^ (key.included * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<NamesKey, std::shared_ptr<const NexusMessage::Layout>, NamesKeyHash> m_Layouts;
+  // The layout used last for each TCODE: most messages of one type hold the same fields.
+  struct RecentLayout {
+    NamesKey key{nullptr, 0};
+    std::shared_ptr<const NexusMessage::Layout> layout;
+  };
+  RecentLayout m_Recent[64];
   // TCODEs whose missing description was already reported.
   std::bitset<64> m_ReportedTCodes;
 };
