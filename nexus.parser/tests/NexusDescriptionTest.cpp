@@ -1,6 +1,7 @@
 // Reading the message description and building the specification table from it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -104,6 +105,12 @@ TEST(DescriptionFileTest, NTraceDescriptionReads) {
   EXPECT_EQ(doc.get_NexusSource(0).get_SourceId(), 4294967295u);
   EXPECT_FALSE(doc.get_NexusSource(0).isset_SourceMask());
   EXPECT_EQ(doc.get_NexusSource(0).size_NexusMessage(), 12u);
+}
+
+// An independent XML reader accepts the test description too.
+TEST(DescriptionFileTest, XmllintAcceptsTheNTraceDescription) {
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+  EXPECT_EQ(std::system(("xmllint --noout '" + nexus_test::ntraceDescription() + "'").c_str()), 0);
 }
 
 TEST(DescriptionFileTest, TextKeepsWhiteSpaceAndNumbersAreTrimmed) {

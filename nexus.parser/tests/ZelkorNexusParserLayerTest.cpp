@@ -282,6 +282,37 @@ TEST(NexusParserLayerTest, FallbackFolderDescriptionIsUsedAndRememberedPerArchit
   EXPECT_NE(err.find("ERROR: Unsupported architecture."), std::string::npos);
 }
 
+// Timestamps wider than 32 bits, and going backwards, neither stop the entry search nor keep the bytes pending.
+TEST(NexusParserLayerTest, EntrySearchReadsWideTimestampsAndAlwaysEntersTheStream) {
+  nexus_test::TestFolder descriptions;
+  const std::string description = descriptions.write(
+      "status.xml",
+      "<NexusSources><Version>1</Version><NexusSource><SourceId>4294967295</SourceId><SourceName>S</SourceName>"
+      "<NexusMessage><MessageName>DebugStatus</MessageName><TCODE>0</TCODE>"
+      "<FieldSpecs><Name>TCODE</Name><Size>6</Size><FixedLength>true</FixedLength><PacketBoundary>false"
+      "</PacketBoundary></FieldSpecs>"
+      "<FieldSpecs><Name>STATUS</Name><Size>4294967295</Size><FixedLength>false</FixedLength><PacketBoundary>true"
+      "</PacketBoundary></FieldSpecs>"
+      "<FieldSpecs><Name>TSTAMP</Name><Size>4294967295</Size><FixedLength>false</FixedLength><PacketBoundary>true"
+      "</PacketBoundary></FieldSpecs></NexusMessage></NexusSource></NexusSources>");
+  LayerFixture f({{kNexusId, "QUOR-V", true}}, description);
+  ByteVector bytes;
+  const std::uint64_t stamps[] = {0x300000000ull, 0x200000000ull, 0x100000000ull, 0x80000000ull};
+  for (std::uint64_t stamp : stamps) nexus_test::writeMessage(bytes, {{0 | (1u << 6), 12}, {stamp, 42}});
+  nexus_test::padToWords(bytes);
+  ASSERT_GE(bytes.size(), ZelkorNexusParserLayer::kSyncMinimumBytes);
+  MessageList messages;
+  std::string err;
+  ASSERT_EQ(f.parse(kNexusId, bytes, messages, &err), 0);
+  EXPECT_EQ(err, "");
+  ASSERT_EQ(messages.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(messages[i]->getTimestamp(), stamps[i]);
+  // Entered: the next bytes are parsed at once.
+  messages.clear();
+  ASSERT_EQ(f.parse(kNexusId, bytes, messages), 0);
+  EXPECT_EQ(messages.size(), 4u);
+}
+
 TEST(NexusParserLayerTest, DescriptionFileNames) {
   EXPECT_EQ(ZelkorNexusParserLayer::descriptionFileName(NexusTqpu, "/d"), "/d/nexus_tqpu.xml");
   EXPECT_EQ(ZelkorNexusParserLayer::descriptionFileName(NexusMc, "/d"), "/d/nexus_mc.xml");
