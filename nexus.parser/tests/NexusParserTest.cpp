@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Configuration.h"
 #include "nexus.parser/NexusParser.h"
 #include "nexus.parser/tests/NexusStreamWriter.h"
 #include "nexus.parser/tests/TestFolder.h"
@@ -350,5 +351,60 @@ TEST(NexusMessageTest, DumpOfNarrowWideAndVeryWideFields) {
   m.print(noHeader, index, false);
   EXPECT_EQ(noHeader.str().substr(0, 3), "B8,");
 }
+
+}  // namespace
+
+namespace {
+
+struct ConfigCase {
+  const char* label;
+  std::string blocks;  // top-level configuration blocks
+  std::string log;     // the one error line expected, empty for none
+  std::string version;
+  std::string family;
+};
+
+std::string stringAttribute(const std::string& name, const std::string& value) {
+  return "<StringAttribute><Name>" + name + "</Name><DefaultValue>" + value + "</DefaultValue></StringAttribute>";
+}
+
+class ParserConfigTest : public ::testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ParserConfigTest, ReadsTraceVersionAndProcessorFamily) {
+  const ConfigCase& c = GetParam();
+  nexus_test::TestFolder folder;
+  const std::string path = folder.write(
+      "config.xml", "<VEXAOV><Configuration><Name>C</Name><Version>1.0</Version>" + c.blocks + "</Configuration></VEXAOV>");
+  auto configuration = vexaov::Plugin::loadConfigFromXml(path);
+  ASSERT_TRUE(configuration);
+  NexusParser parser(nullptr);
+  testing::internal::CaptureStdout();
+  parser.setConfig(configuration);
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(parser.getConfig(), configuration);
+  if (c.log.empty()) {
+    EXPECT_EQ(log, "");
+  } else {
+    EXPECT_NE(log.find("[vexa.ov.nexus.parser] ERROR: " + c.log + "\n"), std::string::npos) << log;
+  }
+  EXPECT_EQ(parser.traceVersion(), c.version);
+  EXPECT_EQ(parser.processorFamily(), c.family);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, ParserConfigTest,
+    ::testing::Values(
+        ConfigCase{"noBlock", "<ConfigBlock><Name>Other</Name></ConfigBlock>",
+                   "[applyConfig]: missing General config block", "", ""},
+        ConfigCase{"noVersion", "<ConfigBlock><Name>General config</Name>" + stringAttribute("Processor Family", "RV") +
+                                    "</ConfigBlock>",
+                   "[applyConfig]: missing 'Nexus Trace Version' attr", "", ""},
+        ConfigCase{"noFamily", "<ConfigBlock><Name>General config</Name>" + stringAttribute("Nexus Trace Version", "2") +
+                                   "</ConfigBlock>",
+                   "[applyConfig]: missing 'Processor Family' attr", "2", ""},
+        ConfigCase{"both", "<ConfigBlock><Name>General config</Name>" + stringAttribute("Nexus Trace Version", "2") +
+                               stringAttribute("Processor Family", "RV") + "</ConfigBlock>",
+                   "", "2", "RV"}),
+    [](const ::testing::TestParamInfo<ConfigCase>& info) { return info.param.label; });
 
 }  // namespace
