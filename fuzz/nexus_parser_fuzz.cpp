@@ -38,11 +38,12 @@ std::string rulesDescriptionPath() {
   return path;
 }
 
-void check(const vexaov::NexusMessage& message) {
+// `exactFields`: every fixed field of the description is fixed-length, so a parsed message's fields hold no more
+// bits than its packets.
+void check(const vexaov::NexusMessage& message, bool exactFields) {
   std::uint64_t bits = 0;
   for (const auto& field : message.fields()) bits += field.size();
-  // A parsed message may hold padded fixed fields; its packets never exceed the cap.
-  if (!message.isParsed() && bits > 6 * Nexus::MSEO_Translator::kMaxMessageBytes) std::abort();
+  if ((exactFields || !message.isParsed()) && bits > 6 * Nexus::MSEO_Translator::kMaxMessageBytes) std::abort();
   (void)message.getTCode();
   (void)message.getTimestamp();
   (void)message.findFieldByName("TSTAMP", 0xFFFFFFFFu);
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static vexaov::NexusParser ntrace(KT9_SOURCE_DIR "/nexus.parser/tests/data/ntrace_messages.xml");
   static vexaov::NexusParser rules(rulesDescriptionPath().c_str());
   FuzzedDataProvider input(data, size);
-  vexaov::NexusParser& parser = input.ConsumeBool() ? ntrace : rules;
+  const bool useNTrace = input.ConsumeBool();
+  vexaov::NexusParser& parser = useNTrace ? ntrace : rules;
   parser.reset();
   const unsigned flags = input.ConsumeIntegral<std::uint8_t>();
   bool inhibit = input.ConsumeBool();
@@ -75,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = input.ConsumeIntegralInRange<std::size_t>(0, 2048);
     const std::vector<std::uint8_t> bytes = input.ConsumeBytes<std::uint8_t>(piece);
     parser.parseMessages(bytes.data(), static_cast<std::uint32_t>(bytes.size()), flags, messages, inhibit, encoderId);
-    for (const auto& m : messages) check(*m);
+    for (const auto& m : messages) check(*m, useNTrace);
     messages.clear();
   }
   return 0;
