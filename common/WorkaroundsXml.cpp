@@ -21,15 +21,6 @@ const lmx::c_big_int& int32Max() {
   return value;
 }
 
-// Reads the required leaf `name` when it is the current item, then moves on; 21 naming it when it is not.
-template <class Read>
-lmx::elmx_error readRequired(lmx::c_xml_reader& reader, const char* name, Read read) {
-  if (!reader.at_start(name)) return reader.handle_error(lmx::ELMX_MANDATORY_ELEMENT_MISSING, name);
-  lmx::elmx_error error = read();
-  if (error != lmx::ELMX_OK) return error;
-  return reader.next_item();
-}
-
 const lmx::c_alternative* documentAlternatives() {
   static const lmx::c_alternative table[3] = {
       lmx::alternative_of<c_Workaround>("Workaround"),
@@ -73,25 +64,25 @@ void c_Workaround::swap(c_Workaround& other) {
 lmx::elmx_error c_Workaround::unmarshal(lmx::c_xml_reader& reader, const char* name) {
   return lmx::read_element(reader, name, false, [&]() -> lmx::elmx_error {
     std::string text;
-    lmx::elmx_error error = readRequired(reader, "Id", [&] {
+    lmx::elmx_error error = lmx::read_required(reader, "Id", [&] {
       lmx::elmx_error e = lmx::read_integer(reader, uint32Min(), uint32Max(), text);
       if (e == lmx::ELMX_OK) set_Id(static_cast<std::uint32_t>(lmx::integer_to_uint64(text)));
       return e;
     });
     if (error != lmx::ELMX_OK) return error;
-    error = readRequired(reader, "State", [&] {
+    error = lmx::read_required(reader, "State", [&] {
       lmx::elmx_error e = lmx::read_integer(reader, int32Min(), int32Max(), text);
       if (e == lmx::ELMX_OK) set_State(static_cast<std::int32_t>(lmx::integer_to_int64(text)));
       return e;
     });
     if (error != lmx::ELMX_OK) return error;
-    error = readRequired(reader, "Priority", [&] {
+    error = lmx::read_required(reader, "Priority", [&] {
       lmx::elmx_error e = lmx::read_integer(reader, int32Min(), int32Max(), text);
       if (e == lmx::ELMX_OK) set_Priority(static_cast<std::int32_t>(lmx::integer_to_int64(text)));
       return e;
     });
     if (error != lmx::ELMX_OK) return error;
-    return readRequired(reader, "SocName", [&] {
+    return lmx::read_required(reader, "SocName", [&] {
       lmx::elmx_error e = lmx::read_text(reader, text);
       if (e == lmx::ELMX_OK) set_SocName(text);
       return e;
@@ -168,7 +159,7 @@ void c_WorkaroundsRegistry::swap(c_WorkaroundsRegistry& other) {
 
 lmx::elmx_error c_WorkaroundsRegistry::unmarshal(lmx::c_xml_reader& reader, const char* name) {
   return lmx::read_element(reader, name, false, [&]() -> lmx::elmx_error {
-    lmx::elmx_error error = readRequired(reader, "Version", [&] {
+    lmx::elmx_error error = lmx::read_required(reader, "Version", [&] {
       std::string text;
       lmx::elmx_error e = lmx::read_text(reader, text);
       if (e == lmx::ELMX_OK) set_Version(text);

@@ -44,13 +44,16 @@ for t in "${targets[@]}"; do
   rate=$(sed -n 's/^stat::average_exec_per_sec: *\([0-9]*\)/\1/p' "$log" | tail -n 1)
   added=$(sed -n 's/^stat::new_units_added: *\([0-9]*\)/\1/p' "$log" | tail -n 1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
-  found=$(find "$findings" -type f | wc -l)
+  # crash-, leak-, timeout- and oom- inputs are findings; slow-unit- inputs (slow once, often only because the
+  # machine was busy) are listed apart.
+  found=$(find "$findings" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$findings" -type f -name 'slow-unit-*' | wc -l)
   if [ "$rc" -ne 0 ] || [ "$found" -gt 0 ]; then
     failed=1
     tail -n 40 "$log"
   fi
-  summary+=("$(printf '%-24s executions %10s  exec/s %7s  coverage %6s  new inputs %6s  findings %s' \
-    "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${added:-?}" "$found")")
+  summary+=("$(printf '%-24s executions %10s  exec/s %7s  coverage %6s  new inputs %6s  findings %s  slow %s' \
+    "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${added:-?}" "$found" "$slow")")
 done
 
 echo

@@ -227,14 +227,16 @@ private:
     void* m_ptr = nullptr;
 };
 
-// The element-reading procedure for the element whose start tag is current: attributes (39), emptiness (32
-// unless `may_be_empty`), the body, then the element's own end tag (10). `body` is called on the first item
-// inside and must leave the reader on the first item it does not take.
-template <class Body>
-elmx_error read_element(c_xml_reader& r, const char* name, bool may_be_empty, Body&& body)
+// The element-reading procedure for the element whose start tag is current: attributes (39 for one that is
+// neither an xsi attribute nor taken by `take_attribute`), emptiness (32 unless `may_be_empty`), the body, then
+// the element's own end tag (10). `take_attribute(a)` returns true for an attribute the element declares.
+// `body` is called on the first item inside and must leave the reader on the first item it does not take.
+template <class TakeAttribute, class Body>
+elmx_error read_element_with_attributes(c_xml_reader& r, const char* name, bool may_be_empty,
+                                        TakeAttribute&& take_attribute, Body&& body)
 {
     for (const c_xml_reader::attribute& a : r.attributes())
-        if (!c_xml_reader::is_xsi_attribute(a))
+        if (!c_xml_reader::is_xsi_attribute(a) && !take_attribute(a))
             return r.handle_error(ELMX_UNEXPECTED_ATTRIBUTE, name);
     elmx_error e = r.next_item();
     if (e != ELMX_OK)
@@ -247,6 +249,27 @@ elmx_error read_element(c_xml_reader& r, const char* name, bool may_be_empty, Bo
     if (!r.at_end() || r.name() != name)
         return r.handle_error(ELMX_BAD_END_OF_ELEMENT, name);
     return ELMX_OK;
+}
+
+// The element-reading procedure for an element without attributes of its own.
+template <class Body>
+elmx_error read_element(c_xml_reader& r, const char* name, bool may_be_empty, Body&& body)
+{
+    return read_element_with_attributes(
+        r, name, may_be_empty, [](const c_xml_reader::attribute&) { return false; }, std::forward<Body>(body));
+}
+
+// One required child of a sequence: `read()` reads it when it is the current item, then the reader moves on;
+// 21 naming the child when another item stands in its place.
+template <class Read>
+elmx_error read_required(c_xml_reader& r, const char* name, Read&& read)
+{
+    if (!r.at_start(name))
+        return r.handle_error(ELMX_MANDATORY_ELEMENT_MISSING, name);
+    elmx_error e = read();
+    if (e != ELMX_OK)
+        return e;
+    return r.next_item();
 }
 
 // Body of an any-order group: each child at most once (2), no other item (30), and at the end tag every child

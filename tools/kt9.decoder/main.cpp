@@ -9,14 +9,15 @@
 
 #include "common/Log.h"
 #include "common/Version.h"
+#include "nexus.parser/ZelkorNexusParserLayer.h"
+#include "noc.decoder/NOCZelkorDecoderBuilder.h"
 #include "pipeline/DecoderStack.h"
 #include "pipeline/ProgramOptions.h"
 #include "pipeline/PropertiesHolder.h"
-#include "noc.decoder/NOCZelkorDecoderBuilder.h"
-#include "stm/STMZelkorDecoderBuilder.h"
 #include "pipeline/TaskThreadPool.h"
 #include "pipeline/VXOVBoostTypedValue.h"
 #include "pipeline/ZelkorProperty.h"
+#include "stm/STMZelkorDecoderBuilder.h"
 
 namespace po = boost::program_options;
 using zelkor::ZelkorProperty;
@@ -122,8 +123,10 @@ int main(int argc, char* argv[]) {
   if (!toFile) vexaov::Log::setStandardErrorForAll(true);
 
   auto properties = std::make_shared<vexaov::PropertiesHolder>();
-  zelkor::DecoderStack stack = zelkor::buildDecoderStack(properties);
-  // Builders are registered in the order ETMv4, NoC, STM, Nexus; only the STM one exists so far.
+  zelkor::DecoderStack stack = zelkor::buildDecoderStack(properties, [](std::shared_ptr<zelkor::IZelkor> inner) {
+    return std::make_shared<zelkor::ZelkorNexusParserLayer>(std::move(inner));
+  });
+  // Builders are registered in the order ETMv4, NoC, STM, Nexus.
   stack.decoders->registerBuilder(std::make_shared<zelkor::NOCZelkorDecoderBuilder>(properties));
   auto stmBuilder = std::make_shared<zelkor::STMZelkorDecoderBuilder>(properties);
   stack.decoders->registerBuilder(stmBuilder);
