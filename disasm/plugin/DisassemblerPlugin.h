@@ -62,6 +62,10 @@ constexpr std::int32_t kResultFail = static_cast<std::int32_t>(0x80004005u);
 const DisassemblerPlugin& armDisassemblerPlugin();
 // RISC-V (ELF machine 243; fetch size 32 bytes).
 const DisassemblerPlugin& riscvDisassemblerPlugin();
+// Dunecore DSP, DNC2 core (ELF machine 58; fetch size 32 bytes).
+const DisassemblerPlugin& dunecoreDisassemblerPlugin();
+// KSPU DSP (ELF machines 190 and 16584; fetch size 8 bytes).
+const DisassemblerPlugin& kspuDisassemblerPlugin();
 
 }  // namespace disasm
 }  // namespace vexaov
