@@ -203,17 +203,9 @@ void dc_table_decode(const Dnc2Table& table, DecoderContext& context) {
     for (std::size_t j = 0; j < fields.operand_count; ++j) {
       const Field* field = fields.operands[j];
       if (!field) continue;
-      OperandRecord record{};
-      record.placeholder = row.operands[j].placeholder;
-      record.field_name = row.operands[j].field_name;
-      copy_bounded(record.text, sizeof record.text,
-                   field->format(word.value, extension, word.bit_length, context.options));
+      OperandRecord record = make_operand_record(
+          row.operands[j], *field, field->format(word.value, extension, word.bit_length, context.options));
       lower_case(record.text);
-      const FieldDescriptor& descriptor = field->descriptor();
-      record.relocation_name = descriptor.relocation_name;
-      record.relocation_type = descriptor.relocation_type;
-      record.relocation_width = descriptor.relocation_width;
-      record.is_signed = descriptor.is_signed ? 1 : 0;
       operands.push_back(record);
     }
   }

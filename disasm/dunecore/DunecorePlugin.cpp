@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/ApiHeap.h"
+#include "disasm/plugin/CoreList.h"
 #include "disasm/dunecore/DunecoreFrontEnd.h"
 
 namespace vexaov {
@@ -42,13 +43,7 @@ std::int32_t disassembleInfo(const char* core, std::uint64_t flags, const std::u
   return disassemble(core, flags, bytes, count, address, nullptr, nullptr, nullptr, info);
 }
 
-std::int32_t listCores(char** out) {
-  if (!out) return kResultPointer;
-  std::string names;
-  for (const auto& row : dunecore_core_table()) names += row.first + ",";
-  *out = api_strdup(names.c_str());
-  return kResultOk;
-}
+std::int32_t listCores(char** out) { return list_core_names(dunecore_core_table(), out); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Row and result records shared by the table-driven DSP decoders (DNC2 with 16 operand pairs per row, KSPU with
 // 64).
@@ -53,6 +54,11 @@ struct OperandRecord {
   std::uint32_t relocation_width;
   std::uint32_t is_signed;
 };
+
+class Field;
+
+// The record of one formatted operand: its pair, the text (cut to 127 characters) and the field's relocation.
+OperandRecord make_operand_record(const OperandPair& pair, const Field& field, const std::string& text);
 
 // Number of operand pairs before the first null placeholder.
 template <std::size_t N>

@@ -11,6 +11,7 @@
 namespace dsp_test {
 
 using vexaov::disasm::fields::FieldDescriptor;
+using vexaov::disasm::fields::FieldEntry;
 
 // The row of `table` whose name starts with `base` followed by "_imp_bits__" (or is `base` alone) and whose
 // positions are `positions` (any positions when empty); null when there is none.
