@@ -11,15 +11,13 @@
 
 namespace dsp_test {
 
-using DNCDisasmLib::InstructionRecord;
-
-inline InstructionRecord dncRow(const char* name, const char* syntax, std::uint32_t bits, std::uint32_t kind,
+inline DNCDisasmLib::InstructionRecord dncRow(const char* name, const char* syntax, std::uint32_t bits, std::uint32_t kind,
                                 std::uint32_t flags, std::uint32_t id, const char* group,
                                 const std::vector<std::pair<const char*, std::string>>& operands,
                                 const std::string& predicate, std::uint64_t value, std::uint64_t mask) {
   // Field names live as long as the program: the rows keep pointers to them.
   static std::deque<std::string>* names = new std::deque<std::string>();
-  InstructionRecord row{};
+  DNCDisasmLib::InstructionRecord row{};
   row.name = name;
   row.syntax = syntax;
   row.bit_length = bits;
@@ -81,8 +79,8 @@ enum ExtCode : std::uint16_t {
   kCodeFiller = 0x08,
 };
 
-inline std::vector<InstructionRecord> dnc2TestRows() {
-  std::vector<InstructionRecord> rows(DNCDisasmLib::kDnc2InstructionTable,
+inline std::vector<DNCDisasmLib::InstructionRecord> dnc2TestRows() {
+  std::vector<DNCDisasmLib::InstructionRecord> rows(DNCDisasmLib::kDnc2InstructionTable,
                                       DNCDisasmLib::kDnc2InstructionTable + DNCDisasmLib::kDnc2InstructionRowCount);
   const auto ext = [&rows](const char* name, const char* syntax, std::uint32_t bits, std::uint32_t kind,
                            std::uint16_t code) {
@@ -148,7 +146,7 @@ inline std::vector<InstructionRecord> dnc2TestRows() {
 
 // The test table and its field map, built once.
 inline const DNCDisasmLib::Dnc2Table& dnc2TestTable() {
-  static const std::vector<InstructionRecord> rows = dnc2TestRows();
+  static const std::vector<DNCDisasmLib::InstructionRecord> rows = dnc2TestRows();
   static const std::vector<FieldDescriptor>& fields = dnc2TestFields();
   static const DNCDisasmLib::Dnc2Table table(rows.data(), rows.size(), fields.data(), fields.size());
   return table;

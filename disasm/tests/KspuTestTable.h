@@ -11,13 +11,11 @@
 
 namespace dsp_test {
 
-using KSPUDisasmLib::InstructionRecord;
-
-inline InstructionRecord kspuRow(const char* name, const char* syntax, std::uint32_t bits, std::uint32_t kind,
+inline KSPUDisasmLib::InstructionRecord kspuRow(const char* name, const char* syntax, std::uint32_t bits, std::uint32_t kind,
                                  std::uint32_t flags, const std::vector<std::pair<const char*, std::string>>& operands,
                                  std::uint64_t value, std::uint64_t mask) {
   static std::deque<std::string>* names = new std::deque<std::string>();
-  InstructionRecord row{};
+  KSPUDisasmLib::InstructionRecord row{};
   row.name = name;
   row.syntax = syntax;
   row.bit_length = bits;
@@ -76,8 +74,8 @@ constexpr std::uint64_t kScalarLoop = 0x0040000;
 constexpr std::uint64_t kScalarList = 0x0020000;
 constexpr std::uint64_t kScalarNull1 = 0x7E0000;
 
-inline std::vector<InstructionRecord> kspuTestRows1() {
-  std::vector<InstructionRecord> rows(KSPUDisasmLib::kKspuMode1InstructionTable,
+inline std::vector<KSPUDisasmLib::InstructionRecord> kspuTestRows1() {
+  std::vector<KSPUDisasmLib::InstructionRecord> rows(KSPUDisasmLib::kKspuMode1InstructionTable,
                                       KSPUDisasmLib::kKspuMode1InstructionTable +
                                           KSPUDisasmLib::kKspuMode1InstructionRowCount);
   const auto f = [](const char* base, const std::vector<std::uint32_t>& positions = {}) {
@@ -113,8 +111,8 @@ inline std::vector<InstructionRecord> kspuTestRows1() {
   return rows;
 }
 
-inline std::vector<InstructionRecord> kspuTestRows2() {
-  std::vector<InstructionRecord> rows(KSPUDisasmLib::kKspuMode2InstructionTable,
+inline std::vector<KSPUDisasmLib::InstructionRecord> kspuTestRows2() {
+  std::vector<KSPUDisasmLib::InstructionRecord> rows(KSPUDisasmLib::kKspuMode2InstructionTable,
                                       KSPUDisasmLib::kKspuMode2InstructionTable +
                                           KSPUDisasmLib::kKspuMode2InstructionRowCount);
   const auto f = [](const char* base, const std::vector<std::uint32_t>& positions = {}) {
@@ -139,8 +137,8 @@ inline std::vector<InstructionRecord> kspuTestRows2() {
 }
 
 inline const KSPUDisasmLib::KspuTables& kspuTestTables() {
-  static const std::vector<InstructionRecord> rows1 = kspuTestRows1();
-  static const std::vector<InstructionRecord> rows2 = kspuTestRows2();
+  static const std::vector<KSPUDisasmLib::InstructionRecord> rows1 = kspuTestRows1();
+  static const std::vector<KSPUDisasmLib::InstructionRecord> rows2 = kspuTestRows2();
   static const KSPUDisasmLib::KSPUTableSet mode1(rows1.data(), rows1.size(), kspuTestFields1().data(),
                                                  kspuTestFields1().size());
   static const KSPUDisasmLib::KSPUTableSet mode2(rows2.data(), rows2.size(), KSPUDisasmLib::kKspuMode2FieldTable,
