@@ -32,23 +32,19 @@ Dnc2Table::Dnc2Table(const InstructionRecord* rows, std::size_t row_count, const
       if (b.bit_length == row.bit_length && b.pair == pair) bucket = &b;
     }
     if (!bucket) {
-      buckets_.push_back(Bucket{row.bit_length, pair, {}, {}, {}});
+      buckets_.push_back(Bucket{row.bit_length, pair, {}});
       bucket = &buckets_.back();
     }
-    bucket->masks.push_back(row.match_mask);
-    bucket->values.push_back(row.match_value);
-    bucket->rows.push_back(static_cast<std::uint32_t>(i));
+    bucket->rows.add(row.match_mask, row.match_value, static_cast<std::uint32_t>(i));
   }
+  for (Bucket& b : buckets_) b.rows.build();
 }
 
 std::size_t Dnc2Table::match(std::uint64_t value, std::uint32_t bit_length, bool pair) const {
   for (const Bucket& b : buckets_) {
     if (b.bit_length != bit_length || b.pair != pair) continue;
-    // Rows are kept in table order, so the first hit from the end is the last matching row.
-    for (std::size_t k = b.rows.size(); k-- > 0;) {
-      if ((value & b.masks[k]) == b.values[k]) return b.rows[k];
-    }
-    return kNoRow;
+    const std::uint32_t row = b.rows.last(value);
+    return row == vexaov::disasm::fields::MaskIndex::kNone ? kNoRow : row;
   }
   return kNoRow;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "disasm/dunecore/Dnc2Tables.h"
+#include "disasm/fields/MaskIndex.h"
 
 // The DNC2 table decoder: cuts one execution set of big-endian 16-bit units into instruction words, matches each
 // word against an instruction table and formats its predicate and operands. Results stay in a DecoderContext until
@@ -44,9 +45,7 @@ class Dnc2Table {
   struct Bucket {
     std::uint32_t bit_length;
     bool pair;
-    std::vector<std::uint64_t> masks;
-    std::vector<std::uint64_t> values;
-    std::vector<std::uint32_t> rows;
+    vexaov::disasm::fields::MaskIndex rows;  // in table order
   };
   const InstructionRecord* rows_;
   std::size_t row_count_;

@@ -54,7 +54,7 @@ KSPUTableSet::KSPUTableSet(const InstructionRecord* rows, std::size_t row_count,
       ++b;
     }
     if (b == buckets_.size()) {
-      buckets_.push_back(Bucket{word, kind, bits, {}, {}, {}});
+      buckets_.push_back(Bucket{word, kind, bits, {}});
       members.emplace_back();
     }
     members[b].push_back(row);
@@ -79,11 +79,8 @@ KSPUTableSet::KSPUTableSet(const InstructionRecord* rows, std::size_t row_count,
     std::stable_sort(members[b].begin(), members[b].end(), [this](std::uint32_t x, std::uint32_t y) {
       return __builtin_popcountll(rows_[x].match_mask) > __builtin_popcountll(rows_[y].match_mask);
     });
-    for (const std::uint32_t r : members[b]) {
-      buckets_[b].masks.push_back(rows_[r].match_mask);
-      buckets_[b].values.push_back(rows_[r].match_value);
-      buckets_[b].rows.push_back(r);
-    }
+    for (const std::uint32_t r : members[b]) buckets_[b].rows.add(rows_[r].match_mask, rows_[r].match_value, r);
+    buckets_[b].rows.build();
   }
 }
 
@@ -96,10 +93,8 @@ const KSPUTableSet::Bucket* KSPUTableSet::find_bucket(bool word, std::uint32_t k
 
 std::size_t KSPUTableSet::first_hit(const Bucket* bucket, std::uint64_t value) const {
   if (!bucket) return kNoRow;
-  for (std::size_t k = 0; k < bucket->rows.size(); ++k) {
-    if ((value & bucket->masks[k]) == bucket->values[k]) return bucket->rows[k];
-  }
-  return kNoRow;
+  const std::uint32_t row = bucket->rows.first(value);
+  return row == vexaov::disasm::fields::MaskIndex::kNone ? kNoRow : row;
 }
 
 std::size_t KSPUTableSet::best_word(std::uint64_t word) const { return first_hit(find_bucket(true, 0, 64), word); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "disasm/fields/MaskIndex.h"
 #include "disasm/kspu/KspuTables.h"
 
 // The KSPU decoder: matches a 64-bit word against the instruction table of the core's generation and, for a format
@@ -52,9 +53,7 @@ class KSPUTableSet {
     bool word;  // the whole-word bucket
     std::uint32_t kind;
     std::uint32_t bit_length;
-    std::vector<std::uint64_t> masks;
-    std::vector<std::uint64_t> values;
-    std::vector<std::uint32_t> rows;
+    vexaov::disasm::fields::MaskIndex rows;  // heaviest mask first, then table order
   };
   std::size_t first_hit(const Bucket* bucket, std::uint64_t value) const;
   const Bucket* find_bucket(bool word, std::uint32_t kind, std::uint32_t width) const;

@@ -207,7 +207,9 @@ TEST(Dnc2Decoder, IndexedMatchEqualsAPlainScan) {
   const std::uint32_t lengths[] = {16, 32, 48, 64};
   for (int i = 0; i < 600; ++i) {
     const std::uint32_t bits = lengths[random() % 4];
-    const std::uint64_t mask = random() & (random() | random()) & 0xFFFF0000FFFFull;
+    // Most masks test the same opcode bits, so the index groups by them; the rest are searched on the side.
+    const std::uint64_t opcode = i % 10 < 8 ? 0x800000000030ull : 0;
+    const std::uint64_t mask = ((random() & (random() | random())) | opcode) & 0xFFFF0000FFFFull;
     rows.push_back(dncRow("R", "R", bits, 3, random() % 2, 0, "", {}, "", random() & mask & 0xF0000000F0F0ull, mask));
   }
   const Dnc2Table table(rows.data(), rows.size(), kDnc2FieldTable, kDnc2FieldRowCount);

@@ -110,7 +110,8 @@ TEST(KspuDecoder, IndexedMatchEqualsAPlainScan) {
   for (int i = 0; i < 800; ++i) {
     const std::uint32_t width = widths[random() % 3];
     const std::uint64_t limit = width == 64 ? ~0ull : (1ull << width) - 1;
-    const std::uint64_t mask = random() & (random() | random()) & limit & 0xF00F00000F0000FFull;
+    const std::uint64_t opcode = i % 10 < 8 ? 0x3ull : 0;
+    const std::uint64_t mask = ((random() & (random() | random())) | opcode) & limit & 0xF00F00000F0000FFull;
     rows.push_back(kspuRow("R", "R", width, 1 + random() % 4, random() % 2, {}, random() & mask, mask));
   }
   const KSPUTableSet set(rows.data(), rows.size(), kKspuMode1FieldTable, kKspuMode1FieldRowCount);
