@@ -199,10 +199,11 @@ void dc_table_decode(const Dnc2Table& table, DecoderContext& context) {
     for (std::size_t j = 0; j < fields.operand_count; ++j) {
       const Field* field = fields.operands[j];
       if (!field) continue;
-      OperandRecord record = make_operand_record(
-          row.operands[j], *field, field->format(word.value, extension, word.bit_length, context.options));
+      operands.emplace_back();
+      OperandRecord& record = operands.back();
+      fill_operand_record(record, row.operands[j], *field,
+                          field->format(word.value, extension, word.bit_length, context.options));
       lower_case(record.text);
-      operands.push_back(record);
     }
   }
 }

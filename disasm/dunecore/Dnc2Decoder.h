@@ -82,7 +82,8 @@ struct DecoderContext {
   std::uint32_t options = 0;
   char text[4096];
   InstructionRecord invalid;
-  std::string work;  // reused while assembling texts
+  std::string work;              // reused while assembling texts
+  std::string instruction_text;  // likewise
 };
 
 // The context of the plug-in; use it only under the Dunecore lock.

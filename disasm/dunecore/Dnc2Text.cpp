@@ -80,7 +80,7 @@ std::uint32_t dnc2_assemble_text(DecoderContext& context, const char** out) {
   std::string& output = context.work;
   output.clear();
   std::string fallback;
-  std::string text;
+  std::string& text = context.instruction_text;
   const std::uint32_t options = context.options;
   for (std::size_t i = 0; i < context.decoded.size(); ++i) {
     const InstructionRecord& row = *context.decoded[i].record;
@@ -96,7 +96,10 @@ std::uint32_t dnc2_assemble_text(DecoderContext& context, const char** out) {
     }
     lower_case_head(text);
     const char* predicate = context.predicates[i].data();
-    if (*predicate) text = std::string(predicate) + " " + text;
+    if (*predicate) {
+      text.insert(0, 1, ' ');
+      text.insert(0, predicate);
+    }
     if (filler) {
       fallback = text;
       continue;

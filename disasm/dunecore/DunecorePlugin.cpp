@@ -55,9 +55,10 @@ std::int32_t dunecore_disassemble(const DNCDisasmLib::Dnc2Table& table, const ch
   const auto found = dunecore_core_table().find(std::string_view(core));
   if (found == dunecore_core_table().end()) return kResultInvalidArgument;
 
-  char mnemonic_text[kDunecoreTextBufferSize] = {};
-  char operand_text[kDunecoreTextBufferSize] = {};
-  char comment_text[kDunecoreTextBufferSize] = {};
+  // The front end clears each buffer's first character.
+  char mnemonic_text[kDunecoreTextBufferSize];
+  char operand_text[kDunecoreTextBufferSize];
+  char comment_text[kDunecoreTextBufferSize];
   std::uint32_t length = count;
   bool has_target = false;
   std::uint32_t target = 0;

@@ -7,8 +7,8 @@ namespace vexaov {
 namespace disasm {
 namespace fields {
 
-OperandRecord make_operand_record(const OperandPair& pair, const Field& field, const std::string& text) {
-  OperandRecord record{};
+void fill_operand_record(OperandRecord& record, const OperandPair& pair, const Field& field,
+                         const std::string& text) {
   record.placeholder = pair.placeholder;
   record.field_name = pair.field_name;
   copy_bounded(record.text, sizeof record.text, text);
@@ -17,7 +17,6 @@ OperandRecord make_operand_record(const OperandPair& pair, const Field& field, c
   record.relocation_type = descriptor.relocation_type;
   record.relocation_width = descriptor.relocation_width;
   record.is_signed = descriptor.is_signed ? 1 : 0;
-  return record;
 }
 
 }  // namespace fields

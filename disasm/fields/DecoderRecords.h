@@ -57,8 +57,9 @@ struct OperandRecord {
 
 class Field;
 
-// The record of one formatted operand: its pair, the text (cut to 127 characters) and the field's relocation.
-OperandRecord make_operand_record(const OperandPair& pair, const Field& field, const std::string& text);
+// Fills the record of one formatted operand: its pair, the text (cut to 127 characters) and the field's
+// relocation.
+void fill_operand_record(OperandRecord& record, const OperandPair& pair, const Field& field, const std::string& text);
 
 // Number of operand pairs before the first null placeholder.
 template <std::size_t N>

@@ -1,7 +1,6 @@
 #include "disasm/fields/TemplateText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace vexaov {
@@ -42,20 +41,27 @@ void replace_placeholder(std::string& out, const char* placeholder, const char* 
   }
 }
 
-void collapse_plus_minus(std::string& out) { drop_before(out, '+', '-'); }
+void collapse_plus_minus(std::string& out) {
+  if (out.find("+-") != std::string::npos) drop_before(out, '+', '-');
+}
 
 void collapse_list_ends(std::string& out) {
-  drop_before(out, ',', ';');
-  drop_before(out, ',', ',');
+  if (out.find(",;") != std::string::npos) drop_before(out, ',', ';');
+  if (out.find(",,") != std::string::npos) drop_before(out, ',', ',');
 }
+
+namespace {
+// ASCII only: the tables' texts are ASCII, and the C locale's tolower is a call per character.
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
 
 void lower_case_head(std::string& out) {
   const std::size_t end = std::min(out.find(' '), out.size());
-  for (std::size_t i = 0; i < end; ++i) out[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[i])));
+  for (std::size_t i = 0; i < end; ++i) out[i] = lower(out[i]);
 }
 
 void lower_case(char* text) {
-  for (; *text; ++text) *text = static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
+  for (; *text; ++text) *text = lower(*text);
 }
 
 void copy_bounded(char* out, std::size_t size, const std::string& text) {

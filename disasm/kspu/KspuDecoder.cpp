@@ -70,6 +70,7 @@ KSPUTableSet::KSPUTableSet(const InstructionRecord* rows, std::size_t row_count,
       operand.slot_code = slot ? slot->code : kKspuFormat;
       operand.slot_in_mode = slot ? slot->modes : 0;
     }
+    if (row.name) last_by_name_[std::make_tuple(row.kind, row.bit_length, std::string(row.name))] = i;
     const auto index = static_cast<std::uint32_t>(i);
     add(false, row.kind, row.bit_length, index);
     if (row.bit_length == 64 && !(row.flags & kRowPairHalf)) add(true, 0, 64, index);
@@ -121,12 +122,8 @@ std::size_t KSPUTableSet::best_by_scan(std::uint32_t kind, std::uint32_t width, 
 }
 
 std::size_t KSPUTableSet::last_named(std::uint32_t kind, std::uint32_t width, const char* name) const {
-  std::size_t found = kNoRow;
-  for (std::size_t i = 0; i < row_count_; ++i) {
-    const InstructionRecord& row = rows_[i];
-    if (row.kind == kind && row.bit_length == width && row.name && std::strcmp(row.name, name) == 0) found = i;
-  }
-  return found;
+  const auto found = last_by_name_.find(std::make_tuple(kind, width, std::string(name)));
+  return found == last_by_name_.end() ? kNoRow : found->second;
 }
 
 namespace {
@@ -212,8 +209,9 @@ class WordDecoder {
 
   void add_operand(std::size_t instruction, const OperandPair& pair, const Field& field, std::uint64_t value,
                    std::uint32_t bits) {
-    context_.operand_lists[instruction].push_back(
-        make_operand_record(pair, field, field.format(value, 0, bits, context_.options)));
+    std::vector<OperandRecord>& list = context_.operand_lists[instruction];
+    list.emplace_back();
+    fill_operand_record(list.back(), pair, field, field.format(value, 0, bits, context_.options));
   }
 
   void decode_slot(std::uint64_t value, std::uint32_t bits, std::uint32_t kind) {

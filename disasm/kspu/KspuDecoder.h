@@ -2,6 +2,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,7 @@ class KSPUTableSet {
   FieldMap fields_;
   std::vector<RowFields> row_fields_;
   std::vector<Bucket> buckets_;
+  std::map<std::tuple<std::uint32_t, std::uint32_t, std::string>, std::size_t> last_by_name_;
 };
 
 // The table sets of both generations; a null set decodes nothing.

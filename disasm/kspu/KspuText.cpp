@@ -149,6 +149,8 @@ std::int64_t kspu_text_to_number(const char* text) {
 bool kspu_special_text(const DecoderContext& context, const InstructionRecord& row, std::size_t i,
                        std::string& out) {
   if (!row.name || i >= context.decoded.size()) return false;
+  // Every special row's name starts with "set" or "stm"; other rows need no operand map.
+  if (std::strncmp(row.name, "set", 3) != 0 && std::strncmp(row.name, "stm", 3) != 0) return false;
   const Operands ops(context.operand_lists[i]);
   const std::uint32_t options = context.options;
   const std::string name = row.name;
