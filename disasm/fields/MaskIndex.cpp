@@ -24,36 +24,53 @@ void MaskIndex::build() {
   }
   std::stable_sort(counts.begin(), counts.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
-  key_bits_.clear();
+  std::vector<std::uint32_t> bits;
+  for (std::size_t i = 0; i < counts.size() && i < kMaxKeyBits; ++i) bits.push_back(counts[i].second);
+  std::sort(bits.begin(), bits.end());
   key_mask_ = 0;
-  for (std::size_t i = 0; i < counts.size() && i < kMaxKeyBits; ++i) {
-    key_bits_.push_back(counts[i].second);
-    key_mask_ |= std::uint64_t{1} << counts[i].second;
+  key_runs_.clear();
+  for (std::uint32_t i = 0; i < bits.size(); ++i) {
+    key_mask_ |= std::uint64_t{1} << bits[i];
+    if (!key_runs_.empty() && key_runs_.back().shift + key_runs_.back().width == bits[i]) {
+      ++key_runs_.back().width;
+    } else {
+      key_runs_.push_back(KeyRun{bits[i], 1, i});
+    }
   }
-  groups_.assign(std::size_t{1} << key_bits_.size(), {});
+  const std::size_t groups = std::size_t{1} << bits.size();
+  std::vector<std::vector<std::uint32_t>> members(groups);
   unkeyed_.clear();
   for (std::uint32_t rank = 0; rank < entries_.size(); ++rank) {
     const Entry& e = entries_[rank];
     if ((e.mask & key_mask_) == key_mask_) {
-      groups_[key(e.value)].push_back(rank);
+      members[key(e.value)].push_back(rank);
     } else {
       unkeyed_.push_back(rank);
     }
+  }
+  group_start_.assign(1, 0);
+  group_ranks_.clear();
+  for (const std::vector<std::uint32_t>& group : members) {
+    group_ranks_.insert(group_ranks_.end(), group.begin(), group.end());
+    group_start_.push_back(static_cast<std::uint32_t>(group_ranks_.size()));
   }
 }
 
 std::uint32_t MaskIndex::key(std::uint64_t value) const {
   std::uint32_t k = 0;
-  for (std::size_t i = 0; i < key_bits_.size(); ++i) k |= static_cast<std::uint32_t>((value >> key_bits_[i]) & 1) << i;
+  for (const KeyRun& run : key_runs_) {
+    k |= static_cast<std::uint32_t>((value >> run.shift) & ((std::uint64_t{1} << run.width) - 1)) << run.at;
+  }
   return k;
 }
 
 std::uint32_t MaskIndex::first(std::uint64_t value) const {
   if (entries_.empty()) return kNone;
   std::uint32_t best = kNone;
-  for (const std::uint32_t rank : groups_[key(value)]) {
-    if (matches(rank, value)) {
-      best = rank;
+  const std::uint32_t k = key(value);
+  for (std::uint32_t g = group_start_[k]; g < group_start_[k + 1]; ++g) {
+    if (matches(group_ranks_[g], value)) {
+      best = group_ranks_[g];
       break;
     }
   }
@@ -70,10 +87,10 @@ std::uint32_t MaskIndex::first(std::uint64_t value) const {
 std::uint32_t MaskIndex::last(std::uint64_t value) const {
   if (entries_.empty()) return kNone;
   std::int64_t best = -1;
-  const std::vector<std::uint32_t>& group = groups_[key(value)];
-  for (std::size_t k = group.size(); k-- > 0;) {
-    if (matches(group[k], value)) {
-      best = group[k];
+  const std::uint32_t k = key(value);
+  for (std::uint32_t g = group_start_[k + 1]; g-- > group_start_[k];) {
+    if (matches(group_ranks_[g], value)) {
+      best = group_ranks_[g];
       break;
     }
   }

@@ -34,11 +34,20 @@ class MaskIndex {
     return (value & entries_[rank].mask) == entries_[rank].value;
   }
 
+  // A run of adjacent key bits: (value >> shift) & ((1 << width) - 1) lands at bit `at` of the key.
+  struct KeyRun {
+    std::uint32_t shift;
+    std::uint32_t width;
+    std::uint32_t at;
+  };
+
   std::vector<Entry> entries_;
-  std::vector<std::uint32_t> key_bits_;
+  std::vector<KeyRun> key_runs_;
   std::uint64_t key_mask_ = 0;
-  std::vector<std::vector<std::uint32_t>> groups_;  // entry ranks, ascending
-  std::vector<std::uint32_t> unkeyed_;              // entry ranks, ascending
+  // The ranks of group k are group_ranks_[group_start_[k] .. group_start_[k + 1]), ascending.
+  std::vector<std::uint32_t> group_start_;
+  std::vector<std::uint32_t> group_ranks_;
+  std::vector<std::uint32_t> unkeyed_;  // entry ranks, ascending
 };
 
 }  // namespace fields
