@@ -58,12 +58,14 @@ void decodeCode(benchmark::State& state, const char* fixture, bool riscv, std::u
 }
 
 // The Dunecore and KSPU plug-ins over tables of the instruction sets' full sizes (shipped plus synthetic rows).
+// The code is 160 requests long, as the Arm fixtures hold 95 to 165 instructions; each request draws its rows from
+// the whole table.
 enum class Dsp { Dnc2, KspuMode1, KspuMode2 };
 
 void decodeDsp(benchmark::State& state, Dsp dsp, bool texts) {
-  static const std::vector<std::uint8_t> dnc2 = dsp_test::syntheticDnc2Code(4096);
-  static const std::vector<std::uint8_t> kspu1 = dsp_test::syntheticKspuCode(1, 4096);
-  static const std::vector<std::uint8_t> kspu2 = dsp_test::syntheticKspuCode(2, 4096);
+  static const std::vector<std::uint8_t> dnc2 = dsp_test::syntheticDnc2Code(160);
+  static const std::vector<std::uint8_t> kspu1 = dsp_test::syntheticKspuCode(1, 160);
+  static const std::vector<std::uint8_t> kspu2 = dsp_test::syntheticKspuCode(2, 160);
   const std::vector<std::uint8_t>& code = dsp == Dsp::Dnc2 ? dnc2 : dsp == Dsp::KspuMode1 ? kspu1 : kspu2;
   const std::uint32_t fetch = dsp == Dsp::Dnc2 ? 32 : 8;
   std::size_t offset = 0;
