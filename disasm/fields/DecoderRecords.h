@@ -46,6 +46,10 @@ constexpr std::size_t kOperandTextSize = 128;
 
 // One formatted operand of a decoded instruction.
 struct OperandRecord {
+  // Left unfilled on purpose: decoders fill every member in place, and clearing the text buffer per operand is
+  // measurable.
+  OperandRecord() {}
+
   const char* placeholder;
   const char* field_name;
   char text[kOperandTextSize];  // null-terminated, at most 127 characters
