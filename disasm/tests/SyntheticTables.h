@@ -3,6 +3,7 @@
 // instruction sets' mix of kinds and lengths (DNC2 3033 rows; KSPU 577 and 1527), with opcode masks in the style
 // of the real rows, and code that decodes to those rows.
 #include <deque>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
