@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "common/ApiHeap.h"
+#include "disasm/dunecore/DunecorePlugin.h"
+#include "disasm/kspu/KspuPlugin.h"
 #include "disasm/plugin/DisassemblerPlugin.h"
+#include "disasm/tests/SyntheticTables.h"
 
 using namespace vexaov::disasm;
 
@@ -57,6 +60,47 @@ void decodeCode(benchmark::State& state, const char* fixture, bool riscv, std::u
   state.SetItemsProcessed(decoded);
 }
 
+// The Dunecore and KSPU plug-ins over tables of the instruction sets' full sizes (shipped plus synthetic rows).
+// The code is 160 requests long, as the Arm fixtures hold 95 to 165 instructions; each request draws its rows from
+// the whole table.
+enum class Dsp { Dnc2, KspuMode1, KspuMode2 };
+
+void decodeDsp(benchmark::State& state, Dsp dsp, bool texts) {
+  static const std::vector<std::uint8_t> dnc2 = dsp_test::syntheticDnc2Code(160);
+  static const std::vector<std::uint8_t> kspu1 = dsp_test::syntheticKspuCode(1, 160);
+  static const std::vector<std::uint8_t> kspu2 = dsp_test::syntheticKspuCode(2, 160);
+  const std::vector<std::uint8_t>& code = dsp == Dsp::Dnc2 ? dnc2 : dsp == Dsp::KspuMode1 ? kspu1 : kspu2;
+  const std::uint32_t fetch = dsp == Dsp::Dnc2 ? 32 : 8;
+  std::size_t offset = 0;
+  std::uint64_t half = 0;
+  std::int64_t decoded = 0;
+  for (auto _ : state) {
+    const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::size_t>(fetch, code.size() - offset));
+    InstructionInfo info;
+    char* mnemonic = nullptr;
+    std::int32_t result;
+    if (dsp == Dsp::Dnc2) {
+      result = dunecore_disassemble(*dsp_test::syntheticDnc2().table, "DNC2", 0, &code[offset], count, offset,
+                                    texts ? &mnemonic : nullptr, nullptr, nullptr, &info);
+    } else {
+      // A word with two scalar halves is asked for twice, at its even and at its odd address.
+      result = kspu_disassemble(dsp_test::syntheticKspu().tables, dsp == Dsp::KspuMode1 ? "KSPU64" : "KSPU2_64AU",
+                                0, &code[offset], count, 2 * (offset / 8) + half, texts ? &mnemonic : nullptr,
+                                nullptr, nullptr, &info);
+    }
+    api_free(mnemonic);
+    std::size_t step = result == kResultOk ? static_cast<std::size_t>(info.length) : 2;
+    if (dsp != Dsp::Dnc2) {
+      step = (result == kResultOk && info.length == 4 && half == 0) ? 0 : 8;
+      half = step == 0 ? 1 : 0;
+    }
+    offset += step;
+    if (offset + (dsp == Dsp::Dnc2 ? 2 : 8) > code.size()) offset = 0;
+    ++decoded;
+  }
+  state.SetItemsProcessed(decoded);
+}
+
 void registerAll() {
   struct Case {
     const char* name;
@@ -82,6 +126,17 @@ void registerAll() {
           ->Threads(1)
           ->Threads(8)
           ->UseRealTime();
+    }
+  }
+  const std::pair<const char*, Dsp> dsps[] = {
+      {"DNC2", Dsp::Dnc2}, {"KSPU1", Dsp::KspuMode1}, {"KSPU2", Dsp::KspuMode2}};
+  for (const auto& dsp : dsps) {
+    for (const bool texts : {true, false}) {
+      const std::string name = std::string("Decode/") + dsp.first + (texts ? "/texts" : "/record");
+      const Dsp which = dsp.second;
+      benchmark::RegisterBenchmark(name.c_str(), [which, texts](benchmark::State& state) {
+        decodeDsp(state, which, texts);
+      })->Threads(1)->Threads(8)->UseRealTime();
     }
   }
 }

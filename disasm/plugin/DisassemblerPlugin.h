@@ -64,6 +64,10 @@ const DisassemblerPlugin& armDisassemblerPlugin();
 const DisassemblerPlugin& riscvDisassemblerPlugin();
 // Power Architecture with VLE (ELF machines 20 and 21; fetch size 4 bytes).
 const DisassemblerPlugin& powerDisassemblerPlugin();
+// Dunecore DSP, DNC2 core (ELF machine 58; fetch size 32 bytes).
+const DisassemblerPlugin& dunecoreDisassemblerPlugin();
+// KSPU DSP (ELF machines 190 and 16584; fetch size 8 bytes).
+const DisassemblerPlugin& kspuDisassemblerPlugin();
 
 }  // namespace disasm
 }  // namespace vexaov
