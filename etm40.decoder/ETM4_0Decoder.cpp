@@ -55,6 +55,12 @@ void ETM4_0Decoder::decodePackets(const ContextPtr& ctx, EventList& events, std:
   putTraceEventInVector(ctx.get(), events);
 }
 
+void ETM4_0Decoder::finishDecoding(EventList& events) {
+  if (!contextUsable(context.get())) return;
+  context->waitingForTarget = false;
+  putTraceEventInVector(context.get(), events);
+}
+
 std::shared_ptr<ETM4_0Decoder> createETM4_0Decoder(std::string uuid, std::string version, std::string configPath,
                                                    std::string name, std::string sourceName, bool statisticsOnly) {
   return std::make_shared<ETM4_0Decoder>(uuid, version, configPath, name, std::move(sourceName), statisticsOnly);

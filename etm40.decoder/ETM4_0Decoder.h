@@ -27,6 +27,8 @@ class ETM4_0Decoder : public vexaov::Plugin {
   void setContextMap(const ContextMap& map) { context->contextMap = map; }
   std::string getSourceName() const { return context ? context->sourceName : std::string(); }
   const PacketCounters& packetCounters() const { return counters; }
+  // End of input: a branch still waiting for its target and the pending event are handed over.
+  void finishDecoding(EventList& events);
 
   // The P0 element queue; the decoder starts with one that queues nothing.
   void setP0Queue(std::shared_ptr<P0Queue> queue) { p0Queue = std::move(queue); }

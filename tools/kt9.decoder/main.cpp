@@ -9,6 +9,7 @@
 
 #include "common/Log.h"
 #include "common/Version.h"
+#include "etm40.decoder/ETM4ZelkorDecoderBuilder.h"
 #include "pipeline/DecoderStack.h"
 #include "pipeline/ProgramOptions.h"
 #include "pipeline/PropertiesHolder.h"
@@ -122,7 +123,8 @@ int main(int argc, char* argv[]) {
 
   auto properties = std::make_shared<vexaov::PropertiesHolder>();
   zelkor::DecoderStack stack = zelkor::buildDecoderStack(properties);
-  // Builders are registered in the order ETMv4, NoC, STM, Nexus; only the STM one exists so far.
+  // Builders are registered in the order ETMv4, NoC, STM, Nexus.
+  stack.decoders->registerBuilder(std::make_shared<zelkor::ETM4ZelkorDecoderBuilder>(properties));
   auto stmBuilder = std::make_shared<zelkor::STMZelkorDecoderBuilder>(properties);
   stack.decoders->registerBuilder(stmBuilder);
 
