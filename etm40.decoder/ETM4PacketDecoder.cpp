@@ -20,7 +20,45 @@ std::string atomStatus(std::uint32_t pattern, unsigned count) {
   return text;
 }
 
-constexpr std::uint32_t kAtomFormat4[4] = {0b1110, 0b0000, 0b1010, 0b0101};
+// What an atom header (0xC0 to 0xFF) stands for. Format 6 keeps its atom count and, as pattern, its last atom.
+struct AtomHeader {
+  std::uint8_t format = 0;
+  std::uint16_t count = 0;
+  std::uint32_t pattern = 0;
+};
+struct AtomHeaderTable {
+  AtomHeader of[256];
+};
+
+const AtomHeaderTable& atomHeaders() {
+  static const AtomHeaderTable table = [] {
+    static constexpr std::uint32_t kFormat4[4] = {0b1110, 0b0000, 0b1010, 0b0101};
+    static constexpr std::uint32_t kFormat5[8] = {0, 0b00000, 0b01010, 0b10101, 0, 0b11110, 0, 0};
+    AtomHeaderTable t;
+    for (unsigned h = 0xC0; h <= 0xFF; ++h) {
+      AtomHeader& a = t.of[h];
+      const unsigned code = ((h >> 5) & 1u) * 4 + ((h >> 1) & 1u) * 2 + (h & 1u);
+      if (h == 0xF6 || h == 0xF7) {
+        a = {1, 1, h & 1u};
+      } else if (h >= 0xD8 && h <= 0xDB) {
+        a = {2, 2, h & 3u};
+      } else if (h >= 0xDC && h <= 0xDF) {
+        a = {4, 4, kFormat4[h & 3]};
+      } else if (h >= 0xF8) {
+        a = {3, 3, h & 7u};
+      } else if (((h >= 0xD4 && h <= 0xD7) || h == 0xF4 || h == 0xF5) &&
+                 (code == 1 || code == 2 || code == 3 || code == 5)) {
+        a = {5, 5, kFormat5[code]};
+      } else {
+        // Format 6, also for the format 5 headers without a valid pattern code: (h bits 0-4) + 3 E atoms, then
+        // one N atom (bit 5 set) or one more E atom.
+        a = {6, static_cast<std::uint16_t>((h & 0x1Fu) + 4), (h & 0x20u) ? 0u : 1u};
+      }
+    }
+    return t;
+  }();
+  return table;
+}
 
 // One decoding pass over the buffer. Each packet is parsed completely before it changes anything, so a packet cut
 // by the end of the buffer leaves no trace.
@@ -75,10 +113,10 @@ class InstructionTraceDecoder {
   }
 
   void done(std::size_t length, std::uint32_t kind) { m_Strategy.packetDecoded(m_Ptr, static_cast<std::uint32_t>(length), kind); }
-  void test(const std::string& text) { m_Strategy.createInfoEventforTest(m_Ptr, m_Events, "Test only - " + text); }
+  [[gnu::cold, gnu::noinline]] void test(const std::string& text) { m_Strategy.createInfoEventforTest(m_Ptr, m_Events, "Test only - " + text); }
 
   // Reports bytes [m_Pos, m_Pos + count) as dropped, one Drop report.
-  std::size_t drop(std::size_t count) {
+  [[gnu::noinline]] std::size_t drop(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint8_t b = at(i);
       if (m_Debug) {
@@ -92,7 +130,7 @@ class InstructionTraceDecoder {
     return count;
   }
 
-  std::size_t unknown(std::uint8_t h) {
+  [[gnu::noinline]] std::size_t unknown(std::uint8_t h) {
     if (m_Debug) {
       char text[96];
       std::snprintf(text, sizeof text, "-----------!!!------- ERROR - unknown packet in ETM stream - 0x%x\n", h);
@@ -173,7 +211,8 @@ class InstructionTraceDecoder {
     }
   }
 
-  std::size_t extension() {
+  // Rare packets stay out of the dispatch loop.
+  [[gnu::noinline]] std::size_t extension() {
     if (!have(2)) return 0;
     const std::uint8_t b = at(1);
     if (b == 0x03) {
@@ -203,7 +242,7 @@ class InstructionTraceDecoder {
     return end + 1;
   }
 
-  std::size_t traceInfo() {
+  [[gnu::noinline]] std::size_t traceInfo() {
     std::size_t off = 1;
     std::uint64_t plctl = 0, info = 0, key = 0, spec = 0, cyct = 0;
     if (!field(off, plctl, 5)) return 0;
@@ -225,7 +264,7 @@ class InstructionTraceDecoder {
     return off;
   }
 
-  std::size_t exception() {
+  [[gnu::noinline]] std::size_t exception() {
     if (!have(2)) return 0;
     const std::uint8_t b1 = at(1);
     std::uint32_t type = (b1 >> 1) & 0x1F;
@@ -245,7 +284,7 @@ class InstructionTraceDecoder {
     return length;
   }
 
-  std::size_t commit() {
+  [[gnu::noinline]] std::size_t commit() {
     std::size_t off = 1;
     std::uint64_t count = 0;
     if (!field(off, count, 5)) return 0;
@@ -259,7 +298,7 @@ class InstructionTraceDecoder {
     return off;
   }
 
-  std::size_t cancelFormat1(std::uint8_t h) {
+  [[gnu::noinline]] std::size_t cancelFormat1(std::uint8_t h) {
     std::size_t off = 1;
     std::uint64_t count = 0;
     if (!field(off, count, 5)) return 0;
@@ -277,7 +316,7 @@ class InstructionTraceDecoder {
     if (aa == 3) m_Queue.pushAtoms(m_Ctx, m_Events, 2, 1);
   }
 
-  std::size_t mispredict(std::uint8_t h, bool cancel) {
+  [[gnu::noinline]] std::size_t mispredict(std::uint8_t h, bool cancel) {
     const char* name = cancel ? "Cancel Format 2 packet" : "Mispredict instruction trace packet";
     if (m_Debug) debugLine(std::string("decoder ****** ") + name + " - ETM ******");
     pushMispredictAtoms(h & 3);
@@ -287,7 +326,7 @@ class InstructionTraceDecoder {
     return 1;
   }
 
-  std::size_t cancelFormat3(std::uint8_t h) {
+  [[gnu::noinline]] std::size_t cancelFormat3(std::uint8_t h) {
     const std::uint32_t count = ((h >> 1) & 3u) + 2;
     if (m_Debug)
       debugLine("decoder ****** Cancel Format 3 packet - cancel_value=" + std::to_string(count) +
@@ -392,7 +431,7 @@ class InstructionTraceDecoder {
     if (info.c & 0x80) m_Strategy.createSoftwareContextEventforETMContextID(m_Ptr, m_Events);
   }
 
-  std::size_t context(std::uint8_t h) {
+  [[gnu::noinline]] std::size_t context(std::uint8_t h) {
     if (h == 0x80) {
       m_Strategy.createInfoEventforContext(m_Ptr, m_Events,
                                            "Context packet - ETM; VMID: " + std::to_string(m_Ctx.vmid) +
@@ -417,7 +456,7 @@ class InstructionTraceDecoder {
     return 1;
   }
 
-  std::size_t timestamp(std::uint8_t h) {
+  [[gnu::noinline]] std::size_t timestamp(std::uint8_t h) {
     std::size_t off = 1;
     std::uint64_t bits = 0;
     unsigned count = 0;
@@ -462,7 +501,7 @@ class InstructionTraceDecoder {
            "; cyclecount_total=0x" + hexText(m_Ctx.cycleCountTotal);
   }
 
-  std::size_t cycleCountFormat1(std::uint8_t h) {
+  [[gnu::noinline]] std::size_t cycleCountFormat1(std::uint8_t h) {
     std::size_t off = 1;
     std::uint64_t commitField = 0;
     const bool carriesCommit = !m_Ctx.commitOption1;
@@ -476,7 +515,7 @@ class InstructionTraceDecoder {
     return off;
   }
 
-  std::size_t cycleCountFormat2(std::uint8_t h) {
+  [[gnu::noinline]] std::size_t cycleCountFormat2(std::uint8_t h) {
     if (!have(2)) return 0;
     const std::uint8_t b = at(1);
     countCycles(b & 0x0F);
@@ -488,7 +527,7 @@ class InstructionTraceDecoder {
     return 2;
   }
 
-  std::size_t cycleCountFormat3(std::uint8_t h) {
+  [[gnu::noinline]] std::size_t cycleCountFormat3(std::uint8_t h) {
     countCycles(h & 3);
     const std::uint32_t committed = ((h >> 2) & 3u) + 1;
     if (m_Debug) test(cycleText(3) + "; committed elements=" + std::to_string(committed));
@@ -497,7 +536,7 @@ class InstructionTraceDecoder {
     return 1;
   }
 
-  std::size_t qPacket(std::uint8_t h) {
+  [[gnu::noinline]] std::size_t qPacket(std::uint8_t h) {
     const unsigned type = h & 0x0F;
     std::size_t off = 1;
     bool hasAddress = true;
@@ -536,46 +575,31 @@ class InstructionTraceDecoder {
     return off;
   }
 
+  // Atom packet of header h: formats 1 to 5 push one element of their atoms, format 6 one element per atom.
   std::size_t atoms(std::uint8_t h) {
-    if (h == 0xF6 || h == 0xF7) {
-      if (m_Debug) test(std::string("Atom Format 1 - ") + (h & 1 ? "status E" : "status N"));
-      m_Queue.pushAtoms(m_Ctx, m_Events, h & 1u, 1);
-      done(1, KindAtomFormat1);
-      return 1;
+    const AtomHeader& atom = atomHeaders().of[h];
+    if (m_Debug) traceAtoms(h, atom);
+    if (atom.format != 6) {
+      m_Queue.pushAtoms(m_Ctx, m_Events, atom.pattern, atom.count);
+    } else {
+      for (unsigned i = 0; i + 1 < atom.count; ++i) m_Queue.pushAtoms(m_Ctx, m_Events, 1, 1);
+      m_Queue.pushAtoms(m_Ctx, m_Events, atom.pattern, 1);
     }
-    std::uint32_t pattern = 0;
-    unsigned count = 0, format = 0;
-    if (h >= 0xD8 && h <= 0xDB) {
-      pattern = h & 3u, count = 2, format = 2;
-    } else if (h >= 0xDC && h <= 0xDF) {
-      pattern = kAtomFormat4[h & 3], count = 4, format = 4;
-    } else if (h >= 0xF8) {
-      pattern = h & 7u, count = 3, format = 3;
-    } else if ((h >= 0xD4 && h <= 0xD7) || h == 0xF4 || h == 0xF5) {
-      const unsigned code = ((h >> 5) & 1u) * 4 + ((h >> 1) & 1u) * 2 + (h & 1u);
-      static constexpr std::uint32_t kFormat5[8] = {0, 0b00000, 0b01010, 0b10101, 0, 0b11110, 0, 0};
-      if (code == 1 || code == 2 || code == 3 || code == 5) {
-        pattern = kFormat5[code], count = 5, format = 5;
-      } else if (m_Debug) {
-        packetLine("Error in Atom Format 5");
-      }
-    }
-    if (format != 0) {
-      if (m_Debug) test("Atom Format " + std::to_string(format) + " - " + atomStatus(pattern, count));
-      m_Queue.pushAtoms(m_Ctx, m_Events, pattern, static_cast<std::uint16_t>(count));
-      done(1, KindAtomFormat1 + format - 1);
-      return 1;
-    }
-    // Format 6: (h bits 0-4) + 3 E atoms, then one N atom (bit 5 set) or one more E atom.
-    const unsigned eAtoms = (h & 0x1Fu) + 3;
-    const bool lastN = (h & 0x20) != 0;
-    if (m_Debug)
-      test("Atom Format 6 - " + std::to_string(eAtoms + (lastN ? 0 : 1)) +
-           (lastN ? " E atoms were generated followed by an N atom" : " E atoms were generated"));
-    for (unsigned i = 0; i < eAtoms; ++i) m_Queue.pushAtoms(m_Ctx, m_Events, 1, 1);
-    m_Queue.pushAtoms(m_Ctx, m_Events, lastN ? 0 : 1, 1);
-    done(1, KindAtomFormat6);
+    done(1, KindAtomFormat1 + atom.format - 1);
     return 1;
+  }
+
+  [[gnu::cold, gnu::noinline]] void traceAtoms(std::uint8_t h, const AtomHeader& atom) {
+    if (atom.format == 1) {
+      test(std::string("Atom Format 1 - ") + (atom.pattern ? "status E" : "status N"));
+    } else if (atom.format != 6) {
+      test("Atom Format " + std::to_string(atom.format) + " - " + atomStatus(atom.pattern, atom.count));
+    } else {
+      if ((h >= 0xD4 && h <= 0xD7) || h == 0xF4 || h == 0xF5) packetLine("Error in Atom Format 5");
+      const bool lastN = atom.pattern == 0;
+      test("Atom Format 6 - " + std::to_string(atom.count - (lastN ? 1 : 0)) +
+           (lastN ? " E atoms were generated followed by an N atom" : " E atoms were generated"));
+    }
   }
 
   const ContextPtr& m_Ptr;

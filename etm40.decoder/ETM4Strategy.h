@@ -51,6 +51,8 @@ using PacketCounters = std::map<std::uint32_t, PacketCounter>;
 class ETM4Statistics : public ETM4Strategy {
  public:
   explicit ETM4Statistics(PacketCounters* counters) : counters(counters) {}
+  ETM4Statistics(const ETM4Statistics&) = delete;
+  ETM4Statistics& operator=(const ETM4Statistics&) = delete;
 
   void createInfoEvent(const ContextPtr&, EventList&, const std::string&) override {}
   void createInfoEventforETMSync(const ContextPtr&, EventList&) override {}
@@ -76,6 +78,8 @@ class ETM4Statistics : public ETM4Strategy {
 
  private:
   PacketCounters* counters;
+  // The map entry of every kind seen so far (map entries never move), so a packet costs one index.
+  PacketCounter* slots[65] = {};
 };
 
 // Turns every packet and committed element into a pending event of the context (see the .cpp).

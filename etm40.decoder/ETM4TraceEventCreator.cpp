@@ -189,11 +189,4 @@ void ETM4TraceEventCreator::createInfoEventforDataAddress(const ContextPtr& c, E
   c->dataAddressMissing = false;
 }
 
-void ETM4Statistics::packetDecoded(const ContextPtr&, std::uint32_t length, std::uint32_t kind) {
-  // Unsigned sums wrap like the counters' 32-bit fields.
-  PacketCounter& counter = (*counters)[kind];
-  counter.count = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter.count) + (kind == KindDrop ? length : 1u));
-  counter.bytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter.bytes) + length);
-}
-
 }  // namespace ETM4_0

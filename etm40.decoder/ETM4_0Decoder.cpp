@@ -39,11 +39,14 @@ void ETM4_0Decoder::decodePackets(const ContextPtr& ctx, EventList& events, std:
     etmLog().Get("Invalid etm4.0 decoder strategy", vexaov::logERROR);
     return;
   }
-  if (auto config = getConfig()) {
-    auto uiName = std::dynamic_pointer_cast<vexaov::StringAttribute>(
-        config->getAttribute("Trace Generators:CORE:" + ctx->sourceName + ":UI Name"));
-    if (uiName) ctx->coreKind = coreKindOf(uiName->getValue(false), ctx->coreKind);
+  auto config = getConfig();
+  if (config.get() != uiNameSource) {
+    uiNameSource = config.get();
+    uiName = config ? std::dynamic_pointer_cast<vexaov::StringAttribute>(
+                          config->getAttribute("Trace Generators:CORE:" + ctx->sourceName + ":UI Name"))
+                    : nullptr;
   }
+  if (uiName) ctx->coreKind = coreKindOf(uiName->getValue(false), ctx->coreKind);
   ctx->exceptionKeysEnabled = keysFlag;
   if (!infoText.empty()) strategy->createInfoEvent(ctx, events, infoText);
   if (dataTrace) {

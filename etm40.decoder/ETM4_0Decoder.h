@@ -9,6 +9,10 @@
 #include "etm40.decoder/ETM4P0Queue.h"
 #include "etm40.decoder/ETM4Strategy.h"
 
+namespace vexaov {
+class StringAttribute;
+}
+
 namespace ETM4_0 {
 
 // The decoder of one ETMv4 trace source (one core), driven by the pipeline's ETM builder.
@@ -39,6 +43,9 @@ class ETM4_0Decoder : public vexaov::Plugin {
   ContextPtr context;
   std::shared_ptr<ETM4Strategy> strategy;
   std::shared_ptr<P0Queue> p0Queue;
+  // The core's "UI Name" attribute, looked up once per configuration object.
+  const vexaov::Configuration* uiNameSource = nullptr;
+  std::shared_ptr<vexaov::StringAttribute> uiName;
 };
 
 std::shared_ptr<ETM4_0Decoder> createETM4_0Decoder(std::string uuid, std::string version, std::string configPath,

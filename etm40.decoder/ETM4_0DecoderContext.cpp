@@ -48,13 +48,6 @@ ETM4_0DecoderContext::~ETM4_0DecoderContext() {
   p0Elements.clear();
 }
 
-void ETM4_0DecoderContext::pushAddress(std::vector<AddressEntry>& history, AddressEntry entry) {
-  if (history.size() < 3) history.resize(3);
-  history[2] = history[1];
-  history[1] = history[0];
-  history[0] = entry;
-}
-
 void setMembersDefaults(ETM4_0DecoderContext& c) {
   c.p0Elements.clear();
   if (c.byteBuffer) c.byteBuffer->clear();

@@ -71,7 +71,12 @@ class ETM4_0DecoderContext {
 
   std::shared_ptr<vexaov::TraceDataSet> getTraceDataSet() const { return traceDataSet; }
   // Moves the entries down and writes the new entry 0; the oldest is lost.
-  static void pushAddress(std::vector<AddressEntry>& history, AddressEntry entry);
+  static void pushAddress(std::vector<AddressEntry>& history, AddressEntry entry) {
+    if (history.size() < 3) history.resize(3);
+    history[2] = history[1];
+    history[1] = history[0];
+    history[0] = entry;
+  }
 
   CoreConfigCallback coreConfigCallback;
   std::vector<std::shared_ptr<P0Element>> p0Elements;
