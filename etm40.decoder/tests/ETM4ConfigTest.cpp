@@ -295,3 +295,63 @@ TEST(Builder, DataTraceOnlyOnTheOddIdOfADataTraceSource) {
 
 }  // namespace
 }  // namespace ETM4_0
+
+namespace ETM4_0 {
+namespace {
+
+// Runs createEtmDecoderForSource with the given platform and returns what it printed to standard error.
+std::string createFor(const std::string& platform, std::uint32_t sourceId, std::shared_ptr<ETM4_0Decoder>& decoder) {
+  vexaov::PropertiesHolder properties;
+  properties.setString(zelkor::ZelkorProperty::ConfigurationFile, platform);
+  ::testing::internal::CaptureStderr();
+  decoder = zelkor::createEtmDecoderForSource(properties, sourceId);
+  return ::testing::internal::GetCapturedStderr();
+}
+
+TEST(Builder, DecoderOnlyForADescribedCoreWithItsImageBlock) {
+  std::shared_ptr<ETM4_0Decoder> decoder;
+  const std::string images = "<ConfigBlock><Name>Target Images</Name><Mutable>true</Mutable></ConfigBlock>\n";
+  const auto good = writePlatform("builder.xml", core("cpu", 0x10, "Cortex-A53", images));
+  EXPECT_EQ(createFor(good, 0x110, decoder), "");  // only the low 8 bits name the source
+  ASSERT_TRUE(decoder);
+  EXPECT_EQ(decoder->getSourceName(), "cpu");
+  EXPECT_EQ(decoder->getContext()->currentSourceId, 0x10u);
+  createFor(good, 0x11, decoder);
+  EXPECT_FALSE(decoder);
+
+  const auto readOnly = writePlatform(
+      "readonly.xml", core("cpu", 0x10, "Cortex-A53",
+                           "<ConfigBlock><Name>Target Images</Name></ConfigBlock>\n"));
+  EXPECT_NE(createFor(readOnly, 0x10, decoder).find("[createEtmDecoderForSource]: Could not find 'Target Images' config block!"),
+            std::string::npos);
+  EXPECT_FALSE(decoder);
+}
+
+TEST(Builder, StatisticsExportOnlyForEtmDecoders) {
+  zelkor::ETM4ZelkorDecoderBuilder builder(std::make_shared<vexaov::PropertiesHolder>());
+  auto decoder = createETM4_0Decoder("u", "1.0.0", "", "n", "cpu", true);
+  EXPECT_TRUE(builder.exportStatistics("stats", decoder));
+  EXPECT_FALSE(builder.exportStatistics("stats", std::make_shared<vexaov::Plugin>()));
+  EXPECT_FALSE(builder.exportStatistics("stats", nullptr));
+  EXPECT_EQ(builder.supportedDecoderIds(), std::vector<int>{1});
+}
+
+TEST(Context, FreshContextDefaults) {
+  ETM4_0DecoderContext context("core", nullptr);
+  ASSERT_EQ(context.addressHistory.size(), 3u);
+  EXPECT_EQ(context.addressHistory[2].address, 0u);
+  EXPECT_TRUE(context.p0Elements.empty());
+  EXPECT_TRUE(context.firstTimestamp);
+  EXPECT_EQ(context.exceptionKeyModulus, 32);
+  EXPECT_EQ(context.dataSlotModulus, 2);
+  EXPECT_TRUE(context.tmpEvent->suppressed);
+  EXPECT_TRUE(context.tmpBranchEvent->suppressed);
+  EXPECT_TRUE(context.hasASync);
+  EXPECT_EQ(context.currentSourceId, 0xFFFFFFFFu);
+  for (std::uint64_t a : {1, 2, 3, 4}) ETM4_0DecoderContext::pushAddress(context.addressHistory, {a, 0});
+  EXPECT_EQ(context.addressHistory[0].address, 4u);
+  EXPECT_EQ(context.addressHistory[2].address, 2u);
+}
+
+}  // namespace
+}  // namespace ETM4_0
