@@ -128,6 +128,15 @@ void setConfig(ETM4_0DecoderContext& context, const std::shared_ptr<vexaov::Conf
     context.hasASync = async->getValue();
   if (auto commitOption = attributeAt<vexaov::UInt32Attribute>(*config, corePath(context, "IDR0_COMMOPT")))
     context.commitOption1 = (commitOption->getValue() & 1u) != 0;
+  // Field widths in bits; a width the architecture does not allow keeps the default.
+  if (auto vmidSize = attributeAt<vexaov::UInt32Attribute>(*config, corePath(context, "IDR2_VMIDSIZE"))) {
+    const std::uint32_t bits = vmidSize->getValue();
+    if (bits == 0 || bits == 8 || bits == 16 || bits == 32) context.vmidBytes = static_cast<std::uint8_t>(bits / 8);
+  }
+  if (auto cidSize = attributeAt<vexaov::UInt32Attribute>(*config, corePath(context, "IDR2_CIDSIZE"))) {
+    const std::uint32_t bits = cidSize->getValue();
+    if (bits == 0 || bits == 32) context.contextIdBytes = static_cast<std::uint8_t>(bits / 8);
+  }
 
   auto scenario = attributeAt<vexaov::EnumAttribute>(*config, corePath(context, "TraceScenario"));
   if (!scenario) {

@@ -395,22 +395,28 @@ class InstructionTraceDecoder {
 
   struct ContextInfo {
     std::uint8_t c = 0;
-    std::uint8_t vmid = 0;
+    bool hasVmid = false, hasContextId = false;
+    std::uint32_t vmid = 0;
     std::uint32_t contextId = 0;
   };
 
+  // A little-endian field of `bytes` bytes at `off`.
+  bool littleEndian(std::size_t& off, unsigned bytes, std::uint32_t& value) const {
+    if (!have(off + bytes)) return false;
+    value = 0;
+    for (unsigned i = 0; i < bytes; ++i) value |= static_cast<std::uint32_t>(at(off + i)) << (8 * i);
+    off += bytes;
+    return true;
+  }
+
+  // The context information byte and the VMID and context ID it announces, as wide as the trace unit makes them.
   bool contextInfo(std::size_t& off, ContextInfo& info) const {
     if (!have(off + 1)) return false;
     info.c = at(off++);
-    if (info.c & 0x40) {
-      if (!have(off + 1)) return false;
-      info.vmid = at(off++);
-    }
-    if (info.c & 0x80) {
-      if (!have(off + 4)) return false;
-      for (unsigned i = 0; i < 4; ++i) info.contextId |= static_cast<std::uint32_t>(at(off + i)) << (8 * i);
-      off += 4;
-    }
+    info.hasVmid = (info.c & 0x40) && m_Ctx.vmidBytes > 0;
+    info.hasContextId = (info.c & 0x80) && m_Ctx.contextIdBytes > 0;
+    if (info.hasVmid && !littleEndian(off, m_Ctx.vmidBytes, info.vmid)) return false;
+    if (info.hasContextId && !littleEndian(off, m_Ctx.contextIdBytes, info.contextId)) return false;
     return true;
   }
 
@@ -419,16 +425,16 @@ class InstructionTraceDecoder {
     text += "; exception level: " + std::to_string(info.c & 3);
     text += info.c & 0x10 ? "; state: 64-bit" : "; state: 32-bit";
     text += info.c & 0x20 ? "; security state: non-secure" : "; security state: secure";
-    if (info.c & 0x40) {
+    if (info.hasVmid) {
       m_Ctx.vmid = info.vmid;
       text += "; VMID: " + std::to_string(info.vmid);
     }
-    if (info.c & 0x80) {
+    if (info.hasContextId) {
       m_Ctx.currentContextId = info.contextId;
       text += "; ContextID: " + std::to_string(info.contextId);
     }
     m_Strategy.createInfoEventforContext(m_Ptr, m_Events, text);
-    if (info.c & 0x80) m_Strategy.createSoftwareContextEventforETMContextID(m_Ptr, m_Events);
+    if (info.hasContextId) m_Strategy.createSoftwareContextEventforETMContextID(m_Ptr, m_Events);
   }
 
   [[gnu::noinline]] std::size_t context(std::uint8_t h) {

@@ -86,7 +86,8 @@ class ETM4_0DecoderContext {
   std::uint32_t cycleCountThreshold = 0;
   std::uint32_t cycleCountTotal = 0;
   std::uint32_t lastCycleCount = 0;
-  std::uint8_t vmid = 0;
+  // VMID of the last context element; up to 32 bits wide (vmidBytes).
+  std::uint32_t vmid = 0;
   std::uint32_t currentContextId = 0;
   std::uint32_t commitCount = 0;
   std::vector<AddressEntry> addressHistory;
@@ -131,6 +132,9 @@ class ETM4_0DecoderContext {
   std::string traceScenario;
   // TRCIDR0.COMMOPT: 1 (the default) when cycle-count packets carry no commits.
   bool commitOption1 = true;
+  // Widths of the VMID and context ID fields of context packets (TRCIDR2 VMIDSIZE and CIDSIZE), in bytes.
+  std::uint8_t vmidBytes = 1;
+  std::uint8_t contextIdBytes = 4;
 };
 
 // Returns every member with a constant initial value to it and resets both temporary events.

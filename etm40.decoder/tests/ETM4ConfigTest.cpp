@@ -118,6 +118,23 @@ TEST(SetConfig, OptionalAttributesOfTheCore) {
   EXPECT_FALSE(decoder->getContext()->commitOption1);
 }
 
+TEST(SetConfig, ContextFieldWidths) {
+  struct Row {
+    const char* vmid;
+    const char* cid;
+    std::uint8_t vmidBytes, contextIdBytes;
+  };
+  for (const Row& row : {Row{"0", "0", 0, 0}, Row{"16", "32", 2, 4}, Row{"32", "32", 4, 4}, Row{"12", "16", 1, 4},
+                         Row{nullptr, nullptr, 1, 4}}) {
+    const std::string extra = row.vmid ? attribute("UInt32", "IDR2_VMIDSIZE", row.vmid) +
+                                             attribute("UInt32", "IDR2_CIDSIZE", row.cid)
+                                       : std::string();
+    auto decoder = configured(writePlatform("widths.xml", core("cpu", 3, "Cortex-A53", extra)));
+    EXPECT_EQ(decoder->getContext()->vmidBytes, row.vmidBytes) << (row.vmid ? row.vmid : "absent");
+    EXPECT_EQ(decoder->getContext()->contextIdBytes, row.contextIdBytes) << (row.cid ? row.cid : "absent");
+  }
+}
+
 TEST(SetConfig, UbootScenarioOnlyByExactWord) {
   struct Row {
     const char* value;

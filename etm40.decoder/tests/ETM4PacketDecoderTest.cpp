@@ -22,6 +22,8 @@ struct Start {
   std::uint32_t maxSpeculationDepth = 0;
   std::uint64_t entry0 = 0;
   std::uint64_t rawTimestamp = 0;
+  std::uint8_t vmidBytes = 1;
+  std::uint8_t contextIdBytes = 4;
 };
 
 ContextPtr makeContext(const Start& setup) {
@@ -34,6 +36,8 @@ ContextPtr makeContext(const Start& setup) {
   context->maxSpeculationDepth = setup.maxSpeculationDepth;
   context->addressHistory = {{setup.entry0, 0}, {0x1000, 0}, {0x2000, 1}};
   context->rawTimestamp = setup.rawTimestamp;
+  context->vmidBytes = setup.vmidBytes;
+  context->contextIdBytes = setup.contextIdBytes;
   return context;
 }
 
@@ -107,6 +111,12 @@ Start commitOption0(std::uint32_t depth = 0) {
   s.maxSpeculationDepth = depth;
   return s;
 }
+Start widths(std::uint8_t vmidBits, std::uint8_t contextIdBits) {
+  Start s;
+  s.vmidBytes = vmidBits / 8;
+  s.contextIdBytes = contextIdBits / 8;
+  return s;
+}
 Start timestampAt(std::uint64_t raw) {
   Start s;
   s.rawTimestamp = raw;
@@ -149,6 +159,22 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"context_without_payload", Bytes{0x80}, Start(), "context Context packet - ETM; VMID: 0; ContextID: 0; packet 1 32"},
         Row{"context_el_only", Bytes{0x81, 0x02}, Start(),
             "context Context packet - ETM; exception level: 2; state: 32-bit; security state: secure; packet 2 32"},
+        Row{"context_no_vmid_no_cid", Bytes{0x81, 0xC1, 0x04}, widths(0, 0),
+            "context Context packet - ETM; exception level: 1; state: 32-bit; security state: secure; packet 2 32; "
+            "traceon; packet 1 2"},
+        Row{"context_vmid_16_cid_32", Bytes{0x81, 0xC0, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12}, widths(16, 32),
+            "context Context packet - ETM; exception level: 0; state: 32-bit; security state: secure; VMID: 4660; "
+            "ContextID: 305419896; contextid; packet 8 32"},
+        Row{"context_vmid_32_cid_0", Bytes{0x81, 0xC0, 0x78, 0x56, 0x34, 0x12, 0x04}, widths(32, 0),
+            "context Context packet - ETM; exception level: 0; state: 32-bit; security state: secure; "
+            "VMID: 305419896; packet 6 32; traceon; packet 1 2"},
+        Row{"context_vmid_0_cid_32", Bytes{0x81, 0xC0, 0x2A, 0x00, 0x00, 0x00}, widths(0, 32),
+            "context Context packet - ETM; exception level: 0; state: 32-bit; security state: secure; "
+            "ContextID: 42; contextid; packet 6 32"},
+        Row{"address_with_context_vmid_32", Bytes{0x82, 0x01, 0x00, 0x00, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF}, widths(32, 32),
+            "test Test only - Address with Context packet - 32-bit IS0 long - address=0x4; q.address 0x4; "
+            "context Context packet - ETM; exception level: 0; state: 32-bit; security state: secure; "
+            "VMID: 4294967295; packet 10 33"},
         Row{"exact_match_entry_1", Bytes{0x91}, Start(),
             "test Test only - Exact Match Address packet - address=0x1000; q.address 0x1000; packet 1 31"},
         Row{"exact_match_0x93_unknown", Bytes{0x93}, Start(),

@@ -35,12 +35,17 @@ using ListerStreams = std::map<unsigned, std::vector<ListerPacket>>;
 
 bool haveLister() { return std::system("command -v trc_pkt_lister > /dev/null 2>&1") == 0; }
 
-// Runs the lister in a folder of its own and returns each trace ID's packets in stream order.
-ListerStreams runLister(const std::string& snapshot) {
-  const std::string work = ::testing::TempDir() + "etm_ocsd_" + snapshot + "_" + std::to_string(::getpid());
+std::string freshFolder(const std::string& name) {
+  const std::string work = ::testing::TempDir() + "etm_ocsd_" + name + "_" + std::to_string(::getpid());
   std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
-  std::system(("cd '" + work + "' && trc_pkt_lister -ss_dir '" + kSnapshots + snapshot +
-               "' -pkt_mon -logfilename out.ppl > /dev/null 2>&1")
+  return work;
+}
+
+// Runs the lister on the snapshot folder `path`, in a folder of its own, and returns each trace ID's packets in
+// stream order.
+ListerStreams runListerAt(const std::string& path, const std::string& name) {
+  const std::string work = freshFolder(name);
+  std::system(("cd '" + work + "' && trc_pkt_lister -ss_dir '" + path + "' -pkt_mon -logfilename out.ppl > /dev/null 2>&1")
                   .c_str());
   std::ifstream in(work + "/out.ppl");
   static const std::regex line(R"(^Idx:\d+; ID:([0-9a-f]+); \[([^\]]*)\];\t(\S+)(.*)$)");
@@ -57,23 +62,44 @@ ListerStreams runLister(const std::string& snapshot) {
   return streams;
 }
 
+ListerStreams runLister(const std::string& snapshot) { return runListerAt(kSnapshots + snapshot, snapshot); }
+
 Bytes concatenated(const std::vector<ListerPacket>& packets) {
   Bytes bytes;
   for (const auto& p : packets) bytes.insert(bytes.end(), p.bytes.begin(), p.bytes.end());
   return bytes;
 }
 
-// Register value from the snapshot's device files, e.g. "TRCIDR0".
-std::uint32_t snapshotRegister(const std::string& snapshot, const std::string& name) {
+// Register value from the device files of the snapshot folder `path`, e.g. "TRCIDR0".
+std::uint32_t snapshotRegister(const std::string& path, const std::string& name) {
   const std::regex pattern("^" + name + R"([^=]*=\s*(0x[0-9a-fA-F]+))");
   for (const char* file : {"device2.ini", "device_6.ini", "etm_0.ini", "ETE_0_s1.ini"}) {
-    std::ifstream in(kSnapshots + snapshot + "/" + file);
+    std::ifstream in(path + "/" + file);
     std::smatch m;
     for (std::string text; std::getline(in, text);)
       if (std::regex_search(text, m, pattern)) return static_cast<std::uint32_t>(std::stoul(m[1].str(), nullptr, 16));
   }
-  ADD_FAILURE() << name << " not found in " << snapshot;
+  ADD_FAILURE() << name << " not found in " << path;
   return 0;
+}
+
+// How the snapshot's trace unit was set up: commit option, speculation depth and the context field widths.
+struct Unit {
+  bool commitOption1 = true;
+  std::uint32_t depth = 0;
+  std::uint8_t vmidBytes = 1, contextIdBytes = 4;
+};
+
+Unit unitOf(const std::string& path) {
+  Unit unit;
+  unit.commitOption1 = (snapshotRegister(path, "TRCIDR0") >> 29) & 1u;
+  unit.depth = snapshotRegister(path, "TRCIDR8");
+  const std::uint32_t idr2 = snapshotRegister(path, "TRCIDR2");
+  // VMIDSIZE (bits 10-14): 0, 8, 16 or 32 bits as 0, 1, 2, 4; CIDSIZE (bits 5-9): 0 or 32 bits as 0, 4.
+  const std::uint32_t vmid = (idr2 >> 10) & 0x1F;
+  unit.vmidBytes = static_cast<std::uint8_t>(vmid == 4 ? 4 : vmid);
+  unit.contextIdBytes = ((idr2 >> 5) & 0x1F) == 4 ? 4 : 0;
+  return unit;
 }
 
 // One packet of ours: its kind, length and the calls made for it.
@@ -82,12 +108,14 @@ struct OurPacket {
   std::vector<std::string> calls;
 };
 
-std::vector<OurPacket> decodeStream(const Bytes& stream, bool commitOption1, std::uint32_t depth, std::size_t chunk) {
+std::vector<OurPacket> decodeStream(const Bytes& stream, const Unit& unit, std::size_t chunk) {
   testing::DebugLevel debug;
   auto context = std::make_shared<ETM4_0DecoderContext>("core", nullptr);
   context->traceDataSet = vexaov::createTraceDataSet(0);
-  context->commitOption1 = commitOption1;
-  context->maxSpeculationDepth = depth;
+  context->commitOption1 = unit.commitOption1;
+  context->maxSpeculationDepth = unit.depth;
+  context->vmidBytes = unit.vmidBytes;
+  context->contextIdBytes = unit.contextIdBytes;
   testing::RecordingStrategy strategy;
   testing::RecordingQueue queue(strategy.calls);
   EventList events;
@@ -183,6 +211,12 @@ std::string compareDetails(const ListerPacket& theirs, const OurPacket& ours) {
     for (const auto& call : ours.calls) found |= call == "q.q " + (counted ? std::to_string(a) : std::string("-"));
     if (!found) return "Q count";
   }
+  if (hexAfter(theirs.text, "VMID=0x", a)) {
+    if (!ourValue(ours, "VMID: ", false, b) || a != b) return "VMID";
+  }
+  if (hexAfter(theirs.text, "CID=0x", a)) {
+    if (!ourValue(ours, "ContextID: ", false, b) || a != b) return "context ID";
+  }
   if (theirs.name == "I_EXCEPT") {
     static const std::regex name(R"(Exception\.;\s+([^;]+);)");
     std::smatch m;
@@ -201,26 +235,23 @@ struct Snapshot {
 
 class Differential : public ::testing::TestWithParam<Snapshot> {};
 
-TEST_P(Differential, SamePacketsAsTheLister) {
-  if (!haveLister()) GTEST_SKIP() << "trc_pkt_lister not installed";
-  const std::string snapshot = GetParam().name;
-  const std::uint32_t idr0 = snapshotRegister(snapshot, "TRCIDR0");
-  const bool commitOption1 = (idr0 >> 29) & 1u;
-  const std::uint32_t depth = snapshotRegister(snapshot, "TRCIDR8");
-  const ListerStreams streams = runLister(snapshot);
-  ASSERT_FALSE(streams.empty());
+// Compares our packets with the lister's for every trace ID; returns the number of packets compared after the
+// first A-sync.
+std::size_t compareWithLister(const ListerStreams& streams, const Unit& unit) {
   std::size_t compared = 0;
   for (const auto& entry : streams) {
-    SCOPED_TRACE("trace ID 0x" + testing::RecordingStrategy::hex(entry.first));
+    SCOPED_TRACE("trace ID " + testing::RecordingStrategy::hex(entry.first));
     const auto& theirs = entry.second;
     const Bytes stream = concatenated(theirs);
-    const auto ours = decodeStream(stream, commitOption1, depth, 1024);
+    const auto ours = decodeStream(stream, unit, 1024);
     for (std::size_t chunk : {1u, 7u}) {
-      const auto again = decodeStream(stream, commitOption1, depth, chunk);
-      ASSERT_EQ(again.size(), ours.size()) << "chunk " << chunk;
-      for (std::size_t i = 0; i < ours.size(); ++i)
-        ASSERT_TRUE(again[i].kind == ours[i].kind && again[i].length == ours[i].length && again[i].calls == ours[i].calls)
-            << "chunk " << chunk << " packet " << i;
+      const auto again = decodeStream(stream, unit, chunk);
+      EXPECT_EQ(again.size(), ours.size()) << "chunk " << chunk;
+      for (std::size_t i = 0; i < std::min(ours.size(), again.size()); ++i)
+        if (again[i].kind != ours[i].kind || again[i].length != ours[i].length || again[i].calls != ours[i].calls) {
+          ADD_FAILURE() << "chunk " << chunk << " packet " << i;
+          break;
+        }
     }
 
     // Before the first A-sync: the lister's unsynchronised bytes are our dropped bytes.
@@ -236,21 +267,38 @@ TEST_P(Differential, SamePacketsAsTheLister) {
     EXPECT_EQ(ourDrop, theirDrop);
     for (; t < theirs.size() && o < ours.size(); ++t, ++o) {
       const auto kind = kindOfName().find(theirs[t].name);
-      ASSERT_NE(kind, kindOfName().end()) << "unmapped lister packet " << theirs[t].name;
-      ASSERT_EQ(ours[o].kind, kind->second) << "packet " << t << " " << theirs[t].name << theirs[t].text;
-      ASSERT_EQ(ours[o].length, theirs[t].bytes.size()) << "packet " << t << " " << theirs[t].name;
+      const std::string where = "packet " + std::to_string(t) + " " + theirs[t].name + theirs[t].text;
+      if (kind == kindOfName().end()) {
+        ADD_FAILURE() << "unmapped lister packet " << where;
+        return compared;
+      }
+      if (ours[o].kind != kind->second || ours[o].length != theirs[t].bytes.size()) {
+        ADD_FAILURE() << where << ": ours kind " << ours[o].kind << " length " << ours[o].length;
+        return compared;
+      }
       const std::string difference = compareDetails(theirs[t], ours[o]);
-      ASSERT_EQ(difference, "") << "packet " << t << " " << theirs[t].name << theirs[t].text;
+      if (!difference.empty()) {
+        ADD_FAILURE() << where << ": " << difference;
+        return compared;
+      }
       ++compared;
     }
     EXPECT_EQ(t, theirs.size());
     EXPECT_EQ(o, ours.size());
   }
-  EXPECT_GE(compared, GetParam().minimumPackets);
+  return compared;
+}
+
+TEST_P(Differential, SamePacketsAsTheLister) {
+  if (!haveLister()) GTEST_SKIP() << "trc_pkt_lister not installed";
+  const std::string snapshot = GetParam().name;
+  const ListerStreams streams = runLister(snapshot);
+  ASSERT_FALSE(streams.empty());
+  EXPECT_GE(compareWithLister(streams, unitOf(kSnapshots + snapshot)), GetParam().minimumPackets);
 }
 
 INSTANTIATE_TEST_SUITE_P(Snapshots, Differential,
-                         ::testing::Values(Snapshot{"juno_r1_1", 31000}, Snapshot{"init-short-addr", 29},
+                         ::testing::Values(Snapshot{"juno_r1_1", 31000}, Snapshot{"a57_single_step", 9}, Snapshot{"init-short-addr", 29},
                                            Snapshot{"juno-uname-002", 57000}, Snapshot{"bugfix-exact-match", 680000},
                                            Snapshot{"maxspec78_commopt0", 2400}, Snapshot{"maxspec0_commopt1", 2400},
                                            Snapshot{"q_elem", 360}, Snapshot{"ete_spec_1", 76},
@@ -260,6 +308,61 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, Differential,
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// Context packets of every VMID and context ID width: a copy of a57_single_step (an ETMv4.1 trace unit, whose
+// TRCIDR2 the lister honours) with TRCIDR2 set to the widths and a hand-made unformatted stream.
+TEST(Differential, ContextFieldWidthsAsTheListerReadsThem) {
+  if (!haveLister()) GTEST_SKIP() << "trc_pkt_lister not installed";
+  const std::string source = kSnapshots + "a57_single_step";
+  for (unsigned vmidBytes : {0u, 1u, 2u, 4u}) {
+    for (unsigned contextIdBytes : {0u, 4u}) {
+      SCOPED_TRACE("VMID bytes " + std::to_string(vmidBytes) + ", context ID bytes " + std::to_string(contextIdBytes));
+      const std::string copy = freshFolder("widths_snapshot");
+      std::system(("cp '" + source + "/snapshot.ini' '" + source + "/device1.ini' '" + copy + "/'").c_str());
+      const std::uint32_t idr2 = (0x20001088u & ~(0x3FFu << 5)) | (vmidBytes << 10) | ((contextIdBytes ? 4u : 0u) << 5);
+      char idr2Line[64];
+      std::snprintf(idr2Line, sizeof idr2Line, "TRCIDR2(id:0x7A)=0x%08X", idr2);
+      std::ifstream device(source + "/device2.ini");
+      std::ofstream deviceCopy(copy + "/device2.ini");
+      for (std::string line; std::getline(device, line);)
+        deviceCopy << (line.rfind("TRCIDR2(", 0) == 0 ? std::string(idr2Line) : line) << "\n";
+      deviceCopy.close();
+      std::ofstream(copy + "/trace.ini") << "[trace_buffers]\nbuffers=buffer0\n\n[buffer0]\nname=RAW\nfile=stream.bin\n"
+                                            "format=source_data\n\n[core_trace_sources]\nCortex-A57_0=CSETM_0\n\n"
+                                            "[source_buffers]\nCSETM_0=RAW\n";
+      // VMID 0x44332211 and context ID 0x88776655, each cut to its width.
+      const Bytes vmid = Bytes{0x11, 0x22, 0x33, 0x44};
+      const Bytes contextId = Bytes{0x55, 0x66, 0x77, 0x88};
+      // A trace unit announces only the fields it has.
+      auto fields = [&](std::uint8_t c) {
+        if (vmidBytes == 0) c &= ~0x40;
+        if (contextIdBytes == 0) c &= ~0x80;
+        Bytes b{c};
+        if (c & 0x40) b.insert(b.end(), vmid.begin(), vmid.begin() + vmidBytes);
+        if (c & 0x80) b.insert(b.end(), contextId.begin(), contextId.begin() + contextIdBytes);
+        return b;
+      };
+      Bytes stream(11, 0x00);
+      for (const Bytes& part :
+           {Bytes{0x80, 0x01, 0x00, 0x04, 0x81}, fields(0xD1), Bytes{0xF7, 0x81}, fields(0x52), Bytes{0xDB, 0x81},
+            fields(0x90), Bytes{0x9D, 0x12, 0x5A, 0xFE, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x85, 0x13, 0x5A, 0xFE, 0xFF,
+                                0x00, 0x00, 0x00, 0x00},
+            fields(0xF2), Bytes{0xF7, 0x82, 0x01, 0x02, 0x03, 0x04}, fields(0xC0), Bytes{0x04}})
+        stream.insert(stream.end(), part.begin(), part.end());
+      std::ofstream(copy + "/stream.bin", std::ios::binary)
+          .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+
+      const ListerStreams streams = runListerAt(copy, "widths");
+      ASSERT_EQ(streams.size(), 1u);
+      EXPECT_EQ(concatenated(streams.begin()->second), stream);
+      Unit unit;
+      unit.vmidBytes = static_cast<std::uint8_t>(vmidBytes);
+      unit.contextIdBytes = static_cast<std::uint8_t>(contextIdBytes);
+      EXPECT_EQ(compareWithLister(streams, unit), 13u);
+      std::system(("rm -rf '" + copy + "'").c_str());
+    }
+  }
+}
 
 // Our unformatter splits juno_r1_1's formatted buffer into the same per-ID streams the lister decodes.
 TEST(Differential, UnformatterGivesTheListersStreams) {
