@@ -100,7 +100,12 @@ void BM_Decode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
   state.SetLabel(statisticsOnly ? "statistics only" : "default strategy");
 }
-BENCHMARK(BM_Decode)->Args({1, 1024})->Args({1, 65536})->Args({0, 1024})->Args({0, 65536})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)
+    ->Args({1, 1024})
+    ->Args({1, 65536})
+    ->Args({0, 1024})
+    ->Args({0, 65536})
+    ->Unit(benchmark::kMillisecond);
 
 // trc_pkt_lister listing every packet of the snapshot's 1 MiB buffer to a file.
 void BM_TrcPktLister(benchmark::State& state) {

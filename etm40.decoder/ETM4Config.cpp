@@ -62,8 +62,8 @@ void ETMCfg::makeTraceSource(const std::shared_ptr<vexaov::ConfigBlock>&,
   setProperty(PropertyTraceSource, atbId);
 }
 
-std::pair<std::uint32_t, std::shared_ptr<TraceSourceCfg>> createETMCfg(const std::shared_ptr<vexaov::ConfigBlock>& block,
-                                                                         std::string coreName) {
+std::pair<std::uint32_t, std::shared_ptr<TraceSourceCfg>> createETMCfg(
+    const std::shared_ptr<vexaov::ConfigBlock>& block, std::string coreName) {
   const std::pair<std::uint32_t, std::shared_ptr<TraceSourceCfg>> none{0, nullptr};
   if (!block || block->getName() != "Trace Generators") return none;
   auto cores = block->getConfigBlock("CORE");

@@ -1,6 +1,5 @@
 #pragma once
 #include <boost/variant.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,7 +36,8 @@ class TraceSourceCfg {
   void getProperty(int key, std::uint32_t& out) const;
   void setProperty(int key, PropertyValue value) { properties.emplace(key, std::move(value)); }
   // Adds a software context to the data set, then makes the source.
-  void configure(const std::shared_ptr<vexaov::ConfigBlock>& block, const std::shared_ptr<vexaov::TraceDataSet>& dataSet);
+  void configure(const std::shared_ptr<vexaov::ConfigBlock>& block,
+                 const std::shared_ptr<vexaov::TraceDataSet>& dataSet);
 
   std::map<int, PropertyValue> properties;
 };
@@ -61,8 +61,8 @@ using ExecutableProvider = std::function<vexaov::ExecutablePtr(const ContextImag
 void setExecutableProvider(ExecutableProvider provider);
 
 // Core block "Trace Generators:CORE:<coreName>" -> (ATB ID, ETMCfg); (0, empty) when anything is missing.
-std::pair<std::uint32_t, std::shared_ptr<TraceSourceCfg>> createETMCfg(const std::shared_ptr<vexaov::ConfigBlock>& block,
-                                                                         std::string coreName);
+std::pair<std::uint32_t, std::shared_ptr<TraceSourceCfg>> createETMCfg(
+    const std::shared_ptr<vexaov::ConfigBlock>& block, std::string coreName);
 void registerTraceSourceCfg(ETM4_0DecoderContext& context, const std::shared_ptr<vexaov::ConfigBlock>& block);
 // Builds the data set, the source configurations, the context map and the trace configuration.
 void setConfig(ETM4_0DecoderContext& context, const std::shared_ptr<vexaov::Configuration>& config);

@@ -34,19 +34,20 @@ bool trailingContextId(const std::string& name, std::uint32_t& id) {
 void readTargetImages(const std::shared_ptr<vexaov::ConfigBlock>& block, ImageMap& images) {
   if (!block) return;
   for (unsigned n = 0;; ++n) {
-    auto image = std::dynamic_pointer_cast<vexaov::FileAttribute>(block->getConfigAttribute("Image " + std::to_string(n)));
+    auto image =
+        std::dynamic_pointer_cast<vexaov::FileAttribute>(block->getConfigAttribute("Image " + std::to_string(n)));
     if (!image) return;
     const std::string path = image->getValue(false);
     if (path.empty()) return;
-    auto load =
-        std::dynamic_pointer_cast<vexaov::Addr64Attribute>(block->getConfigAttribute("Load address " + std::to_string(n)));
+    auto load = std::dynamic_pointer_cast<vexaov::Addr64Attribute>(
+        block->getConfigAttribute("Load address " + std::to_string(n)));
     images[path] = load ? load->getValue() : kNoLoadAddress;
   }
 }
 
 void populateContextMap(ETM4_0DecoderContext& context, const std::shared_ptr<vexaov::Configuration>& config) {
-  auto block = config ? config->getConfigBlock("Trace Generators:CORE:" + context.sourceName + ":Target Images")
-                      : nullptr;
+  auto block =
+      config ? config->getConfigBlock("Trace Generators:CORE:" + context.sourceName + ":Target Images") : nullptr;
   if (!block) {
     etmLog().Get("[populateContextMap] Could not get value for 'Target Images' attribute!", vexaov::logERROR);
     return;

@@ -34,22 +34,26 @@ std::shared_ptr<vexaov::TraceEvent> makeEvent(const ETM4_0DecoderContext& contex
   const auto sw = static_cast<std::int32_t>(e.softwareContextId);
   const auto hw = static_cast<std::int32_t>(e.hardwareContextId);
   switch (e.kind) {
-    case 1: return vexaov::createInfoEvent(set, cfg, src, sw, hw, e.timestamp, index, e.text, key);
-    case 3: return vexaov::createErrorEvent(set, cfg, src, sw, hw, e.timestamp, index, e.errorType, e.errorCode, e.errorText);
+    case 1:
+      return vexaov::createInfoEvent(set, cfg, src, sw, hw, e.timestamp, index, e.text, key);
+    case 3:
+      return vexaov::createErrorEvent(set, cfg, src, sw, hw, e.timestamp, index, e.errorType, e.errorCode, e.errorText);
     case 6:
       return vexaov::createAsmLinearProgramTraceEvent(set, cfg, src, sw, hw, e.timestamp, e.index, e.startAddress, 0,
                                                       e.execHistory, key);
     case 7:
       return vexaov::createAsmBranchEvent(set, cfg, src, sw, hw, e.timestamp, e.index, e.startAddress, e.endAddress, 0,
                                           e.targetAddress, 0, e.execHistory, key);
-    case 8: return vexaov::createSoftwareContextEvent(set, cfg, src, sw, hw, e.timestamp, index, sw);
+    case 8:
+      return vexaov::createSoftwareContextEvent(set, cfg, src, sw, hw, e.timestamp, index, sw);
     case 9:
       return vexaov::createAsmDataAddressEvent(set, cfg, src, sw, hw, e.timestamp, index, e.dataAddress, e.bigEndian,
                                                e.dataIndex, static_cast<int>(e.dataWord), key, e.text);
     case 10:
       return vexaov::createAsmDataValueEvent(set, cfg, src, sw, hw, e.timestamp, index, e.dataValue,
                                              static_cast<int>(e.dataWord), e.text);
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 

@@ -65,8 +65,14 @@ const AtomHeaderTable& atomHeaders() {
 class InstructionTraceDecoder {
  public:
   InstructionTraceDecoder(const ContextPtr& context, ETM4Strategy& strategy, P0Queue& queue, EventList& events)
-      : m_Ptr(context), m_Ctx(*context), m_Strategy(strategy), m_Queue(queue), m_Events(events),
-        m_Bytes(context->byteBuffer->data()), m_Size(context->byteBuffer->size()), m_Debug(etmDebug()) {}
+      : m_Ptr(context),
+        m_Ctx(*context),
+        m_Strategy(strategy),
+        m_Queue(queue),
+        m_Events(events),
+        m_Bytes(context->byteBuffer->data()),
+        m_Size(context->byteBuffer->size()),
+        m_Debug(etmDebug()) {}
 
   // Returns the number of bytes consumed.
   std::size_t run() {
@@ -112,8 +118,12 @@ class InstructionTraceDecoder {
     return true;
   }
 
-  void done(std::size_t length, std::uint32_t kind) { m_Strategy.packetDecoded(m_Ptr, static_cast<std::uint32_t>(length), kind); }
-  [[gnu::cold, gnu::noinline]] void test(const std::string& text) { m_Strategy.createInfoEventforTest(m_Ptr, m_Events, "Test only - " + text); }
+  void done(std::size_t length, std::uint32_t kind) {
+    m_Strategy.packetDecoded(m_Ptr, static_cast<std::uint32_t>(length), kind);
+  }
+  [[gnu::cold, gnu::noinline]] void test(const std::string& text) {
+    m_Strategy.createInfoEventforTest(m_Ptr, m_Events, "Test only - " + text);
+  }
 
   // Reports bytes [m_Pos, m_Pos + count) as dropped, one Drop report.
   [[gnu::noinline]] std::size_t drop(std::size_t count) {
@@ -121,7 +131,8 @@ class InstructionTraceDecoder {
       const std::uint8_t b = at(i);
       if (m_Debug) {
         char text[96];
-        std::snprintf(text, sizeof text, "decoder ****** DROP PACKET(byte)(due to missing sync before it) - ETM val=0x%x******", b);
+        std::snprintf(text, sizeof text,
+                      "decoder ****** DROP PACKET(byte)(due to missing sync before it) - ETM val=0x%x******", b);
         debugLine(text);
       }
       m_Strategy.createInfoEventforDrop(m_Ptr, b, m_Events, false);
@@ -147,7 +158,8 @@ class InstructionTraceDecoder {
     if (h == 0x00) return extension();
     if (!m_Ctx.isSynced) return drop(1);
     switch (h) {
-      case 0x01: return traceInfo();
+      case 0x01:
+        return traceInfo();
       case 0x04:
         if (m_Debug) packetLine("Trace On");
         m_Strategy.createInfoEventforTraceOn(m_Ptr, m_Events);
@@ -157,7 +169,8 @@ class InstructionTraceDecoder {
         m_Strategy.createInfoEventforFunctionReturn(m_Ptr, m_Events);
         done(1, KindFunctionReturn);
         return 1;
-      case 0x06: return exception();
+      case 0x06:
+        return exception();
       case 0x07:
         if (m_Debug) packetLine("Exception Return");
         if (m_Ctx.coreKind == CoreM7Kind || m_Ctx.coreKind == CoreM33Kind)
@@ -166,32 +179,54 @@ class InstructionTraceDecoder {
           m_Strategy.createInfoEventforExceptionReturn(m_Ptr, m_Events);
         done(1, KindExceptionReturn);
         return 1;
-      case 0x2D: return commit();
+      case 0x2D:
+        return commit();
       case 0x2E:
-      case 0x2F: return cancelFormat1(h);
-      case 0x30 ... 0x33: return mispredict(h, false);
-      case 0x34 ... 0x37: return mispredict(h, true);
-      case 0x38 ... 0x3F: return cancelFormat3(h);
-      case 0x82: return address(h, 4, 0, true);
-      case 0x83: return address(h, 4, 1, true);
-      case 0x85: return address(h, 8, 0, true);
-      case 0x86: return address(h, 8, 1, true);
-      case 0x95: return address(h, 1, 0, false);
-      case 0x96: return address(h, 1, 1, false);
-      case 0x9A: return address(h, 4, 0, false);
-      case 0x9B: return address(h, 4, 1, false);
-      case 0x9D: return address(h, 8, 0, false);
-      case 0x9E: return address(h, 8, 1, false);
+      case 0x2F:
+        return cancelFormat1(h);
+      case 0x30 ... 0x33:
+        return mispredict(h, false);
+      case 0x34 ... 0x37:
+        return mispredict(h, true);
+      case 0x38 ... 0x3F:
+        return cancelFormat3(h);
+      case 0x82:
+        return address(h, 4, 0, true);
+      case 0x83:
+        return address(h, 4, 1, true);
+      case 0x85:
+        return address(h, 8, 0, true);
+      case 0x86:
+        return address(h, 8, 1, true);
+      case 0x95:
+        return address(h, 1, 0, false);
+      case 0x96:
+        return address(h, 1, 1, false);
+      case 0x9A:
+        return address(h, 4, 0, false);
+      case 0x9B:
+        return address(h, 4, 1, false);
+      case 0x9D:
+        return address(h, 8, 0, false);
+      case 0x9E:
+        return address(h, 8, 1, false);
       case 0x02:
-      case 0x03: return timestamp(h);
+      case 0x03:
+        return timestamp(h);
       case 0x0C:
-      case 0x0D: return cycleCountFormat2(h);
+      case 0x0D:
+        return cycleCountFormat2(h);
       case 0x0E:
-      case 0x0F: return cycleCountFormat1(h);
-      case 0x80: return context(h);
-      case 0x81: return context(h);
-      case 0x90 ... 0x92: return exactMatch(h);
-      case 0x10 ... 0x1F: return cycleCountFormat3(h);
+      case 0x0F:
+        return cycleCountFormat1(h);
+      case 0x80:
+        return context(h);
+      case 0x81:
+        return context(h);
+      case 0x90 ... 0x92:
+        return exactMatch(h);
+      case 0x10 ... 0x1F:
+        return cycleCountFormat3(h);
       case 0x70 ... 0x7F:
         if (m_Debug) packetLine("Event");
         m_Strategy.createInfoEventforEvent(m_Ptr, m_Events, h & 0x0F);
@@ -205,9 +240,12 @@ class InstructionTraceDecoder {
         m_Strategy.createInfoEventforDataSyncMarker(m_Ptr, m_Events, false);
         done(1, KindNumberedDataSyncMarkerDataTrace);
         return 1;
-      case 0xA0 ... 0xAF: return qPacket(h);
-      case 0xC0 ... 0xFF: return atoms(h);
-      default: return unknown(h);
+      case 0xA0 ... 0xAF:
+        return qPacket(h);
+      case 0xC0 ... 0xFF:
+        return atoms(h);
+      default:
+        return unknown(h);
     }
   }
 
@@ -357,9 +395,9 @@ class InstructionTraceDecoder {
       return true;
     }
     if (!have(off + size)) return false;
-    std::uint64_t bits = is ? (static_cast<std::uint64_t>(at(off) & 0x7F) << 1) | (static_cast<std::uint64_t>(at(off + 1)) << 8)
-                            : (static_cast<std::uint64_t>(at(off) & 0x7F) << 2) |
-                                  (static_cast<std::uint64_t>(at(off + 1) & 0x7F) << 9);
+    std::uint64_t bits =
+        is ? (static_cast<std::uint64_t>(at(off) & 0x7F) << 1) | (static_cast<std::uint64_t>(at(off + 1)) << 8)
+           : (static_cast<std::uint64_t>(at(off) & 0x7F) << 2) | (static_cast<std::uint64_t>(at(off + 1) & 0x7F) << 9);
     for (unsigned i = 2; i < size; ++i) bits |= static_cast<std::uint64_t>(at(off + i)) << (8 * i);
     address = size == 8 ? bits : (base & 0xFFFFFFFF00000000ull) | bits;
     off += size;
@@ -380,8 +418,9 @@ class InstructionTraceDecoder {
     ContextInfo info;
     if (withContext && !contextInfo(off, info)) return 0;
     if (m_Debug) {
-      const std::string format = size == 1 ? std::string(is ? "IS1 short" : "IS0 short")
-                                           : std::string(size == 4 ? "32-bit " : "64-bit ") + (is ? "IS1" : "IS0") + " long";
+      const std::string format = size == 1
+                                     ? std::string(is ? "IS1 short" : "IS0 short")
+                                     : std::string(size == 4 ? "32-bit " : "64-bit ") + (is ? "IS1" : "IS0") + " long";
       const std::string family = size == 1 ? "Short Address" : withContext ? "Address with Context" : "Long Address";
       debugLine("decoder ****** " + family + " " + format + " PACKET - ETM ******");
       test(family + " packet - " + format + " - address=0x" + hexText(value));
@@ -566,8 +605,11 @@ class InstructionTraceDecoder {
         if (!addressField(off, 4, is, address)) return 0;
         break;
       case 12:
-      case 15: hasAddress = false; break;
-      default: return unknown(h);
+      case 15:
+        hasAddress = false;
+        break;
+      default:
+        return unknown(h);
     }
     std::uint64_t count = 0;
     const bool hasCount = type != 15;

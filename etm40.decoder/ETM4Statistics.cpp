@@ -10,7 +10,8 @@ void ETM4Statistics::packetDecoded(const ContextPtr&, std::uint32_t length, std:
     if (kind < kPacketKindCount) slots[kind] = counter;
   }
   // Unsigned sums wrap like the counters' 32-bit fields; a Drop report counts every dropped byte.
-  counter->count = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter->count) + (kind == KindDrop ? length : 1u));
+  counter->count =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(counter->count) + (kind == KindDrop ? length : 1u));
   counter->bytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter->bytes) + length);
 }
 

@@ -25,8 +25,8 @@ class ETM4Strategy {
   virtual void createInfoEventforContext(const ContextPtr& context, EventList& events, const std::string& text) = 0;
   virtual void createSoftwareContextEventforETMContextID(const ContextPtr& context, EventList& events) = 0;
   virtual void createInfoEventforExceptionReturn(const ContextPtr& context, EventList& events) = 0;
-  virtual void createAsmProgTraceEventforETMAtom(const ContextPtr& context, std::uint32_t pattern,
-                                                 std::uint32_t count, EventList& events) = 0;
+  virtual void createAsmProgTraceEventforETMAtom(const ContextPtr& context, std::uint32_t pattern, std::uint32_t count,
+                                                 EventList& events) = 0;
   virtual void createInfoEventforException(const ContextPtr& context, EventList& events, const std::string& text) = 0;
   virtual void createInfoEventforUnknown(const ContextPtr& context, std::uint8_t value, EventList& events,
                                          bool dataTrace) = 0;
@@ -118,15 +118,21 @@ class ETM4DefaultStrategy : public ETM4Strategy {
   void createInfoEvent(const ContextPtr& c, EventList& e, const std::string& t) override {
     creator.createInfoEvent(c, e, t);
   }
-  void createInfoEventforETMSync(const ContextPtr& c, EventList& e) override { creator.createInfoEventforETMSync(c, e); }
+  void createInfoEventforETMSync(const ContextPtr& c, EventList& e) override {
+    creator.createInfoEventforETMSync(c, e);
+  }
   void createInfoEventforDrop(const ContextPtr& c, std::uint8_t v, EventList& e, bool d) override {
     creator.createInfoEventforDrop(c, v, e, d);
   }
-  void createInfoEventforDiscard(const ContextPtr& c, EventList& e) override { creator.createInfoEventforDiscard(c, e); }
+  void createInfoEventforDiscard(const ContextPtr& c, EventList& e) override {
+    creator.createInfoEventforDiscard(c, e);
+  }
   void createInfoEventforOverflow(const ContextPtr& c, EventList& e) override {
     creator.createInfoEventforOverflow(c, e);
   }
-  void createInfoEventforTraceOn(const ContextPtr& c, EventList& e) override { creator.createInfoEventforTraceOn(c, e); }
+  void createInfoEventforTraceOn(const ContextPtr& c, EventList& e) override {
+    creator.createInfoEventforTraceOn(c, e);
+  }
   void createInfoEventforTest(const ContextPtr& c, EventList& e, const std::string& t) override {
     creator.createInfoEventforTest(c, e, t);
   }

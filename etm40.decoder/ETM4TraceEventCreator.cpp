@@ -136,7 +136,8 @@ void ETM4TraceEventCreator::createInfoEventforExceptionReturn(const ContextPtr& 
   prepare(c, events, "createInfoEventforExceptionReturn", kKindInfo, "Exception Return - ETM", &key);
 }
 
-void ETM4TraceEventCreator::createInfoEventforException(const ContextPtr& c, EventList& events, const std::string& text) {
+void ETM4TraceEventCreator::createInfoEventforException(const ContextPtr& c, EventList& events,
+                                                        const std::string& text) {
   if (!c) return prepare(c, events, nullptr, 0, std::string(), nullptr);
   const std::uint32_t counter = nextKey(*c);
   const int key = c->exceptionKeysEnabled ? static_cast<int>(counter) : kNoKey;
@@ -148,7 +149,8 @@ void ETM4TraceEventCreator::createInfoEventforUnknown(const ContextPtr& c, std::
   TmpTraceEvent* e = begin(c, events);
   if (!e) return;
   e->kind = kKindError;
-  e->errorText = std::string("UNKNOWN packet found while decoding - ETM ") + traceWord(dataTrace) + " - val=0x" + hexText(value);
+  e->errorText =
+      std::string("UNKNOWN packet found while decoding - ETM ") + traceWord(dataTrace) + " - val=0x" + hexText(value);
   identify(*c, *e, nullptr);
   e->errorType = 0;
   e->errorCode = 0;

@@ -1,7 +1,6 @@
 #include "etm40.decoder/ETM4ZelkorDecoderBuilder.h"
 
 #include <boost/filesystem.hpp>
-
 #include <fstream>
 #include <iostream>
 #include <sstream>

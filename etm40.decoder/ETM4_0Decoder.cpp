@@ -8,8 +8,8 @@
 
 namespace ETM4_0 {
 
-ETM4_0Decoder::ETM4_0Decoder(std::string& uuid, std::string& version, const std::string& configPath,
-                             std::string& name, std::string sourceName, bool statisticsOnly)
+ETM4_0Decoder::ETM4_0Decoder(std::string& uuid, std::string& version, const std::string& configPath, std::string& name,
+                             std::string sourceName, bool statisticsOnly)
     : vexaov::Plugin(uuid, version, configPath, name),
       context(std::make_shared<ETM4_0DecoderContext>(std::move(sourceName), &createETMCfg)),
       p0Queue(std::make_shared<NullP0Queue>()) {

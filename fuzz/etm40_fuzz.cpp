@@ -1,6 +1,6 @@
 // Random bytes in random pieces through the ETMv4 packet decoder and the event creator, with every start state,
-// speculation depth, commit option, core kind and keys flag. Every byte must be counted once: the packet counters
-// plus the bytes still waiting make up the input.
+// speculation depth, commit option, core kind, keys flag and context field width. Every byte must be counted once:
+// the packet counters plus the bytes still waiting make up the input.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   context->exceptionKeysEnabled = input.ConsumeBool();
   context->coreKind = input.PickValueInArray({0, 1, 4, 7});
   context->maxSpeculationDepth = input.ConsumeIntegral<std::uint32_t>();
+  context->vmidBytes = input.PickValueInArray<std::uint8_t>({0, 1, 2, 4});
+  context->contextIdBytes = input.PickValueInArray<std::uint8_t>({0, 4});
   ETM4_0::PacketCounters counters;
   ETM4_0::ETM4DefaultStrategy strategy(&counters);
   ETM4_0::NullP0Queue queue;

@@ -18,7 +18,8 @@ namespace {
 const std::string& folder() {
   static const std::string dir = [] {
     const char* tmp = std::getenv("TMPDIR");
-    const std::string d = std::string(tmp && *tmp ? tmp : "/tmp") + "/kt9_etm_images_fuzz_" + std::to_string(::getpid());
+    const std::string d =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/kt9_etm_images_fuzz_" + std::to_string(::getpid());
     if (std::system(("mkdir -p '" + d + "/images'").c_str()) != 0) std::abort();
     std::ofstream(d + "/images/a.elf") << "a";
     std::ofstream(d + "/images/b") << "b";

@@ -111,8 +111,8 @@ TEST(SetConfig, MissingCoreBlockLeavesNoSource) {
 
 TEST(SetConfig, OptionalAttributesOfTheCore) {
   const auto path = writePlatform(
-      "optional.xml", core("cpu", 3, "Cortex-A53", attribute("Bool", "Has ETM A-sync", "false") +
-                                                       attribute("UInt32", "IDR0_COMMOPT", "0")));
+      "optional.xml", core("cpu", 3, "Cortex-A53",
+                           attribute("Bool", "Has ETM A-sync", "false") + attribute("UInt32", "IDR0_COMMOPT", "0")));
   auto decoder = configured(path);
   EXPECT_FALSE(decoder->getContext()->hasASync);
   EXPECT_FALSE(decoder->getContext()->commitOption1);
@@ -126,9 +126,9 @@ TEST(SetConfig, ContextFieldWidths) {
   };
   for (const Row& row : {Row{"0", "0", 0, 0}, Row{"16", "32", 2, 4}, Row{"32", "32", 4, 4}, Row{"12", "16", 1, 4},
                          Row{nullptr, nullptr, 1, 4}}) {
-    const std::string extra = row.vmid ? attribute("UInt32", "IDR2_VMIDSIZE", row.vmid) +
-                                             attribute("UInt32", "IDR2_CIDSIZE", row.cid)
-                                       : std::string();
+    const std::string extra =
+        row.vmid ? attribute("UInt32", "IDR2_VMIDSIZE", row.vmid) + attribute("UInt32", "IDR2_CIDSIZE", row.cid)
+                 : std::string();
     auto decoder = configured(writePlatform("widths.xml", core("cpu", 3, "Cortex-A53", extra)));
     EXPECT_EQ(decoder->getContext()->vmidBytes, row.vmidBytes) << (row.vmid ? row.vmid : "absent");
     EXPECT_EQ(decoder->getContext()->contextIdBytes, row.contextIdBytes) << (row.cid ? row.cid : "absent");
@@ -164,12 +164,12 @@ TEST(SetConfig, ArchitectureAndCoreKindFromTheUiName) {
 }
 
 TEST(SetConfig, ExecutablesAskedPerContextWithTheArchitecture) {
-  const std::string images =
-      "<ConfigBlock><Name>Target Images</Name>\n<ConfigBlock><Name>Context 1</Name>" +
-      attribute("File", "Image 0", "/a.elf") + "</ConfigBlock>\n<ConfigBlock><Name>Context 12 </Name>" +
-      attribute("File", "Image 0", "/b.elf") + attribute("Addr64", "Load address 0", "0x1000") +
-      "</ConfigBlock>\n<ConfigBlock><Name>Nothing</Name>" + attribute("File", "Image 0", "/c.elf") +
-      "</ConfigBlock>\n</ConfigBlock>\n";
+  const std::string images = "<ConfigBlock><Name>Target Images</Name>\n<ConfigBlock><Name>Context 1</Name>" +
+                             attribute("File", "Image 0", "/a.elf") +
+                             "</ConfigBlock>\n<ConfigBlock><Name>Context 12 </Name>" +
+                             attribute("File", "Image 0", "/b.elf") + attribute("Addr64", "Load address 0", "0x1000") +
+                             "</ConfigBlock>\n<ConfigBlock><Name>Nothing</Name>" +
+                             attribute("File", "Image 0", "/c.elf") + "</ConfigBlock>\n</ConfigBlock>\n";
   const auto path = writePlatform("images.xml", core("cpu", 3, "Cortex-M7", images));
   std::vector<std::string> asked;
   setExecutableProvider([&](const ContextImages& entry, const std::string& arch) {
@@ -198,11 +198,11 @@ TEST(ContextMap, BlockWithoutSubBlocksAndNumberingGaps) {
 }
 
 TEST(ContextMap, LaterSubBlockWithTheSameNumberWins) {
-  const std::string images = "<ConfigBlock><Name>Target Images</Name>\n<ConfigBlock><Name>ctx 7</Name>" +
-                             attribute("File", "Image 0", "/a.elf") + "</ConfigBlock><ConfigBlock><Name>other 7</Name>" +
-                             attribute("File", "Image 0", "/b.elf") +
-                             "</ConfigBlock><ConfigBlock><Name>huge 4294967296</Name>" +
-                             attribute("File", "Image 0", "/c.elf") + "</ConfigBlock></ConfigBlock>\n";
+  const std::string images =
+      "<ConfigBlock><Name>Target Images</Name>\n<ConfigBlock><Name>ctx 7</Name>" +
+      attribute("File", "Image 0", "/a.elf") + "</ConfigBlock><ConfigBlock><Name>other 7</Name>" +
+      attribute("File", "Image 0", "/b.elf") + "</ConfigBlock><ConfigBlock><Name>huge 4294967296</Name>" +
+      attribute("File", "Image 0", "/c.elf") + "</ConfigBlock></ConfigBlock>\n";
   auto decoder = configured(writePlatform("dup.xml", core("cpu", 3, "Cortex-A53", images)));
   const auto& map = decoder->getContext()->contextMap;
   ASSERT_EQ(map.size(), 1u);
@@ -337,9 +337,9 @@ TEST(Builder, DecoderOnlyForADescribedCoreWithItsImageBlock) {
   EXPECT_FALSE(decoder);
 
   const auto readOnly = writePlatform(
-      "readonly.xml", core("cpu", 0x10, "Cortex-A53",
-                           "<ConfigBlock><Name>Target Images</Name></ConfigBlock>\n"));
-  EXPECT_NE(createFor(readOnly, 0x10, decoder).find("[createEtmDecoderForSource]: Could not find 'Target Images' config block!"),
+      "readonly.xml", core("cpu", 0x10, "Cortex-A53", "<ConfigBlock><Name>Target Images</Name></ConfigBlock>\n"));
+  EXPECT_NE(createFor(readOnly, 0x10, decoder)
+                .find("[createEtmDecoderForSource]: Could not find 'Target Images' config block!"),
             std::string::npos);
   EXPECT_FALSE(decoder);
 }

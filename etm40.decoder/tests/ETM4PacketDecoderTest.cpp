@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
             "test Test only - Address with Context packet - 64-bit IS0 long - address=0xffffffc000096a00; "
             "q.address 0xffffffc000096a00; context Context packet - ETM; exception level: 1; state: 64-bit; "
             "security state: non-secure; VMID: 7; ContextID: 298; contextid; packet 15 33"},
-        Row{"context_without_payload", Bytes{0x80}, Start(), "context Context packet - ETM; VMID: 0; ContextID: 0; packet 1 32"},
+        Row{"context_without_payload", Bytes{0x80}, Start(),
+            "context Context packet - ETM; VMID: 0; ContextID: 0; packet 1 32"},
         Row{"context_el_only", Bytes{0x81, 0x02}, Start(),
             "context Context packet - ETM; exception level: 2; state: 32-bit; security state: secure; packet 2 32"},
         Row{"context_no_vmid_no_cid", Bytes{0x81, 0xC1, 0x04}, widths(0, 0),
@@ -171,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"context_vmid_0_cid_32", Bytes{0x81, 0xC0, 0x2A, 0x00, 0x00, 0x00}, widths(0, 32),
             "context Context packet - ETM; exception level: 0; state: 32-bit; security state: secure; "
             "ContextID: 42; contextid; packet 6 32"},
-        Row{"address_with_context_vmid_32", Bytes{0x82, 0x01, 0x00, 0x00, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF}, widths(32, 32),
+        Row{"address_with_context_vmid_32", Bytes{0x82, 0x01, 0x00, 0x00, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF},
+            widths(32, 32),
             "test Test only - Address with Context packet - 32-bit IS0 long - address=0x4; q.address 0x4; "
             "context Context packet - ETM; exception level: 0; state: 32-bit; security state: secure; "
             "VMID: 4294967295; packet 10 33"},
@@ -191,8 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"atom_f5", Bytes{0xF5}, Start(),
             "test Test only - Atom Format 5 - status(LSB is oldest) EEEEN; atoms 0x1e 5; packet 1 38"},
         Row{"atom_f5_bad_code_is_f6", Bytes{0xD4}, Start(),
-            "test Test only - Atom Format 6 - 24 E atoms were generated; " + repeat("atoms 0x1 1", 24) +
-                "packet 1 39"},
+            "test Test only - Atom Format 6 - 24 E atoms were generated; " + repeat("atoms 0x1 1", 24) + "packet 1 39"},
         Row{"atom_f6", Bytes{0xE1}, Start(),
             "test Test only - Atom Format 6 - 4 E atoms were generated followed by an N atom; " +
                 repeat("atoms 0x1 1", 4) + "atoms 0x0 1; packet 1 39"},
@@ -222,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"cancel_f2", Bytes{0x37}, Start(), "atoms 0x2 1; q.cancel 1; q.mispredict; packet 1 16"},
         Row{"cancel_f3", Bytes{0x3B}, Start(), "atoms 0x1 1; q.cancel 3; q.mispredict; packet 1 17"},
         Row{"cc_f1_commopt1_no_commit", Bytes{0x0F, 0x04}, Start(),
-            "test Test only - Cycle Count 1 packet - cyclecount=0x0; cyclecount_total=0x0; packet 1 9; traceon; packet 1 2"},
+            "test Test only - Cycle Count 1 packet - cyclecount=0x0; cyclecount_total=0x0; packet 1 9; traceon; packet "
+            "1 2"},
         Row{"cc_f1_commopt0_unknown_count", Bytes{0x0F, 0x01}, commitOption0(),
             "test Test only - Cycle Count 1 packet - cyclecount=0x0; cyclecount_total=0x0; committed elements=1; "
             "q.commit 1; packet 2 9"},
@@ -260,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A stream touching every kind of packet, cut into chunks of every size: the calls never depend on the cut.
 TEST(PacketDecoder, ChunkSizeNeverChangesTheCalls) {
-  const Bytes stream = Bytes{0x95, 0x00, 0x00} + zeros(11) + Bytes{0x80, 0x01, 0x0B, 0x81, 0x00, 0x82, 0x01, 0x84, 0x01} +
+  const Bytes stream = Bytes{0x95, 0x00, 0x00} + zeros(11) +
+                       Bytes{0x80, 0x01, 0x0B, 0x81, 0x00, 0x82, 0x01, 0x84, 0x01} +
                        Bytes{0x9D, 0x00, 0x35, 0x09, 0x00, 0xC0, 0xFF, 0xFF, 0xFF, 0x04, 0xF7, 0x95, 0x92, 0x01, 0xD4} +
                        Bytes{0x03, 0x81, 0x01, 0x85, 0x01, 0x06, 0xB0, 0x12, 0x00, 0x00, 0x00, 0x12, 0x0E, 0x82, 0x01} +
                        Bytes{0x85, 0x00, 0x35, 0x09, 0x00, 0xC0, 0xFF, 0xFF, 0xFF, 0xF1, 0x07, 0x2A, 0x01, 0x00, 0x00} +

@@ -69,7 +69,8 @@ TEST(EtmDecoderProgram, OneSyncRowPerListedASync) {
   std::istringstream lister(readText(work + "/lister.ppl"));
   std::smatch m;
   for (std::string line; std::getline(lister, line);)
-    if (std::regex_search(line, m, async)) ++expected["Cortex-A57 " + std::to_string(std::stoul(m[1], nullptr, 16) - 16)];
+    if (std::regex_search(line, m, async))
+      ++expected["Cortex-A57 " + std::to_string(std::stoul(m[1], nullptr, 16) - 16)];
   ASSERT_EQ(expected["Cortex-A57 0"], 31);
 
   std::string first;

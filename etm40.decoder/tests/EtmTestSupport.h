@@ -39,8 +39,12 @@ class RecordingStrategy : public ETM4Strategy {
   void createAsmProgTraceEventforETMAtom(const ContextPtr&, std::uint32_t p, std::uint32_t n, EventList&) override {
     add("walk " + hex(p) + " " + std::to_string(n));
   }
-  void createInfoEventforException(const ContextPtr&, EventList&, const std::string& t) override { add("exception " + t); }
-  void createInfoEventforUnknown(const ContextPtr&, std::uint8_t v, EventList&, bool) override { add("unknown " + hex(v)); }
+  void createInfoEventforException(const ContextPtr&, EventList&, const std::string& t) override {
+    add("exception " + t);
+  }
+  void createInfoEventforUnknown(const ContextPtr&, std::uint8_t v, EventList&, bool) override {
+    add("unknown " + hex(v));
+  }
   void createInfoEventforFunctionReturn(const ContextPtr&, EventList&) override { add("functionreturn"); }
   void packetDecoded(const ContextPtr&, std::uint32_t length, std::uint32_t kind) override {
     packets.push_back({length, kind});

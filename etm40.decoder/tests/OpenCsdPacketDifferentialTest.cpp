@@ -45,8 +45,9 @@ std::string freshFolder(const std::string& name) {
 // stream order.
 ListerStreams runListerAt(const std::string& path, const std::string& name) {
   const std::string work = freshFolder(name);
-  std::system(("cd '" + work + "' && trc_pkt_lister -ss_dir '" + path + "' -pkt_mon -logfilename out.ppl > /dev/null 2>&1")
-                  .c_str());
+  std::system(
+      ("cd '" + work + "' && trc_pkt_lister -ss_dir '" + path + "' -pkt_mon -logfilename out.ppl > /dev/null 2>&1")
+          .c_str());
   std::ifstream in(work + "/out.ppl");
   static const std::regex line(R"(^Idx:\d+; ID:([0-9a-f]+); \[([^\]]*)\];\t(\S+)(.*)$)");
   ListerStreams streams;
@@ -141,25 +142,49 @@ std::vector<OurPacket> decodeStream(const Bytes& stream, const Unit& unit, std::
 }
 
 const std::map<std::string, std::uint32_t>& kindOfName() {
-  static const std::map<std::string, std::uint32_t> map = {
-      {"I_ASYNC", KindASync}, {"I_TRACE_INFO", KindTraceInfo}, {"I_TRACE_ON", KindTraceOn},
-      {"I_DISCARD", KindDiscard}, {"I_OVERFLOW", KindOverflow}, {"I_TIMESTAMP", KindTimestamp},
-      {"I_FUNC_RET", KindFunctionReturn}, {"I_EXCEPT", KindException}, {"I_EXCEPT_RTN", KindExceptionReturn},
-      {"I_CCNT_F1", KindCycleCountFormat1}, {"I_CCNT_F2", KindCycleCountFormat2},
-      {"I_CCNT_F3", KindCycleCountFormat3}, {"I_COMMIT", KindCommit}, {"I_CANCEL_F1", KindCancelFormat1},
-      {"I_CANCEL_F1_MISPRED", KindCancelFormat1}, {"I_CANCEL_F2", KindCancelFormat2},
-      {"I_CANCEL_F3", KindCancelFormat3}, {"I_MISPREDICT", KindMispredict}, {"I_EVENT", KindEventTracing},
-      {"I_IGNORE", KindEventTracing}, {"I_ADDR_S_IS0", KindShortAddress}, {"I_ADDR_S_IS1", KindShortAddress},
-      {"I_ADDR_L_32IS0", KindLongAddress}, {"I_ADDR_L_32IS1", KindLongAddress},
-      {"I_ADDR_L_64IS0", KindLongAddress}, {"I_ADDR_L_64IS1", KindLongAddress},
-      {"I_ADDR_MATCH", KindExactMatch}, {"I_CTXT", KindContext},
-      {"I_ADDR_CTXT_L_32IS0", KindAddressWithContext}, {"I_ADDR_CTXT_L_32IS1", KindAddressWithContext},
-      {"I_ADDR_CTXT_L_64IS0", KindAddressWithContext}, {"I_ADDR_CTXT_L_64IS1", KindAddressWithContext},
-      {"I_ATOM_F1", KindAtomFormat1}, {"I_ATOM_F2", KindAtomFormat2}, {"I_ATOM_F3", KindAtomFormat3},
-      {"I_ATOM_F4", KindAtomFormat4}, {"I_ATOM_F5", KindAtomFormat5}, {"I_ATOM_F6", KindAtomFormat6},
-      {"I_Q", KindQ}, {"I_NUM_DS_MKR", KindNumberedDataSyncMarkerDataTrace},
-      {"I_UNNUM_DS_MKR", KindNumberedDataSyncMarkerDataTrace}, {"I_RESERVED", KindUnknown},
-      {"I_BAD_SEQUENCE", KindUnknown}};
+  static const std::map<std::string, std::uint32_t> map = {{"I_ASYNC", KindASync},
+                                                           {"I_TRACE_INFO", KindTraceInfo},
+                                                           {"I_TRACE_ON", KindTraceOn},
+                                                           {"I_DISCARD", KindDiscard},
+                                                           {"I_OVERFLOW", KindOverflow},
+                                                           {"I_TIMESTAMP", KindTimestamp},
+                                                           {"I_FUNC_RET", KindFunctionReturn},
+                                                           {"I_EXCEPT", KindException},
+                                                           {"I_EXCEPT_RTN", KindExceptionReturn},
+                                                           {"I_CCNT_F1", KindCycleCountFormat1},
+                                                           {"I_CCNT_F2", KindCycleCountFormat2},
+                                                           {"I_CCNT_F3", KindCycleCountFormat3},
+                                                           {"I_COMMIT", KindCommit},
+                                                           {"I_CANCEL_F1", KindCancelFormat1},
+                                                           {"I_CANCEL_F1_MISPRED", KindCancelFormat1},
+                                                           {"I_CANCEL_F2", KindCancelFormat2},
+                                                           {"I_CANCEL_F3", KindCancelFormat3},
+                                                           {"I_MISPREDICT", KindMispredict},
+                                                           {"I_EVENT", KindEventTracing},
+                                                           {"I_IGNORE", KindEventTracing},
+                                                           {"I_ADDR_S_IS0", KindShortAddress},
+                                                           {"I_ADDR_S_IS1", KindShortAddress},
+                                                           {"I_ADDR_L_32IS0", KindLongAddress},
+                                                           {"I_ADDR_L_32IS1", KindLongAddress},
+                                                           {"I_ADDR_L_64IS0", KindLongAddress},
+                                                           {"I_ADDR_L_64IS1", KindLongAddress},
+                                                           {"I_ADDR_MATCH", KindExactMatch},
+                                                           {"I_CTXT", KindContext},
+                                                           {"I_ADDR_CTXT_L_32IS0", KindAddressWithContext},
+                                                           {"I_ADDR_CTXT_L_32IS1", KindAddressWithContext},
+                                                           {"I_ADDR_CTXT_L_64IS0", KindAddressWithContext},
+                                                           {"I_ADDR_CTXT_L_64IS1", KindAddressWithContext},
+                                                           {"I_ATOM_F1", KindAtomFormat1},
+                                                           {"I_ATOM_F2", KindAtomFormat2},
+                                                           {"I_ATOM_F3", KindAtomFormat3},
+                                                           {"I_ATOM_F4", KindAtomFormat4},
+                                                           {"I_ATOM_F5", KindAtomFormat5},
+                                                           {"I_ATOM_F6", KindAtomFormat6},
+                                                           {"I_Q", KindQ},
+                                                           {"I_NUM_DS_MKR", KindNumberedDataSyncMarkerDataTrace},
+                                                           {"I_UNNUM_DS_MKR", KindNumberedDataSyncMarkerDataTrace},
+                                                           {"I_RESERVED", KindUnknown},
+                                                           {"I_BAD_SEQUENCE", KindUnknown}};
   return map;
 }
 
@@ -298,11 +323,12 @@ TEST_P(Differential, SamePacketsAsTheLister) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Snapshots, Differential,
-                         ::testing::Values(Snapshot{"juno_r1_1", 31000}, Snapshot{"a57_single_step", 9}, Snapshot{"init-short-addr", 29},
-                                           Snapshot{"juno-uname-002", 57000}, Snapshot{"bugfix-exact-match", 680000},
-                                           Snapshot{"maxspec78_commopt0", 2400}, Snapshot{"maxspec0_commopt1", 2400},
-                                           Snapshot{"q_elem", 360}, Snapshot{"ete_spec_1", 76},
-                                           Snapshot{"ete_spec_2", 73}, Snapshot{"ete_spec_3", 71}),
+                         ::testing::Values(Snapshot{"juno_r1_1", 31000}, Snapshot{"a57_single_step", 9},
+                                           Snapshot{"init-short-addr", 29}, Snapshot{"juno-uname-002", 57000},
+                                           Snapshot{"bugfix-exact-match", 680000}, Snapshot{"maxspec78_commopt0", 2400},
+                                           Snapshot{"maxspec0_commopt1", 2400}, Snapshot{"q_elem", 360},
+                                           Snapshot{"ete_spec_1", 76}, Snapshot{"ete_spec_2", 73},
+                                           Snapshot{"ete_spec_3", 71}),
                          [](const ::testing::TestParamInfo<Snapshot>& info) {
                            std::string name = info.param.name;
                            std::replace(name.begin(), name.end(), '-', '_');
@@ -343,11 +369,11 @@ TEST(Differential, ContextFieldWidthsAsTheListerReadsThem) {
         return b;
       };
       Bytes stream(11, 0x00);
-      for (const Bytes& part :
-           {Bytes{0x80, 0x01, 0x00, 0x04, 0x81}, fields(0xD1), Bytes{0xF7, 0x81}, fields(0x52), Bytes{0xDB, 0x81},
-            fields(0x90), Bytes{0x9D, 0x12, 0x5A, 0xFE, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x85, 0x13, 0x5A, 0xFE, 0xFF,
-                                0x00, 0x00, 0x00, 0x00},
-            fields(0xF2), Bytes{0xF7, 0x82, 0x01, 0x02, 0x03, 0x04}, fields(0xC0), Bytes{0x04}})
+      for (const Bytes& part : {Bytes{0x80, 0x01, 0x00, 0x04, 0x81}, fields(0xD1), Bytes{0xF7, 0x81}, fields(0x52),
+                                Bytes{0xDB, 0x81}, fields(0x90),
+                                Bytes{0x9D, 0x12, 0x5A, 0xFE, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x85, 0x13, 0x5A, 0xFE,
+                                      0xFF, 0x00, 0x00, 0x00, 0x00},
+                                fields(0xF2), Bytes{0xF7, 0x82, 0x01, 0x02, 0x03, 0x04}, fields(0xC0), Bytes{0x04}})
         stream.insert(stream.end(), part.begin(), part.end());
       std::ofstream(copy + "/stream.bin", std::ios::binary)
           .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
@@ -376,7 +402,8 @@ TEST(Differential, UnformatterGivesTheListersStreams) {
   const ListerStreams streams = runLister("juno_r1_1");
   ASSERT_EQ(streams.count(0x10), 1u);
   EXPECT_EQ(concatenated(streams.at(0x10)).size(), 55273u);
-  for (const auto& entry : streams) EXPECT_EQ(payload[static_cast<std::uint8_t>(entry.first)], concatenated(entry.second)) << entry.first;
+  for (const auto& entry : streams)
+    EXPECT_EQ(payload[static_cast<std::uint8_t>(entry.first)], concatenated(entry.second)) << entry.first;
 }
 
 }  // namespace
