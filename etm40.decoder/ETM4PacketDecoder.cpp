@@ -126,9 +126,10 @@ class InstructionTraceDecoder {
   }
 
   // Reports bytes [m_Pos, m_Pos + count) as dropped, one Drop report.
-  [[gnu::noinline]] std::size_t drop(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint8_t b = at(i);
+  // Reports `zeros` zero bytes of an earlier call and bytes [m_Pos, m_Pos + count) as dropped, one Drop report.
+  [[gnu::noinline]] std::size_t drop(std::size_t count, std::size_t zeros = 0) {
+    for (std::size_t i = 0; i < zeros + count; ++i) {
+      const std::uint8_t b = i < zeros ? 0 : at(i - zeros);
       if (m_Debug) {
         char text[96];
         std::snprintf(text, sizeof text,
@@ -137,7 +138,7 @@ class InstructionTraceDecoder {
       }
       m_Strategy.createInfoEventforDrop(m_Ptr, b, m_Events, false);
     }
-    done(count, KindDrop);
+    done(zeros + count, KindDrop);
     return count;
   }
 
@@ -154,6 +155,7 @@ class InstructionTraceDecoder {
   }
 
   std::size_t packet() {
+    if (m_Ctx.pendingZeros != 0) return zeroRun(0);
     const std::uint8_t h = at(0);
     if (h == 0x00) return extension();
     if (!m_Ctx.isSynced) return drop(1);
@@ -268,15 +270,26 @@ class InstructionTraceDecoder {
     }
     // Any other second byte: this 0x00 goes alone and the next byte is a header of its own.
     if (b != 0x00) return drop(1);
-    std::size_t end = 2;
+    return zeroRun(2);
+  }
+
+  // An A-sync search: zeros from m_Pos on, the first `from` of them already seen. A run cut by the end of the
+  // buffer is taken out of it and counted in the context, so a long zero fill is neither kept nor scanned again.
+  std::size_t zeroRun(std::size_t from) {
+    std::size_t end = from;
     while (have(end + 1) && at(end) == 0x00) ++end;
-    if (!have(end + 1)) return 0;
+    if (!have(end + 1)) {
+      m_Ctx.pendingZeros += end;
+      return end;
+    }
+    const std::size_t zeros = m_Ctx.pendingZeros;
+    m_Ctx.pendingZeros = 0;
     // An A-sync is at least eleven zeros and 0x80; any other run and its closing byte are dropped together.
-    if (at(end) != 0x80 || end < 11) return drop(end + 1);
+    if (at(end) != 0x80 || zeros + end < 11) return drop(end + 1, zeros);
     if (m_Debug) debugLine("decoder ****** SYNC PACKET - ETM ******");
     m_Strategy.createInfoEventforETMSync(m_Ptr, m_Events);
     m_Ctx.isSynced = true;
-    done(end + 1, KindASync);
+    done(zeros + end + 1, KindASync);
     return end + 1;
   }
 

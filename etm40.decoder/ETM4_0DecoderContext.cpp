@@ -52,6 +52,7 @@ void setMembersDefaults(ETM4_0DecoderContext& c) {
   c.p0Elements.clear();
   if (c.byteBuffer) c.byteBuffer->clear();
   c.isSynced = false;
+  c.pendingZeros = 0;
   c.cycleCountEnabled = false;
   c.cycleCountThreshold = c.cycleCountTotal = c.lastCycleCount = 0;
   c.vmid = 0;

@@ -132,6 +132,8 @@ class ETM4_0DecoderContext {
   std::string traceScenario;
   // TRCIDR0.COMMOPT: 1 (the default) when cycle-count packets carry no commits.
   bool commitOption1 = true;
+  // Zeros of an A-sync search that the end of an earlier chunk cut; they are no longer in byteBuffer.
+  std::size_t pendingZeros = 0;
   // Widths of the VMID and context ID fields of context packets (TRCIDR2 VMIDSIZE and CIDSIZE), in bytes.
   std::uint8_t vmidBytes = 1;
   std::uint8_t contextIdBytes = 4;

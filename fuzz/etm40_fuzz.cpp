@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (counter.first > 64) std::abort();
     counted += static_cast<std::uint32_t>(counter.second.bytes);
   }
-  if (counted + context->byteBuffer->size() != total) std::abort();
+  if (counted + context->byteBuffer->size() + context->pendingZeros != total) std::abort();
   for (const auto& event : events) {
     if (!event) std::abort();
     (void)event->toString();

@@ -274,6 +274,29 @@ TEST(PacketDecoder, ChunkSizeNeverChangesTheCalls) {
   for (std::size_t chunk = 1; chunk < stream.size(); ++chunk) EXPECT_EQ(decode(stream, setup, chunk), whole) << chunk;
 }
 
+// A zero fill far longer than a chunk is neither kept in the buffer nor scanned again by every call; its report
+// comes when the fill ends.
+TEST(PacketDecoder, LongZeroFillIsCountedNotBuffered) {
+  auto context = makeContext(unsynced());
+  testing::RecordingStrategy strategy;
+  strategy.recordTests = false;
+  testing::RecordingQueue queue(strategy.calls);
+  EventList events;
+  const Bytes chunk(4096, 0x00);
+  for (int i = 0; i < 256; ++i) {
+    context->byteBuffer->insert(context->byteBuffer->end(), chunk.begin(), chunk.end());
+    decodeInstructionTrace(context, strategy, queue, events);
+    ASSERT_LT(context->byteBuffer->size(), 2u);
+  }
+  EXPECT_TRUE(strategy.packets.empty());
+  context->byteBuffer->insert(context->byteBuffer->end(), {0x80, 0x04});
+  decodeInstructionTrace(context, strategy, queue, events);
+  ASSERT_EQ(strategy.packets.size(), 2u);
+  EXPECT_EQ(strategy.packets[0].kind, KindASync);
+  EXPECT_EQ(strategy.packets[0].length, 256u * 4096 + 1);
+  EXPECT_EQ(strategy.calls.back(), "packet 1 2");
+}
+
 // Every byte is reported exactly once and in order, whatever the bytes.
 TEST(PacketDecoder, EveryByteReportedOnce) {
   std::uint32_t seed = 12345;
@@ -300,7 +323,7 @@ TEST(PacketDecoder, EveryByteReportedOnce) {
     EXPECT_LT(packet.kind, kPacketKindCount);
     total += packet.length;
   }
-  EXPECT_EQ(total + context->byteBuffer->size(), stream.size());
+  EXPECT_EQ(total + context->byteBuffer->size() + context->pendingZeros, stream.size());
   EXPECT_LT(context->byteBuffer->size(), 64u);
 }
 
