@@ -9,6 +9,7 @@
 
 #include "common/Log.h"
 #include "common/Version.h"
+#include "etm40.decoder/ETM4ZelkorDecoderBuilder.h"
 #include "nexus.parser/ZelkorNexusParserLayer.h"
 #include "noc.decoder/NOCZelkorDecoderBuilder.h"
 #include "pipeline/DecoderStack.h"
@@ -127,6 +128,7 @@ int main(int argc, char* argv[]) {
     return std::make_shared<zelkor::ZelkorNexusParserLayer>(std::move(inner));
   });
   // Builders are registered in the order ETMv4, NoC, STM, Nexus.
+  stack.decoders->registerBuilder(std::make_shared<zelkor::ETM4ZelkorDecoderBuilder>(properties));
   stack.decoders->registerBuilder(std::make_shared<zelkor::NOCZelkorDecoderBuilder>(properties));
   auto stmBuilder = std::make_shared<zelkor::STMZelkorDecoderBuilder>(properties);
   stack.decoders->registerBuilder(stmBuilder);

@@ -1,0 +1,12 @@
+#pragma once
+#include "etm40.decoder/ETM4P0Queue.h"
+#include "etm40.decoder/ETM4Strategy.h"
+
+namespace ETM4_0 {
+
+// Cuts the context's buffered instruction-trace bytes into packets, from the start of the buffer, and removes the
+// bytes it consumed. A packet cut by the end of the buffer stays there, untouched, for the next call. Every byte
+// consumed is reported once, in order, to the strategy's packetDecoded.
+void decodeInstructionTrace(const ContextPtr& context, ETM4Strategy& strategy, P0Queue& queue, EventList& events);
+
+}  // namespace ETM4_0
