@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "sym.services/SymbolServices.h"
-#include "sym.services/tests/OracleSupport.h"
+#include "symbols/tests/ToolSupport.h"
 
 using namespace ov_sym_service;
 
@@ -98,7 +98,7 @@ std::vector<std::uint64_t> statement_rows(const std::string& image) {
 class OracleTest : public ::testing::TestWithParam<Target> {
  protected:
   void SetUp() override {
-    m_Image = symtest::build_image(m_Dir, GetParam().triple, symtest::fixture("flow.c"));
+    m_Image = symtest::build_image(m_Dir, GetParam().triple, symtest::fixture("sym.services", "flow.c"));
     ASSERT_FALSE(m_Image.empty()) << "clang-14 and ld.lld are needed";
     m_Executable = get_executable_for_images({m_Image}, GetParam().core);
     ASSERT_TRUE(m_Executable);

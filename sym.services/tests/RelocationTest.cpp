@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "sym.services/MrexExecutable.h"
-#include "sym.services/tests/OracleSupport.h"
+#include "symbols/tests/ToolSupport.h"
 #include "common/ApiHeap.h"
 #include "symbols/MrexObjects.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 std::string assemble(const symtest::TempDir& dir, const std::string& fixture, const std::string& target) {
   const std::string out = dir.path() + "/" + fixture + ".o";
-  const std::string command = "clang-14 --target=" + target + " -c '" + symtest::fixture(fixture) + "' -o '" + out +
+  const std::string command = "clang-14 --target=" + target + " -c '" + symtest::fixture("sym.services", fixture) + "' -o '" + out +
                               "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0 ? out : "";
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the oracle tests: a unique temporary folder, running a tool and reading its output, and building a
+// Helpers of the tests that compare with outside tools: a unique temporary folder, running a tool and reading its output, and building a
 // small image with clang-14 and ld.lld.
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +35,9 @@ class TempDir {
   std::string m_Path;
 };
 
-inline std::string fixture(const std::string& name) {
-  return std::string(KT9_SOURCE_DIR) + "/sym.services/tests/fixtures/" + name;
+// A file of a test directory's fixtures, e.g. fixture("sym.services", "flow.c").
+inline std::string fixture(const std::string& directory, const std::string& name) {
+  return std::string(KT9_SOURCE_DIR) + "/" + directory + "/tests/fixtures/" + name;
 }
 
 // Compiles and links one C file for a clang target; the image path, or "" when the tools fail.
