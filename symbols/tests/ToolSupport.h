@@ -42,8 +42,8 @@ inline std::string fixture(const std::string& directory, const std::string& name
 
 // Compiles and links one C file for a clang target; the image path, or "" when the tools fail.
 inline std::string build_image(const TempDir& dir, const std::string& target, const std::string& source,
-                               const std::string& extra = "") {
-  const std::string out = dir.path() + "/" + target + ".elf";
+                               const std::string& extra = "", const std::string& name = "") {
+  const std::string out = dir.path() + "/" + (name.empty() ? target : name) + ".elf";
   const std::string command = "clang-14 --target=" + target + " -O2 -g -gdwarf-4 -ffreestanding -nostdlib " +
                               "-fuse-ld=lld -Wl,-e,start " + extra + " '" + source + "' -o '" + out + "'";
   if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return "";
