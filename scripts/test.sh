@@ -13,7 +13,7 @@ cmake --build build -j "$jobs"
 ctest_total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9][0-9]*\).*/\1/p' build/ctest-summary.log | tail -n 1)
 
 # Test binaries whose tests exercise shared state from several threads.
-TSAN_TARGETS=(common_tests symbols_tests disasm_tests target_access_tests common_xml_tests pipeline_tests)
+TSAN_TARGETS=(common_tests symbols_tests disasm_tests target_access_tests common_xml_tests pipeline_tests sym_services_tests)
 present=()
 tsan_total=0
 for t in "${TSAN_TARGETS[@]}"; do

@@ -41,15 +41,17 @@ std::uint64_t MrexInstruction_Impl::target_address() {
 
 Instruction MrexInstruction_Impl::resolve_target(bool askProcedure) {
   if (m_TargetResolved.load(std::memory_order_acquire)) return Instruction(m_Target);
+  // Looked up before the lock is taken: asking the procedure makes and drops an executable handle, whose release
+  // may take the cache lock, which is never taken under the executable's lock.
+  Instruction target;
+  // A direct target may be address 0; only the record's has_target says whether there is one.
+  if (m_Info.has_target != 0) {
+    const std::uint64_t address = target_address();
+    if (askProcedure && m_Procedure) target = m_Procedure->get_instruction_at_address(address);
+    if (!target) target = m_Owner->populate_instruction(address, false);
+  }
   std::lock_guard<std::recursive_mutex> guard(m_Owner->data_lock());
   if (!m_TargetResolved.load(std::memory_order_relaxed)) {
-    Instruction target;
-    // A direct target may be address 0; only the record's has_target says whether there is one.
-    if (m_Info.has_target != 0) {
-      const std::uint64_t address = target_address();
-      if (askProcedure && m_Procedure) target = m_Procedure->get_instruction_at_address(address);
-      if (!target) target = m_Owner->populate_instruction(address, false);
-    }
     m_Target = target.get_impl();
     m_TargetResolved.store(true, std::memory_order_release);
   }
