@@ -80,6 +80,26 @@ std::vector<std::uint64_t> addresses_of(Executable_Impl& impl) {
   return all;
 }
 
+// Lists every function and its inlined functions through the ELF interface, closing every handle.
+void walk_functions(QmvHandle reader) {
+  std::uint32_t count = 0;
+  QmvHandle* functions = nullptr;
+  if (QmvGetElfFunctionsInRange(reader, 0, ~std::uint64_t(0), &count, &functions) != 0) return;
+  std::vector<QmvHandle> pending(functions, functions + count);
+  std::free(functions);
+  while (!pending.empty()) {
+    const QmvHandle f = pending.back();
+    pending.pop_back();
+    std::uint32_t inlinedCount = 0;
+    QmvHandle* inlined = nullptr;
+    if (QmvGetElfInlinedFunctions(f, &inlinedCount, &inlined) == 0) {
+      pending.insert(pending.end(), inlined, inlined + inlinedCount);
+      std::free(inlined);
+    }
+    QmvCloseHandle(f);
+  }
+}
+
 // Built once: the executable with every instruction visited, for the hit benchmarks.
 struct Warm {
   std::shared_ptr<Executable> executable;
@@ -100,9 +120,11 @@ void BM_BuildAndFirstVisits(benchmark::State& state) {
   const std::string& path = image().path;
   for (auto _ : state) {
     const double dwarfdump = seconds_of("llvm-dwarfdump-14 --statistics '" + path + "' > /dev/null");
+    // The DWARF database alone, with the indexes that listing functions builds on first use.
     const std::size_t heap0 = heap_in_use();
     QmvHandle reader = 0;
     QmvOpenElf(path.c_str(), &reader);
+    walk_functions(reader);
     const std::size_t heapDatabase = heap_in_use() - heap0;
     QmvCloseHandle(reader);
 
@@ -115,6 +137,11 @@ void BM_BuildAndFirstVisits(benchmark::State& state) {
     const double procedures = static_cast<double>(impl.procedures().size());
 
     const std::vector<std::uint64_t> addresses = addresses_of(impl);
+    const std::size_t heapMap0 = heap_in_use();
+    start = std::chrono::steady_clock::now();
+    impl.procedures_map();
+    const double mapBuild = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::size_t heapMap = heap_in_use() - heapMap0;
     const std::size_t heap2 = heap_in_use();
     start = std::chrono::steady_clock::now();
     for (std::uint64_t a : addresses) benchmark::DoNotOptimize(impl.populate_instruction(a, false));
@@ -134,6 +161,8 @@ void BM_BuildAndFirstVisits(benchmark::State& state) {
     state.counters["build_s"] = build;
     state.counters["dwarfdump_statistics_s"] = dwarfdump;
     state.counters["build_over_dwarfdump"] = build / dwarfdump;
+    state.counters["procedures_map_s"] = mapBuild;
+    state.counters["procedures_map_bytes_per_procedure"] = static_cast<double>(heapMap) / procedures;
     state.counters["bytes_per_procedure_beyond_dwarf"] =
         (static_cast<double>(heapExecutable) - static_cast<double>(heapDatabase)) / procedures;
     state.counters["bytes_per_cached_instruction"] = static_cast<double>(heapInstructions) / n;

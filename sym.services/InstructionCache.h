@@ -1,7 +1,8 @@
 #pragma once
 // Address -> instruction object, read without a lock. Writers hold the executable's lock; a reader sees an entry
-// only once its object is complete (the value is published after the key with release order). Tables replaced by
-// growth stay allocated until the cache goes, so a reader still probing an old table reads valid memory.
+// only once its object is complete (the pointer is published with release order). A slot holds only the pointer:
+// the key is the object's own address. Tables replaced by growth stay allocated until the cache goes, so a reader
+// still probing an old table reads valid memory.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +22,9 @@ class InstructionCache {
   Instruction_Impl* find(std::uint64_t address) const {
     const Table* table = m_Current.load(std::memory_order_acquire);
     for (std::size_t i = slot_of(address, table->mask);; i = (i + 1) & table->mask) {
-      Instruction_Impl* value = table->slots[i].value.load(std::memory_order_acquire);
+      Instruction_Impl* value = table->slots[i].load(std::memory_order_acquire);
       if (value == nullptr) return nullptr;
-      if (table->slots[i].key.load(std::memory_order_relaxed) == address) return value;
+      if (value->get_address() == address) return value;
     }
   }
 
@@ -42,7 +43,7 @@ class InstructionCache {
   void for_each(F visit) const {
     const Table* table = m_Current.load(std::memory_order_relaxed);
     for (std::size_t i = 0; i <= table->mask; ++i) {
-      Instruction_Impl* value = table->slots[i].value.load(std::memory_order_relaxed);
+      Instruction_Impl* value = table->slots[i].load(std::memory_order_relaxed);
       if (value) visit(value);
     }
   }
@@ -54,12 +55,11 @@ class InstructionCache {
   }
 
  private:
-  struct Slot {
-    std::atomic<std::uint64_t> key{0};
-    std::atomic<Instruction_Impl*> value{nullptr};
-  };
+  using Slot = std::atomic<Instruction_Impl*>;
   struct Table {
-    explicit Table(std::size_t size) : mask(size - 1), slots(new Slot[size]) {}
+    explicit Table(std::size_t size) : mask(size - 1), slots(new Slot[size]) {
+      for (std::size_t i = 0; i < size; ++i) slots[i].store(nullptr, std::memory_order_relaxed);
+    }
     std::size_t mask;
     std::unique_ptr<Slot[]> slots;
   };
@@ -71,9 +71,8 @@ class InstructionCache {
 
   static void put(Table& table, std::uint64_t address, Instruction_Impl* value) {
     std::size_t i = slot_of(address, table.mask);
-    while (table.slots[i].value.load(std::memory_order_relaxed) != nullptr) i = (i + 1) & table.mask;
-    table.slots[i].key.store(address, std::memory_order_relaxed);
-    table.slots[i].value.store(value, std::memory_order_release);
+    while (table.slots[i].load(std::memory_order_relaxed) != nullptr) i = (i + 1) & table.mask;
+    table.slots[i].store(value, std::memory_order_release);
   }
 
   Table* grow(std::size_t size) {
@@ -81,8 +80,8 @@ class InstructionCache {
     if (!m_Tables.empty()) {
       const Table& old = *m_Tables.back();
       for (std::size_t i = 0; i <= old.mask; ++i) {
-        Instruction_Impl* value = old.slots[i].value.load(std::memory_order_relaxed);
-        if (value) put(*table, old.slots[i].key.load(std::memory_order_relaxed), value);
+        Instruction_Impl* value = old.slots[i].load(std::memory_order_relaxed);
+        if (value) put(*table, value->get_address(), value);
       }
     }
     Table* raw = table.get();

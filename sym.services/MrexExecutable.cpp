@@ -196,8 +196,10 @@ void MrexExecutable_Impl::release_barrier() { std::lock_guard<std::recursive_mut
 void MrexExecutable_Impl::on_last_release() {
   release_barrier();
   m_ProceduresMap.clear();
-  m_Instructions.for_each([](Instruction_Impl* instruction) { delete instruction; });
+  // The objects live in the arena: destroyed here, their memory freed with the arena.
+  m_Instructions.for_each([](Instruction_Impl* instruction) { instruction->~Instruction_Impl(); });
   m_Instructions.clear();
+  m_Arena.release();
   m_Unknown.reset();
   m_ProcedureIds.clear();
   m_Procedures.clear();

@@ -13,6 +13,7 @@
 
 #include "sym.services/ExecutableCache.h"
 #include "sym.services/InstructionCache.h"
+#include "sym.services/MrexInstruction.h"
 #include "sym.services/SymbolServices.h"
 #include "symbols/MrexInterface.h"
 
@@ -89,7 +90,7 @@ class MrexExecutable_Impl : public Executable_Impl, public Ref_Counter, public P
 
   // Procedures.
   std::int32_t load_procedures();
-  void create_procedures(QmvHandle function, const std::string& path, std::vector<MrexProcedure_Impl*>& made,
+  void create_procedures(QmvHandle function, const std::string* path, std::vector<MrexProcedure_Impl*>& made,
                          std::uint32_t depth);
   std::int32_t build_procedures_map();
   const ProcedureSet* segment_at(std::uint64_t address);
@@ -115,6 +116,7 @@ class MrexExecutable_Impl : public Executable_Impl, public Ref_Counter, public P
   std::map<QmvHandle, std::string> m_ImageNames;
 
   InstructionCache m_Instructions;
+  InstructionArena m_Arena;
   ProceduresMap m_ProceduresMap;
   std::atomic<bool> m_MapBuilt{false};
 };

@@ -11,14 +11,14 @@ Instruction_Impl* MrexExecutable_Impl::make_instruction(std::uint64_t address) {
   std::int32_t isCode = 0;
   const std::int32_t status = QmvIsMrexCodeAddress(m_Loader, address, &isCode);
   if (status < 0) status_line("get_instructions_at_address", status);
-  if (status < 0 || isCode == 0) return new Void_Instruction_Impl(address, Procedure(m_Unknown.get()));
+  if (status < 0 || isCode == 0) return make_void_instruction(m_Arena, address, Procedure(m_Unknown.get()));
   procedures_map();
   InstructionInfo info{};
   if (!decode(address, info, nullptr, nullptr)) {
     status_line("DisassembleInstructionAtAddress", 0);
-    return new Void_Instruction_Impl(address, Procedure(m_Unknown.get()));
+    return make_void_instruction(m_Arena, address, Procedure(m_Unknown.get()));
   }
-  return make_decoded_instruction(this, Procedure(m_Unknown.get()), address, info);
+  return make_decoded_instruction(m_Arena, this, Procedure(m_Unknown.get()), address, info);
 }
 
 Instruction MrexExecutable_Impl::get_instructions_at_address(std::uint64_t address, bool) {

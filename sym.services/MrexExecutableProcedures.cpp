@@ -35,7 +35,7 @@ const ProcedureIdMap& MrexExecutable_Impl::procedures() {
   return m_ProcedureIds;
 }
 
-void MrexExecutable_Impl::create_procedures(QmvHandle function, const std::string& path,
+void MrexExecutable_Impl::create_procedures(QmvHandle function, const std::string* path,
                                             std::vector<MrexProcedure_Impl*>& made, std::uint32_t depth) {
   char* name = nullptr;
   std::uint64_t address = 0, id = kNoAddress, size = kNoAddress;
@@ -125,7 +125,7 @@ std::int32_t MrexExecutable_Impl::load_procedures() {
       continue;
     }
     std::vector<MrexProcedure_Impl*> made;
-    create_procedures(f, path->second, made, 0);
+    create_procedures(f, &path->second, made, 0);
     for (MrexProcedure_Impl* p : made) {
       if (!seen.insert(p->get_id()).second) {
         // The same function reached twice: the copy just created goes.

@@ -2,8 +2,11 @@
 // Instruction objects: one decoded instruction per address and executable, by kind, and the void instruction of an
 // address that holds no decodable code.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "analysisdata/SymbolServicesInterface.h"
 #include "disasm/plugin/DisassemblerPlugin.h"
@@ -28,6 +31,25 @@ class Void_Instruction_Impl : public Instruction_Impl {
   Procedure m_Procedure;
 };
 
+// The decoded record, kept in 16 bytes: an executable may cache millions of instructions.
+struct PackedInstructionInfo {
+  explicit PackedInstructionInfo(const InstructionInfo& info)
+      : target(info.target), reserved(info.reserved), length(static_cast<std::uint16_t>(info.length)),
+        kind(static_cast<std::int8_t>(info.kind)), conditional(info.conditional != 0), hasTarget(info.has_target != 0) {}
+  std::uint64_t target;
+  std::int32_t reserved;
+  std::uint16_t length;
+  std::int8_t kind;
+  bool conditional : 1;
+  bool hasTarget : 1;
+};
+
+// The target of a call or branch, resolved on first demand and then kept.
+struct TargetHolder {
+  std::atomic<bool> resolved{false};
+  Instruction_Impl* target = nullptr;
+};
+
 class MrexInstruction_Impl : public virtual Instruction_Impl {
  public:
   MrexInstruction_Impl(MrexExecutable_Impl* owner, Procedure procedure, std::uint64_t address,
@@ -41,28 +63,24 @@ class MrexInstruction_Impl : public virtual Instruction_Impl {
   std::uint64_t get_address() override { return m_Address; }
   std::uint64_t get_runtime_address() override;
   SourceLocation source_location() override;
-  std::uint32_t get_size() override { return static_cast<std::uint32_t>(m_Info.length); }
+  std::uint32_t get_size() override { return m_Info.length; }
   std::string get_disassembly() override;
   std::string get_opcode_hex() override;
   std::string get_comment() override { return std::string(); }
-  bool is_conditional() override { return m_Info.conditional != 0; }
+  bool is_conditional() override { return m_Info.conditional; }
   std::int32_t get_info_reserved() override { return m_Info.reserved; }
-
-  const InstructionInfo& info() const { return m_Info; }
 
  protected:
   // Relocation offset + the record's target; 0 without a target.
   std::uint64_t target_address();
-  // The target instruction, resolved once under the executable's lock (branches ask their procedure first).
-  Instruction resolve_target(bool askProcedure);
+  // The target instruction, resolved once and kept in the holder (branches ask their procedure first).
+  Instruction resolve_target(TargetHolder& holder, bool askProcedure);
 
   MrexExecutable_Impl* m_Owner;
   Procedure m_Procedure;
   std::uint64_t m_Address;
-  InstructionInfo m_Info;
+  PackedInstructionInfo m_Info;
   bool m_InlineEntry = false;
-  std::atomic<bool> m_TargetResolved{false};
-  Instruction_Impl* m_Target = nullptr;
 };
 
 class MrexBranch_Impl : public MrexInstruction_Impl, public Branch_Impl {
@@ -70,7 +88,10 @@ class MrexBranch_Impl : public MrexInstruction_Impl, public Branch_Impl {
   using MrexInstruction_Impl::MrexInstruction_Impl;
   bool is_branch() override { return true; }
   Branch_Impl* as_branch() override { return this; }
-  Instruction get_target() override { return resolve_target(true); }
+  Instruction get_target() override { return resolve_target(m_Target, true); }
+
+ private:
+  TargetHolder m_Target;
 };
 
 class MrexCall_Impl : public MrexInstruction_Impl, public Call_Impl {
@@ -78,7 +99,10 @@ class MrexCall_Impl : public MrexInstruction_Impl, public Call_Impl {
   using MrexInstruction_Impl::MrexInstruction_Impl;
   bool is_call() override { return true; }
   Call_Impl* as_call() override { return this; }
-  Instruction get_target() override { return resolve_target(false); }
+  Instruction get_target() override { return resolve_target(m_Target, false); }
+
+ private:
+  TargetHolder m_Target;
 };
 
 class MrexReturn_Impl : public MrexInstruction_Impl, public Return_Impl {
@@ -102,8 +126,24 @@ class MrexStore_Impl : public MrexInstruction_Impl, public Store_Impl {
   Store_Impl* as_store() override { return this; }
 };
 
-// The object for a decoded record, by its kind.
-Instruction_Impl* make_decoded_instruction(MrexExecutable_Impl* owner, Procedure procedure, std::uint64_t address,
-                                           const InstructionInfo& info);
+// Blocks for the instruction objects of one executable, freed together with it.
+class InstructionArena {
+ public:
+  InstructionArena() = default;
+  InstructionArena(const InstructionArena&) = delete;
+  InstructionArena& operator=(const InstructionArena&) = delete;
+  void* allocate(std::size_t size, std::size_t alignment);
+  void release();
+
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<unsigned char[]>> m_Blocks;
+  std::size_t m_Used = kBlock;
+};
+
+// The object for a decoded record, by its kind, in the arena.
+Instruction_Impl* make_decoded_instruction(InstructionArena& arena, MrexExecutable_Impl* owner, Procedure procedure,
+                                           std::uint64_t address, const InstructionInfo& info);
+Instruction_Impl* make_void_instruction(InstructionArena& arena, std::uint64_t address, Procedure procedure);
 
 }  // namespace ov_sym_service

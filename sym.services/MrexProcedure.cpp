@@ -17,10 +17,20 @@ constexpr std::int32_t kLooking = 1;
 constexpr std::int32_t kDone = 2;
 }  // namespace
 
-MrexProcedure_Impl::MrexProcedure_Impl(MrexExecutable_Impl* owner, std::string imagePath, std::uint64_t address,
-                                       std::string name, std::uint32_t id, std::uint32_t size)
-    : m_Owner(owner), m_Address(address), m_Name(std::move(name)), m_Id(id), m_Size(size),
-      m_ImagePath(std::move(imagePath)) {}
+MrexProcedure_Impl::MrexProcedure_Impl(MrexExecutable_Impl* owner, const std::string* imagePath,
+                                       std::uint64_t address, std::string name, std::uint32_t id, std::uint32_t size)
+    : m_Owner(owner), m_Address(address), m_Name(std::move(name)), m_ImagePath(imagePath), m_Id(id), m_Size(size) {}
+
+namespace {
+const std::vector<Instruction>& no_instructions() {
+  static const std::vector<Instruction> empty;
+  return empty;
+}
+const InstructionRange& unset_range() {
+  static const InstructionRange unset(nullptr, kNoAddress, kNoAddress, false);
+  return unset;
+}
+}  // namespace
 
 void MrexProcedure_Impl::get_instructions() {
   if (m_LoadState.load(std::memory_order_acquire) == kDone) return;
@@ -38,7 +48,8 @@ void MrexProcedure_Impl::get_instructions() {
         mrex_procedure_log().Get("[MrexProcedure_Impl::get_instructions] Invalid executable", vexaov::logERROR);
       return;
     }
-    m_Range = executable->get_impl()->instruction_range(m_Address, m_Address + m_Size, false);
+    m_Range = std::make_unique<InstructionRange>(
+        executable->get_impl()->instruction_range(m_Address, m_Address + m_Size, false));
   } catch (...) {
     m_LoadState.store(kNotLooked);
     throw;
@@ -49,7 +60,7 @@ void MrexProcedure_Impl::get_instructions() {
 #define MREX_RESERVED_LIST(name)                                      \
   const std::vector<Instruction>& MrexProcedure_Impl::name() {        \
     get_instructions();                                               \
-    return m_Reserved;                                                \
+    return no_instructions();                                         \
   }
 MREX_RESERVED_LIST(reserved_list_a)
 MREX_RESERVED_LIST(reserved_list_b)
@@ -62,7 +73,7 @@ MREX_RESERVED_LIST(reserved_list_g)
 
 const InstructionRange& MrexProcedure_Impl::instructions() {
   get_instructions();
-  return m_Range;
+  return m_Range ? *m_Range : unset_range();
 }
 
 std::shared_ptr<Executable> MrexProcedure_Impl::get_executable() {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,9 @@ class MrexExecutable_Impl;
 
 class MrexProcedure_Impl : public Procedure_Impl {
  public:
-  MrexProcedure_Impl(MrexExecutable_Impl* owner, std::string imagePath, std::uint64_t address, std::string name,
-                     std::uint32_t id, std::uint32_t size);
+  // The image path is the executable's own text, which outlives the procedure.
+  MrexProcedure_Impl(MrexExecutable_Impl* owner, const std::string* imagePath, std::uint64_t address,
+                     std::string name, std::uint32_t id, std::uint32_t size);
 
   const std::vector<Instruction>& reserved_list_a() override;
   const std::vector<Instruction>& reserved_list_b() override;
@@ -42,25 +44,26 @@ class MrexProcedure_Impl : public Procedure_Impl {
 
   void set_parent_id(std::int32_t id) { m_ParentId = id; }
   void add_inlined_id(std::int32_t id) { m_InlinedIds.push_back(id); }
-  void set_inline_depth(std::uint32_t depth) { m_Depth = depth; }
-  const std::string& image_path() const { return m_ImagePath; }
+  void set_inline_depth(std::uint32_t depth) { m_Depth = static_cast<std::uint16_t>(depth < 0xFFFF ? depth : 0xFFFF); }
+  const std::string& image_path() const { return *m_ImagePath; }
 
  private:
   // Looks the instructions up once, under the process-wide procedure lock.
   void get_instructions();
 
-  std::atomic<std::int32_t> m_LoadState{0};
-  std::vector<Instruction> m_Reserved;
-  InstructionRange m_Range{nullptr, kNoAddress, kNoAddress, false};
+  // Members ordered for size: an executable holds hundreds of thousands of procedures.
   MrexExecutable_Impl* m_Owner;
   std::uint64_t m_Address;
   std::string m_Name;
+  std::vector<std::int32_t> m_InlinedIds;
+  // Made by the look-up; the reserved lists are never filled, so all procedures share one empty list.
+  std::unique_ptr<InstructionRange> m_Range;
+  const std::string* m_ImagePath;
   std::uint32_t m_Id;
   std::int32_t m_ParentId = -1;
-  std::vector<std::int32_t> m_InlinedIds;
   std::uint32_t m_Size;
-  std::uint32_t m_Depth = 0;
-  std::string m_ImagePath;
+  std::uint16_t m_Depth = 0;
+  std::atomic<std::int8_t> m_LoadState{0};
 };
 
 class Unknown_Procedure_Impl : public Procedure_Impl {

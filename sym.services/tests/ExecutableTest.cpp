@@ -270,7 +270,8 @@ TEST_F(ExecutableTest, SourceSearchSkipsAnImageWithoutFileEntries) {
 
 TEST_F(ExecutableTest, FailedInstructionLookUpCanBeRetried) {
   // A procedure without an executable fails its look-up and leaves it to be tried again, without a recursion error.
-  MrexProcedure_Impl orphan(nullptr, "image", 0x100, "orphan", 9, 0x10);
+  const std::string path = "image";
+  MrexProcedure_Impl orphan(nullptr, &path, 0x100, "orphan", 9, 0x10);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const InstructionRange& range = orphan.instructions();
     EXPECT_EQ(range.executable(), nullptr);
