@@ -2,6 +2,7 @@
 // checked against the ranges of the Arm ELF ABI supplements (lo <= X < hi); a value outside fails the fetch with
 // E_INVALIDARG and leaves the bytes unchanged.
 #include "symbols/MrexRelocation.h"
+#include "symbols/MrexRelocationFields.h"
 
 namespace ryn {
 namespace internal {
@@ -10,30 +11,6 @@ namespace {
 
 constexpr std::uint16_t kMachineArm = 40;
 constexpr std::uint16_t kMachineAArch64 = 183;
-
-struct Check {
-    bool on;
-    std::int64_t lo;
-    std::int64_t hi;  // exclusive
-};
-constexpr Check kNoCheck{false, 0, 0};
-constexpr Check signed_bits(unsigned n) { return {true, -(std::int64_t(1) << n), std::int64_t(1) << n}; }
-constexpr Check unsigned_bits(unsigned n) { return {true, 0, std::int64_t(1) << n}; }
-// Either a signed n-bit or an unsigned n+1-bit value, as for the data fields of width n+1.
-constexpr Check data_bits(unsigned n) { return {true, -(std::int64_t(1) << n), std::int64_t(1) << (n + 1)}; }
-
-bool passes(const Check& check, std::uint64_t value)
-{
-    const auto v = static_cast<std::int64_t>(value);
-    return !check.on || (v >= check.lo && v < check.hi);
-}
-
-// Inserts `bits` under `mask` into the 32-bit word at the position.
-void insert32(InternalMrexRelaEntry& entry, std::uint8_t* at, std::uint32_t mask, std::uint32_t bits)
-{
-    const auto word = static_cast<std::uint32_t>(entry.read(at, 4));
-    entry.write(at, 4, (word & ~mask) | (bits & mask));
-}
 
 // ---- AArch64
 
@@ -99,9 +76,10 @@ unsigned a64_field_size(A64Field field)
     }
 }
 
-std::int32_t aarch64_handler(InternalMrexRelaEntry& entry, std::uint64_t p, std::uint64_t, std::uint32_t position,
+std::int32_t aarch64_handler(InternalMrexRelaEntry& entry, std::uint64_t first, std::uint64_t, std::uint32_t position,
                              std::uint8_t* bytes, std::uint32_t count)
 {
+    const std::uint64_t p = first + position;  // the place of the relocated field
     A64Rule rule;
     if (!a64_rule(entry.type, rule)) return QMV_S_OK;
     const unsigned size = a64_field_size(rule.field);
@@ -145,9 +123,10 @@ std::int32_t aarch64_handler(InternalMrexRelaEntry& entry, std::uint64_t p, std:
 
 // ---- Arm
 
-std::int32_t arm_handler(InternalMrexRelaEntry& entry, std::uint64_t p, std::uint64_t, std::uint32_t position,
+std::int32_t arm_handler(InternalMrexRelaEntry& entry, std::uint64_t first, std::uint64_t, std::uint32_t position,
                          std::uint8_t* bytes, std::uint32_t count)
 {
+    const std::uint64_t p = first + position;  // the place of the relocated field
     if (entry.type == 0) return QMV_S_OK;
     if (static_cast<std::uint64_t>(position) + 4 > count) return QMV_S_OK;
     std::uint64_t a = 0;
@@ -211,9 +190,6 @@ void InternalMrexARMRelocation::fill(InternalMrexRelocation& table, std::uint16_
         }
     }
 }
-
-// Power relocations join with the Power disassembler plug-in; until then Power machines are not selected.
-void InternalMrexEPPCRelocation::fill(InternalMrexRelocation&, std::uint16_t) {}
 
 }  // namespace internal
 }  // namespace ryn

@@ -3,6 +3,7 @@
 // symbols are named, or relocated against 0 when the loader is told not to name them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -11,6 +12,7 @@
 #include "sym.services/MrexExecutable.h"
 #include "symbols/tests/ToolSupport.h"
 #include "common/ApiHeap.h"
+#include "symbols/MrexDisassemblerSelection.h"
 #include "symbols/MrexObjects.h"
 
 using namespace ov_sym_service;
@@ -60,8 +62,36 @@ struct LinkCase {
   const char* fixture;
   const char* target;
   const char* core;
-  std::uint64_t bases[2];  // load addresses to compare at (absolute moves limit them)
+  std::uint64_t bases[2];  // load addresses to compare at (absolute fields limit them)
+  const char* linker;      // linking command before -Ttext=
+  std::uint16_t stubMachine;  // machine whose plug-in has not landed: a stub decodes there, 0 for none
 };
+
+// Decodes every address as one 4-byte instruction; stands in for a plug-in that has not landed.
+std::int32_t stub_options(const char* const*, std::uint64_t* word) {
+  *word = 0;
+  return 0;
+}
+std::int32_t stub_decode(const char*, std::uint64_t, const std::uint8_t*, std::uint32_t, std::uint64_t, char**, char**,
+                         char**, InstructionInfo* info) {
+  *info = InstructionInfo{1, 4, 0, 0, 0, -1};
+  return 0;
+}
+const DisassemblerPlugin kStubPlugin{stub_options, stub_decode, nullptr, nullptr, nullptr};
+
+struct StubScope {
+  explicit StubScope(std::uint16_t machine) : m_Machine(machine) {
+    if (m_Machine) ryn::internal::set_disassembler_for_machine(m_Machine, &kStubPlugin, 4);
+  }
+  ~StubScope() {
+    if (m_Machine) ryn::internal::set_disassembler_for_machine(m_Machine, nullptr, 0);
+  }
+  std::uint16_t m_Machine;
+};
+
+constexpr const char* kLld = "ld.lld-14 --no-relax";
+constexpr const char* kGnuLd = "powerpc-linux-gnu-ld";
+constexpr const char* kGnuLd64 = "powerpc-linux-gnu-ld -m elf64ppc";
 
 class LinkerComparison : public ::testing::TestWithParam<LinkCase> {};
 
@@ -70,12 +100,13 @@ TEST_P(LinkerComparison, RelocatedFieldsEqualTheLinkersBytes) {
   symtest::TempDir dir;
   const std::string object = assemble(dir, c.fixture, c.target);
   ASSERT_FALSE(object.empty());
+  StubScope stub(c.stubMachine);
   for (std::uint64_t base : c.bases) {
     std::ostringstream linkBase;
     linkBase << "0x" << std::hex << base;
     const std::string linked = dir.path() + "/linked.elf";
     const std::string text = dir.path() + "/text.bin";
-    ASSERT_EQ(std::system(("ld.lld-14 --no-relax -e start -Ttext=" + linkBase.str() + " '" + object + "' -o '" +
+    ASSERT_EQ(std::system((std::string(c.linker) + " -e start -Ttext=" + linkBase.str() + " '" + object + "' -o '" +
                            linked + "' >/dev/null 2>&1 && llvm-objcopy-14 -O binary --only-section=.text '" + linked +
                            "' '" + text + "'")
                               .c_str()),
@@ -84,26 +115,39 @@ TEST_P(LinkerComparison, RelocatedFieldsEqualTheLinkersBytes) {
     const std::vector<std::uint64_t> offsets = relocation_offsets(object);
     ASSERT_GE(offsets.size(), 2u);
     auto executable = get_executable({{object, base}}, c.core);
-    for (std::uint64_t offset : offsets) {
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+      const std::uint64_t offset = offsets[k];
+      // The field, at most 4 bytes, and never into the next relocated field (which this fetch does not reach).
+      const std::uint64_t width = std::min<std::uint64_t>(4, k + 1 < offsets.size() ? offsets[k + 1] - offset : 4);
       std::int32_t status = 0;
       const std::vector<std::uint8_t> bytes = fetched(*executable, base + offset, &status);
       ASSERT_EQ(status, 0) << "offset 0x" << std::hex << offset;
-      ASSERT_GE(bytes.size(), 4u);
-      ASSERT_LE(offset + 4, expected.size());
-      const std::vector<std::uint8_t> want(expected.begin() + offset, expected.begin() + offset + 4);
-      EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4), want)
+      ASSERT_GE(bytes.size(), width);
+      ASSERT_LE(offset + width, expected.size());
+      const std::vector<std::uint8_t> want(expected.begin() + offset, expected.begin() + offset + width);
+      EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + width), want)
           << c.fixture << " at 0x" << std::hex << offset << " loaded at 0x" << base;
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Objects, LinkerComparison,
-                         ::testing::Values(LinkCase{"reloc_aarch64.s", "aarch64-none-elf", "ARMv8", {0x4000, 0x8000}},
-                                           LinkCase{"reloc_arm.s", "armv7a-none-eabi", "ARMv7", {0x8000, 0x123400}},
-                                           LinkCase{"reloc_thumb.s", "armv7a-none-eabi", "ARMv7", {0x8000, 0x123400}}),
+                         ::testing::Values(
+                             LinkCase{"reloc_aarch64.s", "aarch64-none-elf", "ARMv8", {0x4000, 0x8000}, kLld, 0},
+                             LinkCase{"reloc_arm.s", "armv7a-none-eabi", "ARMv7", {0x8000, 0x123400}, kLld, 0},
+                             LinkCase{"reloc_thumb.s", "armv7a-none-eabi", "ARMv7", {0x8000, 0x123400}, kLld, 0},
+                             LinkCase{"reloc_ppc32.s", "powerpc-linux-gnu", "e200", {0x1000, 0x123400}, kLld, 20},
+                             // The types ld.lld does not know, against the GNU linker.
+                             LinkCase{"reloc_ppc32_gnu.s", "powerpc-linux-gnu", "e200", {0x1000, 0x2000}, kGnuLd, 20},
+                             LinkCase{"reloc_ppc64.s", "powerpc64-linux-gnu", "e6500", {0x10000, 0x12340000},
+                                      kLld, 21},
+                             LinkCase{"reloc_ppc64.s", "powerpc64-linux-gnu", "e6500", {0x10000, 0x12340000},
+                                      kGnuLd64, 21}),
                          [](const ::testing::TestParamInfo<LinkCase>& info) {
                            std::string name = info.param.fixture;
-                           return name.substr(6, name.find('.') - 6);
+                           name = name.substr(6, name.find('.') - 6);
+                           if (std::string(info.param.linker) == kGnuLd64) name += "_gnu";
+                           return name;
                          });
 
 struct RangeCase {
