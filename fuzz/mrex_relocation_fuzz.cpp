@@ -1,4 +1,5 @@
-// RISC-V attribute bytes, and relocation entries of a small relocatable Arm or AArch64 object applied to its code.
+// RISC-V attribute bytes, and relocation entries of a small relocatable Arm, AArch64 or Power object applied to its
+// code.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "common/ApiHeap.h"
 #include "common/Exception.h"
 #include "sym.services/MrexExecutable.h"
+#include "symbols/MrexDisassemblerSelection.h"
 #include "symbols/MrexObjects.h"
 #include "symbols/RiscvAttributes.h"
 // The builder's file helpers want the tests' build folder; the fuzzer only builds bytes.
@@ -37,13 +39,29 @@ std::string object_path() {
   return path;
 }
 
-// A relocatable object: 32 bytes of code, a defined and an undefined symbol, and up to 8 relocations.
+// Decodes every address as one 4-byte instruction, so Power code (whose plug-in has not landed) is fetched too.
+std::int32_t stub_options(const char* const*, std::uint64_t* word) {
+  *word = 0;
+  return 0;
+}
+std::int32_t stub_decode(const char*, std::uint64_t, const std::uint8_t*, std::uint32_t, std::uint64_t, char**, char**,
+                         char**, InstructionInfo* info) {
+  *info = InstructionInfo{1, 4, 0, 0, 0, -1};
+  return 0;
+}
+const DisassemblerPlugin kStub{stub_options, stub_decode, nullptr, nullptr, nullptr};
+
+// A relocatable object for Arm, AArch64 or 32-bit Power: 32 bytes of code, a defined and an undefined symbol, and
+// up to 8 relocations.
 std::vector<std::uint8_t> build_object(Input& in) {
-  const bool aarch64 = in.take(1) & 1;
+  const unsigned family = static_cast<unsigned>(in.take(1) % 3);
+  const bool aarch64 = family == 0;
+  const bool power = family == 2;
   elfbuild::Image image;
   image.is64 = aarch64;
+  image.big = power;
   image.type = 1;
-  image.machine = aarch64 ? 183 : 40;
+  image.machine = aarch64 ? 183 : power ? 20 : 40;
   elfbuild::Section text;
   text.name = ".text";
   text.flags = 6;  // alloc, exec
@@ -69,11 +87,12 @@ std::vector<std::uint8_t> build_object(Input& in) {
   symbol(5, 0x10, 0, 0);                  // undefined
   symtab.bytes = symbols.data;
   elfbuild::Section relocations;
-  relocations.name = aarch64 ? ".rela.text" : ".rel.text";
-  relocations.type = aarch64 ? 4 : 9;
+  const bool rela = aarch64 || power;
+  relocations.name = rela ? ".rela.text" : ".rel.text";
+  relocations.type = rela ? 4 : 9;
   relocations.link = 3;  // .symtab
   relocations.info = 1;  // .text
-  relocations.entsize = aarch64 ? 24 : 8;
+  relocations.entsize = aarch64 ? 24 : power ? 12 : 8;
   elfbuild::Bytes entries = image.bytes();
   const unsigned count = static_cast<unsigned>(in.take(1) % 9);
   for (unsigned i = 0; i < count; ++i) {
@@ -85,6 +104,7 @@ std::vector<std::uint8_t> build_object(Input& in) {
     } else {
       const std::uint64_t type = in.take(1) % 48;
       entries.u32(static_cast<std::uint32_t>(offset)).u32(static_cast<std::uint32_t>(symbolIndex << 8 | type));
+      if (power) entries.u32(static_cast<std::uint32_t>(in.take(4)));
     }
   }
   relocations.bytes = entries.data;
@@ -95,6 +115,11 @@ std::vector<std::uint8_t> build_object(Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool stubInstalled = [] {
+    ryn::internal::set_disassembler_for_machine(20, &kStub, 4);
+    return true;
+  }();
+  (void)stubInstalled;
   if (size == 0) return 0;
   if (data[0] & 0x80) {
     std::string arch;
