@@ -80,7 +80,8 @@ std::vector<std::uint64_t> addresses_of(Executable_Impl& impl) {
   return all;
 }
 
-// Lists every function and its inlined functions through the ELF interface, closing every handle.
+// Asks for every function, its name, parent and inlined functions through the ELF interface (building whatever the
+// database builds on first use), closing every handle.
 void walk_functions(QmvHandle reader) {
   std::uint32_t count = 0;
   QmvHandle* functions = nullptr;
@@ -90,6 +91,10 @@ void walk_functions(QmvHandle reader) {
   while (!pending.empty()) {
     const QmvHandle f = pending.back();
     pending.pop_back();
+    QmvHandle parent = 0;
+    if (QmvGetElfFunctionParent(f, &parent) == 0 && parent != 0) QmvCloseHandle(parent);
+    char* name = nullptr;
+    if (QmvGetElfFunctionName(f, &name) == 0) std::free(name);
     std::uint32_t inlinedCount = 0;
     QmvHandle* inlined = nullptr;
     if (QmvGetElfInlinedFunctions(f, &inlinedCount, &inlined) == 0) {
