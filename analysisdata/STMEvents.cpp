@@ -11,7 +11,7 @@ constexpr std::uint64_t kSTMBits = 0x2 | 0x80000000000ull;
 
 template <class Event>
 void dispatchSTM(Event& event, TraceEventVisitor& visitor) {
-  if (auto* stm = dynamic_cast<STMTraceEventVisitor*>(&visitor)) {
+  if (auto* stm = visitor.asSTMVisitor()) {
     event.acceptSTM(*stm);
   } else {
     visitor.visit(static_cast<InfoEvent&>(event));

@@ -50,6 +50,7 @@ class AsmBranchEvent;
 class AsmFunctionReturnEvent;
 class AsmFunctionCallEvent;
 class AsmLinearProgramTraceEvent;
+class STMTraceEventVisitor;
 
 // Kind mask bits, one per interface class; an event's mask ORs the bits of every class on its path.
 namespace EventKind {
@@ -118,6 +119,9 @@ class TraceEventVisitor : public AnalysisDataVisitor {
   virtual void visit(AsmCOFProgramTraceEvent& event) = 0;
   // An event whose class has no overload of its own.
   virtual void visit(TraceEvent& event) = 0;
+  // This visitor as an STM event visitor, or nullptr: how STM events find their own overloads without a dynamic
+  // cast per event.
+  virtual STMTraceEventVisitor* asSTMVisitor() { return nullptr; }
 };
 
 // Base of the row printers.

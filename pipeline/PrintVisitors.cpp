@@ -1,5 +1,7 @@
 #include "pipeline/PrintVisitors.h"
 
+#include <charconv>
+
 #include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceEvents.h"
 #include "common/Exception.h"
@@ -36,9 +38,15 @@ std::string_view::size_type firstCut(std::string_view text) {
 
 }  // namespace
 
-void RowText::decimal(std::uint64_t value) { vexaov::text::appendDecimal(*m_Text, value); }
+void RowText::decimal(std::uint64_t value) {
+  char* digits = reserveNumber();
+  m_Used += static_cast<std::size_t>(std::to_chars(digits, digits + 24, value).ptr - digits);
+}
 
-void RowText::hex(std::uint64_t value) { vexaov::text::appendHex(*m_Text, value); }
+void RowText::hex(std::uint64_t value) {
+  char* digits = reserveNumber();
+  m_Used += static_cast<std::size_t>(std::to_chars(digits, digits + 24, value, 16).ptr - digits);
+}
 
 BasicPrintVisitor::BasicPrintVisitor(std::ostream& output, std::string separator, std::uint64_t firstRowIndex)
     : m_Sink(&output),
@@ -59,6 +67,7 @@ BasicPrintVisitor::BasicPrintVisitor(std::string& rows, std::string separator, s
 BasicPrintVisitor::~BasicPrintVisitor() { flush(); }
 
 void BasicPrintVisitor::flush() {
+  m_Output.spill();
   if (!m_Sink) return;
   std::string& text = m_Output.text();
   if (text.empty()) return;
@@ -234,7 +243,10 @@ void BasicPrintVisitor::visit(vexaov::AsmCOFProgramTraceEvent& event) {
       "Branch from " + functionNameOf(event.getSrcInstInfo()) + " to " + functionNameOf(event.getTargInstInfo());
   beginRow(event);
   printQuoted(description);
-  m_Output << m_Separator << "0x" << hex(event.getSourceAddress()) << m_Separator << "0x" << hex(event.getTargetAddress());
+  m_Output << m_Separator << "0x";
+  m_Output.hex(event.getSourceAddress());
+  m_Output << m_Separator << "0x";
+  m_Output.hex(event.getTargetAddress());
   printRowEnd(event);
   printBranchInstructions(event);
 }
@@ -257,7 +269,9 @@ void BasicPrintVisitor::visit(vexaov::AsmLinearProgramTraceEvent& event) {
   const std::string name = history.empty() ? std::string(kNoDebugInfo) : functionNameOf(history.back());
   beginRow(event);
   printQuoted("Function " + name);
-  m_Output << m_Separator << "0x" << hex(event.getAddress()) << m_Separator;
+  m_Output << m_Separator << "0x";
+  m_Output.hex(event.getAddress());
+  m_Output << m_Separator;
   printRowEnd(event);
   printLinearInstructions(event);
 }
@@ -326,14 +340,15 @@ std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
   for (const auto* at = first; at != last; ++at) {
     const std::uint64_t index = rowIndex;
     if (!*at) {
-      rows += "NULL trace event";
-      rows += separator;
-      rows += '\n';
+      std::string& text = visitor.rows();
+      text += "NULL trace event";
+      text += separator;
+      text += '\n';
       if (numbering == RowNumbering::PerEvent) ++rowIndex;
       continue;
     }
     visitor.setNextIndex(index);
-    const std::size_t rowStart = rows.size();
+    const std::size_t rowStart = visitor.rows().size();
     const char* failure = nullptr;
     std::string reason;
     try {
@@ -346,16 +361,18 @@ std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
     }
     if (failure) {
       // An error line stands in place of the row and takes its index.
-      rows.resize(rowStart);
-      rows += failure;
-      rows += reason;
-      rows += separator;
-      rows += '\n';
+      std::string& text = visitor.rows();
+      text.resize(rowStart);
+      text += failure;
+      text += reason;
+      text += separator;
+      text += '\n';
       rowIndex = index + 1;
     } else {
       rowIndex = numbering == RowNumbering::PerEvent ? index + 1 : visitor.nextIndex();
     }
   }
+  visitor.flush();
   return rowIndex;
 }
 

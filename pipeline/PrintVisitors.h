@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -10,32 +11,63 @@
 namespace zelkor {
 
 // The text of the rows a visitor writes, appended to one string (the visitor's own, handed to the stream in one
-// write, or the caller's): stream insertions per cell cost more than everything else a row needs.
+// write, or the caller's). Cells are gathered in a small buffer of its own and moved to the string in stretches:
+// a row is some twenty short pieces, and a call into the string per piece costs more than the rest of the row.
 class RowText {
  public:
   explicit RowText(std::string& target) : m_Text(&target) {}
+  RowText(const RowText&) = delete;
+  RowText& operator=(const RowText&) = delete;
+
   RowText& operator<<(std::string_view text) {
-    m_Text->append(text.data(), text.size());
+    append(text.data(), text.size());
     return *this;
   }
   RowText& operator<<(const std::string& text) {
-    *m_Text += text;
+    append(text.data(), text.size());
     return *this;
   }
-  RowText& operator<<(const char* text) {
-    *m_Text += text;
-    return *this;
-  }
+  RowText& operator<<(const char* text) { return *this << std::string_view(text); }
   RowText& operator<<(char c) {
-    *m_Text += c;
+    if (m_Used == sizeof m_Pending) spill();
+    m_Pending[m_Used++] = c;
     return *this;
   }
   void decimal(std::uint64_t value);
   void hex(std::uint64_t value);
-  std::string& text() { return *m_Text; }
+  // The whole text so far, gathered pieces included.
+  std::string& text() {
+    spill();
+    return *m_Text;
+  }
+  // Moves the gathered pieces to the string.
+  void spill() {
+    if (m_Used == 0) return;
+    m_Text->append(m_Pending, m_Used);
+    m_Used = 0;
+  }
 
  private:
+  void append(const char* data, std::size_t size) {
+    if (size > sizeof m_Pending - m_Used) {
+      spill();
+      if (size > sizeof m_Pending) {
+        m_Text->append(data, size);
+        return;
+      }
+    }
+    std::memcpy(m_Pending + m_Used, data, size);
+    m_Used += size;
+  }
+  // Room for a number of up to 24 characters.
+  char* reserveNumber() {
+    if (sizeof m_Pending - m_Used < 24) spill();
+    return m_Pending + m_Used;
+  }
+
   std::string* m_Text;
+  std::size_t m_Used = 0;
+  char m_Pending[2048];
 };
 
 // Writes one row of nine cells per visited event (and, for some kinds, further lines below it):
@@ -53,6 +85,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   void flush();
   // Hands out the buffered text instead of writing it.
   std::string takeText();
+  // The text written so far (the caller's for a visitor that appends to it); the visitor writes on after its end.
+  std::string& rows() { return m_Output.text(); }
 
   void printHeader();
   void setHeaderPrinted(bool printed) { m_HeaderPrinted = printed; }
