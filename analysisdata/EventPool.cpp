@@ -40,38 +40,75 @@ struct FreeList {
 std::size_t classOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
 std::size_t blockSize(std::size_t sizeClass) { return (sizeClass + 1) * kGranule; }
 
-// Free blocks shared by all threads, handed over in batches; slabs are kept for the life of the process.
+// Free blocks shared by all threads, kept and handed over as whole batches, so that the lock is held for a few
+// instructions whatever the batch size; slabs are kept for the life of the process.
 class Depot {
  public:
-  // Moves up to one batch of class `sizeClass` into `list`; carves a new slab when the depot has none.
+  // Moves one batch of class `sizeClass` into the empty `list`; carves a new slab when the depot has none.
   void refill(std::size_t sizeClass, FreeList& list) {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    FreeList& shared = m_Free[sizeClass];
-    if (shared.count == 0) carve(sizeClass, shared);
-    for (std::size_t i = 0; i < kBatch && shared.count > 0; ++i) list.push(shared.pop());
+    {
+      std::lock_guard<std::mutex> guard(m_Lock);
+      std::vector<FreeList>& batches = m_Batches[sizeClass];
+      if (!batches.empty()) {
+        list = batches.back();
+        batches.pop_back();
+        return;
+      }
+    }
+    carve(sizeClass, list);
   }
 
-  // Takes `count` blocks from the front of `list`.
-  void take(std::size_t sizeClass, FreeList& list, std::size_t count) {
+  void give(std::size_t sizeClass, const FreeList& batch) {
+    if (batch.count == 0) return;
     std::lock_guard<std::mutex> guard(m_Lock);
-    FreeList& shared = m_Free[sizeClass];
-    for (std::size_t i = 0; i < count && list.count > 0; ++i) shared.push(list.pop());
+    m_Batches[sizeClass].push_back(batch);
   }
 
  private:
-  void carve(std::size_t sizeClass, FreeList& shared) {
+  // Cuts a new slab into blocks: one batch for `list`, the others for the depot.
+  void carve(std::size_t sizeClass, FreeList& list) {
     const std::size_t size = blockSize(sizeClass);
     auto* slab = static_cast<unsigned char*>(::operator new(kSlabBytes));
-    m_Slabs.push_back(slab);
+    std::vector<FreeList> batches;
+    FreeList batch;
     for (std::size_t offset = 0; offset + size <= kSlabBytes; offset += size) {
-      shared.push(reinterpret_cast<FreeBlock*>(slab + offset));
+      batch.push(reinterpret_cast<FreeBlock*>(slab + offset));
+      if (batch.count == kBatch) {
+        batches.push_back(batch);
+        batch = FreeList();
+      }
     }
+    if (batch.count > 0) batches.push_back(batch);
+    list = batches.back();
+    batches.pop_back();
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Slabs.push_back(slab);
+    m_Batches[sizeClass].insert(m_Batches[sizeClass].end(), batches.begin(), batches.end());
   }
 
   std::mutex m_Lock;
-  FreeList m_Free[kClassCount];
+  std::vector<FreeList> m_Batches[kClassCount];
   std::vector<void*> m_Slabs;
 };
+
+// The first `count` blocks of `list`, cut off as a list of their own.
+FreeList cutBatch(FreeList& list, std::size_t count) {
+  FreeList batch;
+  if (count == 0 || list.count == 0) return batch;
+  if (count >= list.count) {
+    batch = list;
+    list = FreeList();
+    return batch;
+  }
+  FreeBlock* last = list.head;
+  for (std::size_t i = 1; i < count; ++i) last = last->next;
+  batch.head = list.head;
+  batch.count = count;
+  list.head = last->next;
+  list.count -= count;
+  last->next = nullptr;
+  return batch;
+}
 
 // Never destroyed: events may outlive every other static object.
 Depot& depot() {
@@ -89,7 +126,10 @@ thread_local ThreadLists t_Lists;
 
 struct Release {
   ~Release() {
-    for (std::size_t c = 0; c < kClassCount; ++c) depot().take(c, t_Lists.lists[c], t_Lists.lists[c].count);
+    for (std::size_t c = 0; c < kClassCount; ++c) {
+      depot().give(c, t_Lists.lists[c]);
+      t_Lists.lists[c] = FreeList();
+    }
     t_Lists.retired = true;
   }
 };
@@ -118,7 +158,9 @@ void releaseEventBlock(void* block, std::size_t bytes) noexcept {
   FreeList& list = t_Lists.lists[sizeClass];
   list.push(static_cast<FreeBlock*>(block));
   // A thread that frees more than it makes (or one that is ending) passes blocks on for the others.
-  if (list.count >= 2 * kBatch || t_Lists.retired) depot().take(sizeClass, list, t_Lists.retired ? list.count : kBatch);
+  if (list.count >= 2 * kBatch || t_Lists.retired) {
+    depot().give(sizeClass, cutBatch(list, t_Lists.retired ? list.count : kBatch));
+  }
 }
 
 }  // namespace detail

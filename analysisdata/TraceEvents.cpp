@@ -348,13 +348,15 @@ namespace detail {
 
 namespace {
 
-bool usable(const ExecutablePtr& executable) { return executable && !executable->is_null(); }
+// The lookups below run for every program event, on the row workers too: they hold what they find by plain
+// pointer (the data set and the configuration keep it), so that workers never contend on a shared reference count.
+bool usable(const ov_sym_service::Executable* executable) { return executable && !executable->is_null(); }
 
-ExecutablePtr findExecutable(const TraceConfiguration& configuration, const TraceSource& source,
-                             const TraceEvent& event, std::uint64_t address) {
+const ov_sym_service::Executable* findExecutable(const TraceConfiguration& configuration, const TraceSource& source,
+                                                 const EventIdentity& identity, std::uint64_t address) {
   const ExecKey key(static_cast<std::uint32_t>(source.getId()),
-                    static_cast<std::uint32_t>(event.getSoftwareContextId()));
-  return configuration.getExec(key, address);
+                    static_cast<std::uint32_t>(identity.softwareContextId));
+  return configuration.findExec(key, address);
 }
 
 void requireConfigurationImpl(const TraceConfiguration& configuration) {
@@ -363,24 +365,24 @@ void requireConfigurationImpl(const TraceConfiguration& configuration) {
   }
 }
 
-std::shared_ptr<TraceSource> requireSource(const TraceEvent& event) {
-  std::shared_ptr<TraceSource> source = event.getTraceSource();
+const TraceSource& requireSource(const EventIdentity& identity) {
+  const TraceSource* source = identity.findSource();
   if (!source) throw Exception(kSourceFile, __LINE__, "invalid trace source");
-  return source;
+  return *source;
 }
 
 }  // namespace
 
-void buildExecHistInstInfo(const TraceEvent& event, std::uint64_t address, const ExecHistory& history,
+void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
                            std::vector<std::shared_ptr<AsmInstructionInfo>>& infos, std::uint64_t& endAddress) {
   Log& log = analysisDataLog();
-  const std::shared_ptr<TraceConfiguration> configuration = event.getTraceConfiguration();
+  const TraceConfiguration* configuration = identity.findConfiguration();
   if (!configuration) {
     log.Get("[getExecHistInstInfo]: NULL trace configuration", logWARNING);
     return;
   }
-  const std::shared_ptr<TraceSource> source = requireSource(event);
-  const ExecutablePtr executable = findExecutable(*configuration, *source, event, address);
+  const TraceSource& source = requireSource(identity);
+  const ov_sym_service::Executable* executable = findExecutable(*configuration, source, identity, address);
   if (!usable(executable)) {
     if (log.isEnabled(logDEBUG)) log.Get("[getExecHistInstInfo] null executable", logDEBUG);
     return;
@@ -402,12 +404,13 @@ void buildExecHistInstInfo(const TraceEvent& event, std::uint64_t address, const
   infos = std::move(built);
 }
 
-std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const TraceEvent& event, std::uint64_t address,
+std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const EventIdentity& identity, std::uint64_t address,
                                                      const ExecHistory& history) {
   Log& log = analysisDataLog();
-  const std::shared_ptr<TraceConfiguration> configuration = event.getTraceConfiguration();
-  const std::shared_ptr<TraceSource> source = requireSource(event);
-  const ExecutablePtr executable = configuration ? findExecutable(*configuration, *source, event, address) : nullptr;
+  const TraceConfiguration* configuration = identity.findConfiguration();
+  const TraceSource& source = requireSource(identity);
+  const ov_sym_service::Executable* executable =
+      configuration ? findExecutable(*configuration, source, identity, address) : nullptr;
   if (!usable(executable) && log.isEnabled(logDEBUG)) log.Get("[getSrcInstInfo] null executable", logDEBUG);
   ov_sym_service::Instruction instruction;
   if (usable(executable) && address != kNoAddress) {
@@ -419,14 +422,15 @@ std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const TraceEvent& event, st
   const bool flag = entries == 0 ? true : history.getFlag(entries - 1);
   // Without a configuration there is nothing to look up; the caller gets a null info.
   if (configuration) requireConfigurationImpl(*configuration);
-  return createAsmInstructionInfo(instruction, flag, event.getIndex(), nullptr);
+  return createAsmInstructionInfo(instruction, flag, identity.index, nullptr);
 }
 
-std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const TraceEvent& event, std::uint64_t address) {
+std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const EventIdentity& identity, std::uint64_t address) {
   Log& log = analysisDataLog();
-  const std::shared_ptr<TraceConfiguration> configuration = event.getTraceConfiguration();
-  const std::shared_ptr<TraceSource> source = requireSource(event);
-  const ExecutablePtr executable = configuration ? findExecutable(*configuration, *source, event, address) : nullptr;
+  const TraceConfiguration* configuration = identity.findConfiguration();
+  const TraceSource& source = requireSource(identity);
+  const ov_sym_service::Executable* executable =
+      configuration ? findExecutable(*configuration, source, identity, address) : nullptr;
   if (!usable(executable) && log.isEnabled(logDEBUG)) log.Get("[getTargInstInfo] null executable", logDEBUG);
   ov_sym_service::Instruction instruction;
   if (usable(executable) && address != kNoAddress) {

@@ -64,11 +64,11 @@ std::string keyText(int key);
 std::string optionalKeyText(int key);
 
 // Program-event lookups, shared by every program event class.
-void buildExecHistInstInfo(const TraceEvent& event, std::uint64_t address, const ExecHistory& history,
+void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
                            std::vector<std::shared_ptr<AsmInstructionInfo>>& infos, std::uint64_t& endAddress);
-std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const TraceEvent& event, std::uint64_t address,
+std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const EventIdentity& identity, std::uint64_t address,
                                                      const ExecHistory& history);
-std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const TraceEvent& event, std::uint64_t address);
+std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const EventIdentity& identity, std::uint64_t address);
 
 // Descriptions shared by the templates, appended to `out`.
 void describeLinear(std::string& out, AsmProgramTraceEvent& event, std::uint64_t address,
@@ -136,7 +136,7 @@ class AsmProgramTraceEventImpl : public TraceEventImpl<I> {
   const ExecHistory& getExecHistory() const override { return m_History; }
   std::uint64_t getAddress() const override { return m_Address; }
   const std::vector<std::shared_ptr<AsmInstructionInfo>>& getExecHistInstInfo() override {
-    if (m_Instructions.empty()) detail::buildExecHistInstInfo(*this, m_Address, m_History, m_Instructions, m_EndAddress);
+    if (m_Instructions.empty()) detail::buildExecHistInstInfo(this->identity(), m_Address, m_History, m_Instructions, m_EndAddress);
     return m_Instructions;
   }
 
@@ -192,11 +192,11 @@ class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
   std::uint64_t getSourceAddress() const override { return m_SourceAddress; }
   std::uint64_t getTargetAddress() const override { return m_TargetAddress; }
   std::shared_ptr<AsmInstructionInfo> getSrcInstInfo() override {
-    if (m_SourceInfo->isNull()) m_SourceInfo = detail::lookUpSourceInfo(*this, m_SourceAddress, this->getExecHistory());
+    if (m_SourceInfo->isNull()) m_SourceInfo = detail::lookUpSourceInfo(this->identity(), m_SourceAddress, this->getExecHistory());
     return m_SourceInfo;
   }
   std::shared_ptr<AsmInstructionInfo> getTargInstInfo() override {
-    if (m_TargetInfo->isNull()) m_TargetInfo = detail::lookUpTargetInfo(*this, m_TargetAddress);
+    if (m_TargetInfo->isNull()) m_TargetInfo = detail::lookUpTargetInfo(this->identity(), m_TargetAddress);
     return m_TargetInfo;
   }
   int getSourceImageIndex() const override { return m_SourceImageIndex; }

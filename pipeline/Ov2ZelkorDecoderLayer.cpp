@@ -49,6 +49,15 @@ void Ov2ZelkorDecoderLayer::exportEvents(EventList& events, std::string format, 
     m_HeaderPending = false;
     Ov2PrintVisitor(out, separator, index).printHeader();
   }
+  if (events.size() < 2 * kMinEventsPerTask) {
+    // Too few rows to pay for handing them to a worker and waiting for it: the same rows, written here.
+    m_Rows.clear();
+    index = appendEventRows(RowStyle::Ov2, events.data(), events.data() + events.size(), separator, index,
+                            RowNumbering::PerEvent, m_Rows);
+    out.write(m_Rows.data(), static_cast<std::streamsize>(m_Rows.size()));
+    setUIntProperty(ZelkorProperty::NextEventIndex, index);
+    return;
+  }
   const std::size_t workers = std::max<std::size_t>(1, TaskThreadPool::instance().workerCount());
   const std::size_t perTask =
       std::max(kMinEventsPerTask, (events.size() + workers * kTasksPerWorker - 1) / (workers * kTasksPerWorker));
