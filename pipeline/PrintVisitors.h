@@ -56,7 +56,13 @@ class RowText {
         return;
       }
     }
-    std::memcpy(m_Pending + m_Used, data, size);
+    // Most pieces are a separator or a short cell: copied here rather than through a call.
+    char* at = m_Pending + m_Used;
+    if (size <= 16) {
+      for (std::size_t i = 0; i < size; ++i) at[i] = data[i];
+    } else {
+      std::memcpy(at, data, size);
+    }
     m_Used += size;
   }
   // Room for a number of up to 24 characters.
