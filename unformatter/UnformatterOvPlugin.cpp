@@ -92,11 +92,13 @@ class Gather {
     prepare(id, 1);
     m_Bytes[m_Count++] = byte;
   }
-  void appendNewRun(std::uint8_t id, std::uint8_t byte) {
+  // Starts a new run of `id` with `count` (at most a frame's) bytes.
+  void appendNewRun(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
     flush();
     m_Id = id;
     m_NewRun = true;
-    m_Bytes[m_Count++] = byte;
+    std::memcpy(m_Bytes, bytes, count);
+    m_Count = count;
   }
   void append(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
     prepare(id, count);
@@ -145,7 +147,7 @@ class GatherById {
     Slot& slot = slotFor(id, 1);
     slot.bytes[slot.count++] = byte;
   }
-  void appendNewRun(std::uint8_t id, std::uint8_t byte) { append(id, byte); }
+  void appendNewRun(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) { append(id, bytes, count); }
   void append(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
     Slot& slot = slotFor(id, count);
     std::memcpy(slot.bytes + slot.count, bytes, count);
@@ -172,25 +174,18 @@ class GatherById {
 
   Slot& slotFor(std::uint8_t id, std::size_t room) {
     ++m_Clock;
-    Slot* chosen = m_Last && m_Last->id == id ? m_Last : nullptr;
-    for (Slot& slot : m_Slots) {
-      if (chosen) break;
-      if (slot.id == id) {
-        chosen = &slot;
-        break;
-      }
-    }
-    if (!chosen) {
+    Slot* chosen = m_SlotOf[id & 0x7F];
+    if (!chosen || chosen->id != id) {
       chosen = &m_Slots[0];
       for (Slot& slot : m_Slots) {
         if (slot.lastUse < chosen->lastUse) chosen = &slot;
       }
       flushSlot(*chosen);
       chosen->id = id;
+      m_SlotOf[id & 0x7F] = chosen;
     }
     if (chosen->count + room > sizeof chosen->bytes) flushSlot(*chosen);
     chosen->lastUse = m_Clock;
-    m_Last = chosen;
     return *chosen;
   }
   void flushSlot(Slot& slot) {
@@ -201,7 +196,7 @@ class GatherById {
 
   MapSink& m_Sink;
   unsigned m_Clock = 0;
-  Slot* m_Last = nullptr;
+  Slot* m_SlotOf[128] = {};  // the slot last given to each ID; it still holds the ID when its id matches
   Slot m_Slots[kSlots];
 };
 
@@ -411,13 +406,19 @@ std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, 
       continue;
     }
     if (state == 1) {
-      // The first byte after a change opens a run of the new ID; the null source keeps nothing.
+      // The first byte after a change opens a run of the new ID, which goes on up to the next change (only its
+      // later bytes count as trigger data); the null source keeps nothing.
       if (current == kNullId) {
         state = 3;
+        ++i;
       } else {
-        out.appendNewRun(current, bytes[i]);
+        const unsigned next = static_cast<unsigned>(__builtin_ctz(changes >> i)) + i;
+        out.appendNewRun(current, bytes + i, next - i);
+        if (current == kTriggerId && next - i > 1) result |= kUnformatTriggerData;
         state = 0;
+        i = next;
       }
+      continue;
     } else {
       // The byte after a delayed change still belongs to the previous ID; the null source keeps nothing.
       if (previous != kNoId && previous != kNullId) out.append(previous, bytes[i]);
