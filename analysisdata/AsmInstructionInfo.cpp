@@ -1,5 +1,6 @@
 #include "analysisdata/AsmInstructionInfo.h"
 
+#include "analysisdata/EventPool.h"
 #include "common/Exception.h"
 
 namespace vexaov {
@@ -85,11 +86,13 @@ std::shared_ptr<MetricsInfo> AsmInstructionInfoImpl::getMetrics() const {
 std::shared_ptr<AsmInstructionInfo> createAsmInstructionInfo(const ov_sym_service::Instruction& instruction,
                                                              bool flag, std::uint64_t value,
                                                              std::shared_ptr<MetricsInfo> metrics) {
-  return std::make_shared<AsmInstructionInfoImpl>(instruction, flag, value, std::move(metrics));
+  // Program events make one per executed instruction, often on the row-formatting workers: they come from the
+  // event pool like the events themselves.
+  return detail::makePooledEvent<AsmInstructionInfoImpl>(instruction, flag, value, std::move(metrics));
 }
 
 std::shared_ptr<AsmInstructionInfo> createNullAsmInstructionInfo() {
-  return std::make_shared<AsmInstructionInfoImpl>();
+  return detail::makePooledEvent<AsmInstructionInfoImpl>();
 }
 
 }  // namespace vexaov

@@ -1,8 +1,6 @@
 #include "analysisdata/STMEvents.h"
 
-#include <charconv>
-#include <cstdio>
-
+#include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceEventsImpl.h"
 
 namespace vexaov {
@@ -13,7 +11,7 @@ constexpr std::uint64_t kSTMBits = 0x2 | 0x80000000000ull;
 
 template <class Event>
 void dispatchSTM(Event& event, TraceEventVisitor& visitor) {
-  if (auto* stm = dynamic_cast<STMTraceEventVisitor*>(&visitor)) {
+  if (auto* stm = visitor.asSTMVisitor()) {
     event.acceptSTM(*stm);
   } else {
     visitor.visit(static_cast<InfoEvent&>(event));
@@ -45,24 +43,16 @@ class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
   std::uint8_t getSize() const override { return m_Size; }
   bool hasMarker() const override { return m_Marker; }
 
-  std::string toString() override {
+  void appendDescription(std::string& out) override {
     // "0x<hex, zero-padded to size/4 digits from 8 bits on> (<decimal>). Size = <bits> bit.[ Marker = true.]"
-    char hex[17], decimal[21], bits[4];
-    const char* hexEnd = std::to_chars(hex, hex + sizeof hex, m_Data, 16).ptr;
-    const std::size_t hexLength = static_cast<std::size_t>(hexEnd - hex);
-    const std::size_t width = m_Size >= 8 ? m_Size / 4u : 0u;
-    std::string text;
-    text.reserve(64);
-    text += "0x";
-    if (width > hexLength) text.append(width - hexLength, '0');
-    text.append(hex, hexLength);
-    text += " (";
-    text.append(decimal, std::to_chars(decimal, decimal + sizeof decimal, m_Data).ptr);
-    text += "). Size = ";
-    text.append(bits, std::to_chars(bits, bits + sizeof bits, unsigned(m_Size)).ptr);
-    text += " bit.";
-    if (m_Marker) text += " Marker = true.";
-    return text;
+    out += "0x";
+    text::appendHexPadded(out, m_Data, m_Size >= 8 ? m_Size / 4u : 0u);
+    out += " (";
+    text::appendDecimal(out, m_Data);
+    out += "). Size = ";
+    text::appendDecimal(out, m_Size);
+    out += " bit.";
+    if (m_Marker) out += " Marker = true.";
   }
 
  private:
@@ -79,11 +69,12 @@ class STMUserEventImpl : public STMEventImplBase<STMUserEvent> {
   std::uint64_t getKindMask() const override { return kSTMBits | 0x200000000000ull; }
   std::uint64_t getData() const override { return m_Value; }
 
-  std::string toString() override {
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, "0x%08llx (%llu).", static_cast<unsigned long long>(m_Value),
-                                     static_cast<unsigned long long>(m_Value));
-    return std::string(text, static_cast<std::size_t>(length));
+  void appendDescription(std::string& out) override {
+    out += "0x";
+    text::appendHexPadded(out, m_Value, 8);
+    out += " (";
+    text::appendDecimal(out, m_Value);
+    out += ").";
   }
 
  private:
@@ -109,7 +100,7 @@ std::shared_ptr<STMDataEvent> createSTMDataEvent(TraceDataSetPtr dataSet, std::i
                                                  std::int32_t hardwareContextId, const std::uint64_t& timestamp,
                                                  std::uint64_t index, const std::string& text, std::uint64_t data,
                                                  std::uint8_t sizeInBits, bool marker, int opcode) {
-  return std::make_shared<STMDataEventImpl>(VEXAOV_EVENT_IDENTITY, text, data, sizeInBits, marker, opcode);
+  return detail::makePooledEvent<STMDataEventImpl>(VEXAOV_EVENT_IDENTITY, text, data, sizeInBits, marker, opcode);
 }
 
 std::shared_ptr<STMUserEvent> createSTMUserEvent(TraceDataSetPtr dataSet, std::int32_t configurationId,
@@ -117,21 +108,21 @@ std::shared_ptr<STMUserEvent> createSTMUserEvent(TraceDataSetPtr dataSet, std::i
                                                  std::int32_t hardwareContextId, const std::uint64_t& timestamp,
                                                  std::uint64_t index, const std::string& text, std::uint64_t value,
                                                  int opcode) {
-  return std::make_shared<STMUserEventImpl>(VEXAOV_EVENT_IDENTITY, text, value, opcode);
+  return detail::makePooledEvent<STMUserEventImpl>(VEXAOV_EVENT_IDENTITY, text, value, opcode);
 }
 
 std::shared_ptr<STMInfoEvent> createSTMInfoEvent(TraceDataSetPtr dataSet, std::int32_t configurationId,
                                                  std::int32_t sourceId, std::int32_t softwareContextId,
                                                  std::int32_t hardwareContextId, const std::uint64_t& timestamp,
                                                  std::uint64_t index, const std::string& text, int opcode) {
-  return std::make_shared<STMInfoEventImpl>(VEXAOV_EVENT_IDENTITY, text, opcode);
+  return detail::makePooledEvent<STMInfoEventImpl>(VEXAOV_EVENT_IDENTITY, text, opcode);
 }
 
 std::shared_ptr<STMTextEvent> createSTMTextEvent(TraceDataSetPtr dataSet, std::int32_t configurationId,
                                                  std::int32_t sourceId, std::int32_t softwareContextId,
                                                  std::int32_t hardwareContextId, const std::uint64_t& timestamp,
                                                  std::uint64_t index, const std::string& text, int opcode) {
-  return std::make_shared<STMTextEventImpl>(VEXAOV_EVENT_IDENTITY, text, opcode);
+  return detail::makePooledEvent<STMTextEventImpl>(VEXAOV_EVENT_IDENTITY, text, opcode);
 }
 
 #undef VEXAOV_EVENT_IDENTITY

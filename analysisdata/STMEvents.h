@@ -60,6 +60,7 @@ class STMBaseEventImpl : public virtual STMBaseEvent {
 class STMTraceEventVisitor : public TraceEventVisitor {
  public:
   using TraceEventVisitor::visit;
+  STMTraceEventVisitor* asSTMVisitor() final { return this; }
   virtual void visit(STMTextEvent& event) = 0;
   virtual void visit(STMInfoEvent& event) = 0;
   virtual void visit(STMUserEvent& event) = 0;

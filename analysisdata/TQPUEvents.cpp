@@ -58,7 +58,10 @@ class TQPUAcceleratorCallEventImpl : public LinearEventImplBase<TQPUAcceleratorC
   std::string getRightHandKey() const override { return std::string(); }
   std::uint8_t getCallFlags() const override { return m_CallFlags; }
 
-  std::string toString() override {
+  void appendDescription(std::string& out) override { out += describe(); }
+
+ private:
+  std::string describe() {
     static const struct {
       std::uint8_t bit;
       const char* text;
@@ -95,7 +98,10 @@ class TQPUTaskAllocateEventImpl : public LinearEventImplBase<TQPUTaskAllocateEve
   const std::uint64_t& getAllocationWord() const override { return m_AllocationWord; }
   std::uint32_t getEPID() const override { return identifierKind() == 2 ? identifier() : 0xFFFFFFFFu; }
 
-  std::string toString() override {
+  void appendDescription(std::string& out) override { out += describe(); }
+
+ private:
+  std::string describe() {
     const std::uint32_t low = low32(m_AllocationWord);
     auto field = [low](unsigned first, unsigned width) { return (low >> first) & ((1u << width) - 1); };
     static const char* const kIdentifierNames[] = {"FQID = 0x", "ICID = 0x", "EPID = 0x"};
@@ -132,7 +138,10 @@ class TQPUTaskStateEventImpl : public CustomEventImplBase<TQPUTaskStateEvent> {
   std::uint64_t getKindMask() const override { return 0x1 | kTQPUBit | 0x2000000; }
   std::string getRightHandKey() const override { return std::string(); }
 
-  std::string toString() override {
+  void appendDescription(std::string& out) override { out += describe(); }
+
+ private:
+  std::string describe() {
     if (getValues().empty()) return std::string();
     std::ostringstream out;
     out << "Task";
@@ -145,6 +154,7 @@ class TQPUTaskStateEventImpl : public CustomEventImplBase<TQPUTaskStateEvent> {
     return out.str();
   }
 
+ public:
   void getTaskState(std::uint32_t index, std::uint32_t& state, std::string& text) const override {
     state = 0xFFFFFFFFu;
     if (getValues().empty() || index >= getValues().front().size()) {
@@ -184,7 +194,10 @@ class TQPUTaskReadyEventImpl : public CustomEventImplBase<TQPUTaskReadyEvent> {
     return hasFirstWord() ? low32(getValues().front().front()) : 0xFFFFFFFFu;
   }
 
-  std::string toString() override {
+  void appendDescription(std::string& out) override { out += describe(); }
+
+ private:
+  std::string describe() {
     if (!hasFirstWord()) return std::string();
     const std::uint64_t mask = getValues().front().front();
     std::ostringstream out;
@@ -258,7 +271,10 @@ class TQPUPerformanceProfileEventImpl : public CustomEventImplBase<TQPUPerforman
     }
   }
 
-  std::string toString() override {
+  void appendDescription(std::string& out) override { out += describe(); }
+
+ private:
+  std::string describe() {
     std::uint8_t sync = 0;
     std::string syncText;
     getSync(sync, syncText);
@@ -333,7 +349,7 @@ std::shared_ptr<TQPUTaskExecuteEvent> createTQPUTaskExecuteEvent(
     TraceDataSetPtr dataSet, std::uint32_t configurationId, std::uint32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t startAddress,
     int imageIndex, const ExecHistory& history, int rightHandKey) {
-  return std::make_shared<TQPUTaskExecuteEventImpl>(VEXAOV_EVENT_IDENTITY, startAddress, imageIndex, history,
+  return detail::makePooledEvent<TQPUTaskExecuteEventImpl>(VEXAOV_EVENT_IDENTITY, startAddress, imageIndex, history,
                                                     rightHandKey);
 }
 
@@ -341,7 +357,7 @@ std::shared_ptr<TQPUAcceleratorCallEvent> createTQPUAcceleratorCallEvent(
     TraceDataSetPtr dataSet, std::uint32_t configurationId, std::uint32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint8_t callFlags,
     std::uint64_t startAddress, int imageIndex, const ExecHistory& history) {
-  return std::make_shared<TQPUAcceleratorCallEventImpl>(VEXAOV_EVENT_IDENTITY, callFlags, startAddress, imageIndex,
+  return detail::makePooledEvent<TQPUAcceleratorCallEventImpl>(VEXAOV_EVENT_IDENTITY, callFlags, startAddress, imageIndex,
                                                         history);
 }
 
@@ -349,7 +365,7 @@ std::shared_ptr<TQPUTaskAllocateEvent> createTQPUTaskAllocateEvent(
     TraceDataSetPtr dataSet, std::uint32_t configurationId, std::uint32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t startAddress,
     int imageIndex, const ExecHistory& history, const std::uint64_t& allocationWord) {
-  return std::make_shared<TQPUTaskAllocateEventImpl>(VEXAOV_EVENT_IDENTITY, startAddress, imageIndex, history,
+  return detail::makePooledEvent<TQPUTaskAllocateEventImpl>(VEXAOV_EVENT_IDENTITY, startAddress, imageIndex, history,
                                                      allocationWord);
 }
 
@@ -357,41 +373,41 @@ std::shared_ptr<TQPUTaskStateEvent> createTQPUTaskStateEvent(
     TraceDataSetPtr dataSet, std::uint32_t configurationId, std::uint32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index,
     const std::vector<std::uint64_t>& taskStates) {
-  return std::make_shared<TQPUTaskStateEventImpl>(VEXAOV_EVENT_IDENTITY, taskStates);
+  return detail::makePooledEvent<TQPUTaskStateEventImpl>(VEXAOV_EVENT_IDENTITY, taskStates);
 }
 
 std::shared_ptr<TQPUTaskReadyEvent> createTQPUTaskReadyEvent(
     TraceDataSetPtr dataSet, std::uint32_t configurationId, std::uint32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index,
     const std::vector<std::uint64_t>& words) {
-  return std::make_shared<TQPUTaskReadyEventImpl>(VEXAOV_EVENT_IDENTITY, words);
+  return detail::makePooledEvent<TQPUTaskReadyEventImpl>(VEXAOV_EVENT_IDENTITY, words);
 }
 
 std::shared_ptr<TQPUPerformanceProfileEvent> createTQPUPerformanceProfileEvent(
     TraceDataSetPtr dataSet, std::uint32_t configurationId, std::uint32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint8_t cksrc,
     std::uint8_t sync, const std::vector<std::uint64_t>& dataWords) {
-  return std::make_shared<TQPUPerformanceProfileEventImpl>(VEXAOV_EVENT_IDENTITY, cksrc, sync, dataWords);
+  return detail::makePooledEvent<TQPUPerformanceProfileEventImpl>(VEXAOV_EVENT_IDENTITY, cksrc, sync, dataWords);
 }
 
 std::shared_ptr<TQPUOrderScopeEvent> createTQPUOrderScopeEvent(
     TraceDataSetPtr dataSet, std::uint32_t configurationId, std::uint32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, const std::string& text,
     int code, int orderScope) {
-  return std::make_shared<TQPUOrderScopeEventImpl>(VEXAOV_EVENT_IDENTITY, text, code, orderScope);
+  return detail::makePooledEvent<TQPUOrderScopeEventImpl>(VEXAOV_EVENT_IDENTITY, text, code, orderScope);
 }
 
 std::shared_ptr<TQPUAcceleratorGrantEvent> createTQPUAcceleratorGrantEvent(
     TraceDataSetPtr dataSet, std::uint32_t configurationId, std::uint32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, const std::string& text,
     int acceleratorId) {
-  return std::make_shared<TQPUAcceleratorGrantEventImpl>(VEXAOV_EVENT_IDENTITY, text, acceleratorId);
+  return detail::makePooledEvent<TQPUAcceleratorGrantEventImpl>(VEXAOV_EVENT_IDENTITY, text, acceleratorId);
 }
 
 std::shared_ptr<TQPUInfoEvent> createTQPUInfoEvent(
     TraceDataSetPtr dataSet, std::uint32_t configurationId, std::uint32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, const std::string& text) {
-  return std::make_shared<TQPUInfoEventImpl>(VEXAOV_EVENT_IDENTITY, text);
+  return detail::makePooledEvent<TQPUInfoEventImpl>(VEXAOV_EVENT_IDENTITY, text);
 }
 
 #undef VEXAOV_EVENT_IDENTITY

@@ -42,6 +42,12 @@ ExecutablePtr TraceConfigurationImpl::getExec(const ExecKey& key, std::uint64_t)
   return nullptr;
 }
 
+const ov_sym_service::Executable* TraceConfigurationImpl::findExec(const ExecKey& key, std::uint64_t) const {
+  auto found = m_Executables.find(key);
+  if (found == m_Executables.end()) found = m_Executables.find(ExecKey(key.first, kAnyContext));
+  return found == m_Executables.end() ? nullptr : found->second.get();
+}
+
 std::vector<ExecutablePtr> TraceConfigurationImpl::getExecs() const {
   std::vector<ExecutablePtr> result;
   result.reserve(m_Executables.size());

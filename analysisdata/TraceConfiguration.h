@@ -41,6 +41,11 @@ class TraceConfiguration {
   virtual void addExecs(const ExecutableMap& executables) = 0;
   // The executable for the key (or for the source with any context); empty when none.
   virtual ExecutablePtr getExec(const ExecKey& key, std::uint64_t address) const = 0;
+  // getExec without taking a reference (callers that ask per event, on several threads): valid while the
+  // configuration lives. The default goes through getExec, right for a configuration that keeps what it answers.
+  virtual const ov_sym_service::Executable* findExec(const ExecKey& key, std::uint64_t address) const {
+    return getExec(key, address).get();
+  }
   virtual std::vector<ExecutablePtr> getExecs() const = 0;
   virtual int getIntValue() const = 0;
   virtual const AddressMap& getAddressMap() const = 0;
@@ -61,6 +66,7 @@ class TraceConfigurationImpl : public TraceConfiguration {
   void addExec(const ExecKey& key, ExecutablePtr executable) override;
   void addExecs(const ExecutableMap& executables) override;
   ExecutablePtr getExec(const ExecKey& key, std::uint64_t address) const override;
+  const ov_sym_service::Executable* findExec(const ExecKey& key, std::uint64_t address) const override;
   std::vector<ExecutablePtr> getExecs() const override;
   int getIntValue() const override { return m_IntValue; }
   const AddressMap& getAddressMap() const override { return m_AddressMap; }
@@ -89,6 +95,9 @@ class UbootTraceConfiguration : public TraceConfigurationImpl {
 
   // Address 0: by key. Otherwise the first executable whose code covers the address.
   ExecutablePtr getExec(const ExecKey& key, std::uint64_t address) const override;
+  const ov_sym_service::Executable* findExec(const ExecKey& key, std::uint64_t address) const override {
+    return getExec(key, address).get();
+  }
   // The executables of every address range in address order, one per range they cover.
   std::vector<ExecutablePtr> getExecs() const override;
 

@@ -9,18 +9,36 @@ namespace {
 constexpr const char* kSourceFile = "TraceEvents";
 constexpr std::uint32_t kDefaultId = 0xFFFFFFFFu;
 
-template <typename Map>
-typename Map::mapped_type lookup(const Map& map, std::uint32_t id) {
+// The index answers for every id registered through the add operations; the map is asked only for an id the index
+// lacks (one put into the map directly).
+template <typename Index, typename Map>
+typename Map::mapped_type lookup(const Index& index, const Map& map, std::uint32_t id) {
+  if (const auto* entry = index.findShared(id)) return *entry;
   auto found = map.find(id);
   return found == map.end() ? typename Map::mapped_type() : found->second;
+}
+
+template <typename Index, typename Map>
+const typename Map::mapped_type::element_type* find(const Index& index, const Map& map, std::uint32_t id) {
+  if (auto* entry = index.find(id)) return entry;
+  auto found = map.find(id);
+  return found == map.end() ? nullptr : found->second.get();
+}
+
+template <typename Index, typename Map, typename Entry>
+void registerEntry(Index& index, Map& map, std::uint32_t id, Entry entry) {
+  index.add(id, entry);
+  map.emplace(id, std::move(entry));
 }
 }  // namespace
 
 TraceDataSetImpl::TraceDataSetImpl(int id) : m_Id(id) {
-  m_Sources[kDefaultId] = std::make_shared<TraceSourceImpl>(-1, "Unknown", 11);
-  m_Configurations[kDefaultId] = std::make_shared<TraceConfigurationImpl>(-1);
-  m_SoftwareContexts[kDefaultId] = std::make_shared<TraceSoftwareContextImpl>(-1, "", 0, -1);
-  m_HardwareContexts[kDefaultId] = std::make_shared<TraceHardwareContextImpl>(-1, "", 0);
+  registerEntry(m_SourceIndex, m_Sources, kDefaultId, std::make_shared<TraceSourceImpl>(-1, "Unknown", 11));
+  registerEntry(m_ConfigurationIndex, m_Configurations, kDefaultId, std::make_shared<TraceConfigurationImpl>(-1));
+  registerEntry(m_SoftwareContextIndex, m_SoftwareContexts, kDefaultId,
+                std::make_shared<TraceSoftwareContextImpl>(-1, "", 0, -1));
+  registerEntry(m_HardwareContextIndex, m_HardwareContexts, kDefaultId,
+                std::make_shared<TraceHardwareContextImpl>(-1, "", 0));
 }
 
 void TraceDataSetImpl::addTraceConfiguration(std::shared_ptr<TraceConfiguration> configuration) {
@@ -30,13 +48,14 @@ void TraceDataSetImpl::addTraceConfiguration(std::shared_ptr<TraceConfiguration>
     if (id == kDefaultId) return;
     throw Exception(kSourceFile, 110, "attempt to modify existing trace source map entry");
   }
-  m_Configurations.emplace(id, std::move(configuration));
+  registerEntry(m_ConfigurationIndex, m_Configurations, id, std::move(configuration));
 }
 
 void TraceDataSetImpl::addTraceSource(std::shared_ptr<TraceSource> source) {
   if (!source) throw Exception(kSourceFile, 142, "invalid trace source");
   const std::uint32_t id = static_cast<std::uint32_t>(source->getId());
-  m_Sources.emplace(id, std::move(source));  // the first registration of an id wins
+  if (m_Sources.count(id) != 0) return;  // the first registration of an id wins
+  registerEntry(m_SourceIndex, m_Sources, id, std::move(source));
 }
 
 void TraceDataSetImpl::addSoftwareContext(std::shared_ptr<TraceSoftwareContext> context) {
@@ -46,7 +65,7 @@ void TraceDataSetImpl::addSoftwareContext(std::shared_ptr<TraceSoftwareContext> 
     if (id == kDefaultId) return;
     throw Exception(kSourceFile, 171, "attempt to modify existing software context map entry");
   }
-  m_SoftwareContexts.emplace(id, std::move(context));
+  registerEntry(m_SoftwareContextIndex, m_SoftwareContexts, id, std::move(context));
 }
 
 void TraceDataSetImpl::addHardwareContext(std::shared_ptr<TraceHardwareContext> context) {
@@ -56,23 +75,39 @@ void TraceDataSetImpl::addHardwareContext(std::shared_ptr<TraceHardwareContext> 
     if (id == kDefaultId) return;
     throw Exception(kSourceFile, 192, "attempt to modify existing hardware context map entry");
   }
-  m_HardwareContexts.emplace(id, std::move(context));
+  registerEntry(m_HardwareContextIndex, m_HardwareContexts, id, std::move(context));
 }
 
 std::shared_ptr<TraceConfiguration> TraceDataSetImpl::getTraceConfiguration(std::uint32_t id) const {
-  return lookup(m_Configurations, id);
+  return lookup(m_ConfigurationIndex, m_Configurations, id);
 }
 
 std::shared_ptr<TraceSource> TraceDataSetImpl::getTraceSource(std::uint32_t id) const {
-  return lookup(m_Sources, id);
+  return lookup(m_SourceIndex, m_Sources, id);
 }
 
 std::shared_ptr<TraceSoftwareContext> TraceDataSetImpl::getSoftwareContext(std::uint32_t id) const {
-  return lookup(m_SoftwareContexts, id);
+  return lookup(m_SoftwareContextIndex, m_SoftwareContexts, id);
 }
 
 std::shared_ptr<TraceHardwareContext> TraceDataSetImpl::getHardwareContext(std::uint32_t id) const {
-  return lookup(m_HardwareContexts, id);
+  return lookup(m_HardwareContextIndex, m_HardwareContexts, id);
+}
+
+const TraceConfiguration* TraceDataSetImpl::findTraceConfiguration(std::uint32_t id) const {
+  return find(m_ConfigurationIndex, m_Configurations, id);
+}
+
+const TraceSource* TraceDataSetImpl::findTraceSource(std::uint32_t id) const {
+  return find(m_SourceIndex, m_Sources, id);
+}
+
+const TraceSoftwareContext* TraceDataSetImpl::findSoftwareContext(std::uint32_t id) const {
+  return find(m_SoftwareContextIndex, m_SoftwareContexts, id);
+}
+
+const TraceHardwareContext* TraceDataSetImpl::findHardwareContext(std::uint32_t id) const {
+  return find(m_HardwareContextIndex, m_HardwareContexts, id);
 }
 
 void TraceDataSetImpl::getSourceFiles(std::vector<std::string>& out, const bool& stripDirectory) const {

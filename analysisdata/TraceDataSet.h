@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysisdata/IdIndex.h"
 #include "analysisdata/TraceConfiguration.h"
 
 namespace vexaov {
@@ -95,6 +96,19 @@ class TraceDataSet {
   virtual std::shared_ptr<TraceHardwareContext> getHardwareContext(std::uint32_t id) const = 0;
   // Appends the image file names of every configuration, in ascending id order.
   virtual void getSourceFiles(std::vector<std::string>& out, const bool& stripDirectory) const = 0;
+  // Lookups for callers that ask once per event (rows, processors): the registered object without taking a
+  // reference, or nullptr; valid while the data set lives. These defaults go through the lookups above, which is
+  // right for a data set that keeps what it answers; TraceDataSetImpl answers in constant time.
+  virtual const TraceConfiguration* findTraceConfiguration(std::uint32_t id) const {
+    return getTraceConfiguration(id).get();
+  }
+  virtual const TraceSource* findTraceSource(std::uint32_t id) const { return getTraceSource(id).get(); }
+  virtual const TraceSoftwareContext* findSoftwareContext(std::uint32_t id) const {
+    return getSoftwareContext(id).get();
+  }
+  virtual const TraceHardwareContext* findHardwareContext(std::uint32_t id) const {
+    return getHardwareContext(id).get();
+  }
   virtual ~TraceDataSet() = default;
 };
 
@@ -118,7 +132,14 @@ class TraceDataSetImpl : public TraceDataSet {
   std::shared_ptr<TraceSoftwareContext> getSoftwareContext(std::uint32_t id) const override;
   std::shared_ptr<TraceHardwareContext> getHardwareContext(std::uint32_t id) const override;
   void getSourceFiles(std::vector<std::string>& out, const bool& stripDirectory) const override;
+  // Constant time, never throw. They answer from the entries registered through the add operations (and, for an
+  // id those never registered, from the maps below), whatever a derived class's shared-pointer lookups do.
+  const TraceConfiguration* findTraceConfiguration(std::uint32_t id) const override;
+  const TraceSource* findTraceSource(std::uint32_t id) const override;
+  const TraceSoftwareContext* findSoftwareContext(std::uint32_t id) const override;
+  const TraceHardwareContext* findHardwareContext(std::uint32_t id) const override;
 
+  // The registries in id order. Entries belong in them through the add operations, which also index them.
   ConfigurationMap& getTraceConfigurations() { return m_Configurations; }
   SourceMap& getTraceSources() { return m_Sources; }
   SoftwareContextMap& getSoftwareContexts() { return m_SoftwareContexts; }
@@ -130,6 +151,10 @@ class TraceDataSetImpl : public TraceDataSet {
   SourceMap m_Sources;
   SoftwareContextMap m_SoftwareContexts;
   HardwareContextMap m_HardwareContexts;
+  IdIndex<TraceConfiguration> m_ConfigurationIndex;
+  IdIndex<TraceSource> m_SourceIndex;
+  IdIndex<TraceSoftwareContext> m_SoftwareContextIndex;
+  IdIndex<TraceHardwareContext> m_HardwareContextIndex;
 };
 
 }  // namespace vexaov

@@ -1,7 +1,5 @@
 #include "analysisdata/TraceEvents.h"
 
-#include <sstream>
-
 #include "analysisdata/AnalysisDataLog.h"
 #include "analysisdata/TraceEventsImpl.h"
 #include "common/Exception.h"
@@ -20,18 +18,18 @@ void logException(const Exception& exception) {
   logError(trace);
 }
 
-// Resolves an id through the data set without ever throwing.
-template <typename R, typename Lookup>
-std::shared_ptr<R> resolve(const TraceDataSetPtr& dataSet, Lookup lookup) {
+// Resolves an id through the data set without ever throwing: the lookup's answer, or an empty one.
+template <typename Lookup>
+auto resolve(const TraceDataSetPtr& dataSet, Lookup lookup) -> decltype(lookup(*dataSet)) {
   if (!dataSet) {
     logError("null trace data set");
-    return nullptr;
+    return {};
   }
   try {
     return lookup(*dataSet);
   } catch (const Exception& exception) {
     logException(exception);
-    return nullptr;
+    return {};
   }
 }
 
@@ -55,22 +53,32 @@ void describeSafely(Action action) {
 
 std::shared_ptr<TraceConfiguration> EventIdentity::configuration() const {
   const auto id = static_cast<std::uint32_t>(configurationId);
-  return resolve<TraceConfiguration>(dataSet, [id](TraceDataSet& set) { return set.getTraceConfiguration(id); });
+  return resolve(dataSet, [id](TraceDataSet& set) { return set.getTraceConfiguration(id); });
 }
 
 std::shared_ptr<TraceSource> EventIdentity::source() const {
   const auto id = static_cast<std::uint32_t>(sourceId);
-  return resolve<TraceSource>(dataSet, [id](TraceDataSet& set) { return set.getTraceSource(id); });
+  return resolve(dataSet, [id](TraceDataSet& set) { return set.getTraceSource(id); });
 }
 
 std::shared_ptr<TraceSoftwareContext> EventIdentity::softwareContext() const {
   const auto id = static_cast<std::uint32_t>(softwareContextId);
-  return resolve<TraceSoftwareContext>(dataSet, [id](TraceDataSet& set) { return set.getSoftwareContext(id); });
+  return resolve(dataSet, [id](TraceDataSet& set) { return set.getSoftwareContext(id); });
 }
 
 std::shared_ptr<TraceHardwareContext> EventIdentity::hardwareContext() const {
   const auto id = static_cast<std::uint32_t>(hardwareContextId);
-  return resolve<TraceHardwareContext>(dataSet, [id](TraceDataSet& set) { return set.getHardwareContext(id); });
+  return resolve(dataSet, [id](TraceDataSet& set) { return set.getHardwareContext(id); });
+}
+
+const TraceConfiguration* EventIdentity::findConfiguration() const {
+  const auto id = static_cast<std::uint32_t>(configurationId);
+  return resolve(dataSet, [id](TraceDataSet& set) { return set.findTraceConfiguration(id); });
+}
+
+const TraceSource* EventIdentity::findSource() const {
+  const auto id = static_cast<std::uint32_t>(sourceId);
+  return resolve(dataSet, [id](TraceDataSet& set) { return set.findTraceSource(id); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -132,32 +140,35 @@ std::string keyText(int key) { return std::to_string(static_cast<std::uint32_t>(
 
 std::string optionalKeyText(int key) { return key == -1 ? std::string() : keyText(key); }
 
-std::string describeLinear(AsmProgramTraceEvent& event, std::uint64_t address, const std::uint64_t& endAddress,
-                           const ExecHistory& history) {
+void describeLinear(std::string& out, AsmProgramTraceEvent& event, std::uint64_t address,
+                    const std::uint64_t& endAddress, const ExecHistory& history) {
   const std::vector<std::shared_ptr<AsmInstructionInfo>>* infos = nullptr;
   describeSafely([&] { infos = &event.getExecHistInstInfo(); });
-  std::ostringstream out;
   if (!infos || infos->empty()) {
     if (address != kNoAddress && history.size() != 0) {
-      out << "Function ?. Address = 0x" << std::hex << address << ".";
+      out += "Function ?. Address = 0x";
+      text::appendHex(out, address);
+      out += '.';
     } else {
-      out << "Address = ?.";
+      out += "Address = ?.";
     }
-    return out.str();
+    return;
   }
   std::string name = "?";
   describeSafely([&] {
     const AsmFunctionInfo& function = infos->back()->getFunctionInfo();
     if (!function.isNull()) name = function.getName();
   });
-  out << "Function " << name << ". Address = ";
+  out += "Function ";
+  out += name;
+  out += ". Address = ";
   if (endAddress == kNoAddress) {
-    out << "?";
+    out += '?';
   } else {
-    out << "0x" << std::hex << endAddress;
+    out += "0x";
+    text::appendHex(out, endAddress);
   }
-  out << ".";
-  return out.str();
+  out += '.';
 }
 
 namespace {
@@ -169,145 +180,165 @@ std::string functionName(const std::shared_ptr<AsmInstructionInfo>& info) {
   return name;
 }
 
-void writeAddress(std::ostream& out, std::uint64_t address) {
+// "0x<hex>", or "?" for the address of all ones.
+void appendAddress(std::string& out, std::uint64_t address) {
   if (address == kNoAddress) {
-    out << "?";
+    out += '?';
   } else {
-    out << "0x" << std::hex << address << std::dec;
+    out += "0x";
+    text::appendHex(out, address);
   }
+}
+
+// "<prefix>[<high>:<low>] = 0x<hex> ".
+void appendBitsField(std::string& out, const char* prefix, std::uint64_t high, std::uint64_t low, std::uint64_t value) {
+  out += prefix;
+  out += '[';
+  text::appendDecimal(out, high);
+  out += ':';
+  text::appendDecimal(out, low);
+  out += "] = 0x";
+  text::appendHex(out, value);
+  out += ' ';
 }
 }  // namespace
 
-void describeChangeOfFlow(std::ostream& out, AsmCOFProgramTraceEvent& event) {
+void describeChangeOfFlow(std::string& out, AsmCOFProgramTraceEvent& event) {
   std::shared_ptr<AsmInstructionInfo> source;
   std::shared_ptr<AsmInstructionInfo> target;
   describeSafely([&] { source = event.getSrcInstInfo(); });
   describeSafely([&] { target = event.getTargInstInfo(); });
-  out << functionName(source) << " to " << functionName(target) << ". Source address = ";
-  writeAddress(out, event.getSourceAddress());
-  out << ". Target address = ";
-  writeAddress(out, event.getTargetAddress());
-  out << ".";
+  out += functionName(source);
+  out += " to ";
+  out += functionName(target);
+  out += ". Source address = ";
+  appendAddress(out, event.getSourceAddress());
+  out += ". Target address = ";
+  appendAddress(out, event.getTargetAddress());
+  out += '.';
 }
 
-void describeDataAccess(std::ostream& out, std::uint64_t address, const std::vector<std::uint64_t>& words) {
+void describeDataAccess(std::string& out, std::uint64_t address, const std::vector<std::uint64_t>& words) {
   if (address == kNoAddress) {
-    out << "addr = ? ";
+    out += "addr = ? ";
   } else {
-    out << "addr = 0x" << std::hex << address << std::dec << " ";
+    out += "addr = 0x";
+    text::appendHex(out, address);
+    out += ' ';
   }
   if (words.empty()) {
-    out << "val = ?";
+    out += "val = ?";
   } else if (words.size() <= 2) {
     const std::uint64_t value = words.size() == 1 ? words[0] : ((words[1] << 32) | words[0]);
-    out << "val = 0x" << std::hex << value << std::dec << " (" << value << ")";
+    out += "val = 0x";
+    text::appendHex(out, value);
+    out += " (";
+    text::appendDecimal(out, value);
+    out += ')';
   } else {
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      out << "val bits[" << (32 * i + 31) << ":" << (32 * i) << "] = 0x" << std::hex << words[i] << std::dec << " ";
-    }
+    for (std::size_t i = 0; i < words.size(); ++i) appendBitsField(out, "val bits", 32 * i + 31, 32 * i, words[i]);
   }
 }
 
-std::string describeCustom(const std::string& name, const std::vector<std::vector<std::uint64_t>>& values) {
-  if (!name.empty()) return name;
-  std::ostringstream out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    out << "value " << i << ": ";
-    const std::vector<std::uint64_t>& words = values[i];
-    for (std::size_t k = words.size(); k-- > 0;) {
-      out << "bits[" << (64 * k + 63) << ":" << (64 * k) << "] = 0x" << std::hex << words[k] << std::dec << " ";
-    }
+void describeCustom(std::string& out, const std::string& name, const std::vector<std::vector<std::uint64_t>>& values) {
+  if (!name.empty()) {
+    out += name;
+    return;
   }
-  return out.str();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out += "value ";
+    text::appendDecimal(out, i);
+    out += ": ";
+    const std::vector<std::uint64_t>& words = values[i];
+    for (std::size_t k = words.size(); k-- > 0;) appendBitsField(out, "bits", 64 * k + 63, 64 * k, words[k]);
+  }
 }
 
 }  // namespace detail
 
-std::string AsmDataAddressEventImpl::toString() {
-  std::ostringstream out;
+void AsmDataAddressEventImpl::appendDescription(std::string& out) {
   if (m_Address == detail::kNoAddress) {
-    out << "Address unknown Endianness unknown ";
+    out += "Address unknown Endianness unknown ";
   } else {
-    out << "Address = 0x" << std::hex << m_Address << std::dec << " "
-        << (m_BigEndian ? "Big Endian transfer " : "Little Endian transfer ");
+    out += "Address = 0x";
+    text::appendHex(out, m_Address);
+    out += m_BigEndian ? " Big Endian transfer " : " Little Endian transfer ";
   }
-  out << "Index = " << m_ElementIndex;
-  return out.str();
+  out += "Index = ";
+  text::appendDecimal(out, m_ElementIndex);
 }
 
-std::string AsmDataValueEventImpl::toString() {
-  std::ostringstream out;
-  out << "Value = 0x" << std::hex << getValue() << std::dec << " (" << getValue() << ") ";
-  return out.str();
+void AsmDataValueEventImpl::appendDescription(std::string& out) {
+  out += "Value = 0x";
+  text::appendHex(out, getValue());
+  out += " (";
+  text::appendDecimal(out, getValue());
+  out += ") ";
 }
 
-std::string ErrorEventImpl::toString() {
-  if (!m_Text.empty()) return m_Text;
-  std::ostringstream out;
-  out << std::hex << "error type = " << m_ErrorType << " error code = " << m_ErrorCode;
-  return out.str();
+void ErrorEventImpl::appendDescription(std::string& out) {
+  if (!m_Text.empty()) {
+    out += m_Text;
+    return;
+  }
+  out += "error type = ";
+  text::appendHex(out, m_ErrorType);
+  out += " error code = ";
+  text::appendHex(out, m_ErrorCode);
 }
 
 namespace {
 
 // " id = N name = X" for a registered context; nothing of the default context's id or an empty name.
 template <typename Context>
-void describeContext(std::ostream& out, const Context& context) {
-  if (context.getId() != -1) out << " id = " << static_cast<std::uint32_t>(context.getId());
-  if (!context.getName().empty()) out << " name = " << context.getName();
+void describeContext(std::string& out, const Context& context) {
+  if (context.getId() != -1) {
+    out += " id = ";
+    text::appendDecimal(out, static_cast<std::uint32_t>(context.getId()));
+  }
+  if (!context.getName().empty()) {
+    out += " name = ";
+    out += context.getName();
+  }
+}
+
+// "<kind> context" and the context switched to, looked up through the event's data set; " (invalid)" when it
+// cannot be; `missing` is logged when the data set has no such context.
+template <typename Lookup>
+void describeContextSwitch(std::string& out, const char* kind, const TraceDataSetPtr& dataSet, const char* missing,
+                           Lookup lookup) {
+  out += kind;
+  if (!dataSet) {
+    logError("null trace data set");
+    out += " (invalid)";
+    return;
+  }
+  try {
+    const auto context = lookup(*dataSet);
+    if (!context) {
+      if (missing) logError(missing);
+      out += " (invalid)";
+    } else {
+      describeContext(out, *context);
+    }
+  } catch (const Exception& exception) {
+    logException(exception);
+    out += " (invalid)";
+  }
 }
 
 }  // namespace
 
-std::string HardwareContextEventImpl::toString() {
-  std::ostringstream out;
-  out << "hardware context";
-  const TraceDataSetPtr& dataSet = identity().dataSet;
-  if (!dataSet) {
-    logError("null trace data set");
-    out << " (invalid)";
-    return out.str();
-  }
-  std::shared_ptr<TraceHardwareContext> context;
-  try {
-    context = dataSet->getHardwareContext(static_cast<std::uint32_t>(getContextId()));
-  } catch (const Exception& exception) {
-    logException(exception);
-    out << " (invalid)";
-    return out.str();
-  }
-  if (!context) {
-    out << " (invalid)";
-  } else {
-    describeContext(out, *context);
-  }
-  return out.str();
+void HardwareContextEventImpl::appendDescription(std::string& out) {
+  const auto id = static_cast<std::uint32_t>(getContextId());
+  describeContextSwitch(out, "hardware context", identity().dataSet, nullptr,
+                        [id](TraceDataSet& set) { return set.getHardwareContext(id); });
 }
 
-std::string SoftwareContextEventImpl::toString() {
-  std::ostringstream out;
-  out << "software context";
-  const TraceDataSetPtr& dataSet = identity().dataSet;
-  if (!dataSet) {
-    logError("null trace data set");
-    out << " (invalid)";
-    return out.str();
-  }
-  std::shared_ptr<TraceSoftwareContext> context;
-  try {
-    context = dataSet->getSoftwareContext(static_cast<std::uint32_t>(getContextId()));
-  } catch (const Exception& exception) {
-    logException(exception);
-    out << " (invalid)";
-    return out.str();
-  }
-  if (!context) {
-    logError("null software context");
-    out << " (invalid)";
-  } else {
-    describeContext(out, *context);
-  }
-  return out.str();
+void SoftwareContextEventImpl::appendDescription(std::string& out) {
+  const auto id = static_cast<std::uint32_t>(getContextId());
+  describeContextSwitch(out, "software context", identity().dataSet, "null software context",
+                        [id](TraceDataSet& set) { return set.getSoftwareContext(id); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -317,13 +348,15 @@ namespace detail {
 
 namespace {
 
-bool usable(const ExecutablePtr& executable) { return executable && !executable->is_null(); }
+// The lookups below run for every program event, on the row workers too: they hold what they find by plain
+// pointer (the data set and the configuration keep it), so that workers never contend on a shared reference count.
+bool usable(const ov_sym_service::Executable* executable) { return executable && !executable->is_null(); }
 
-ExecutablePtr findExecutable(const TraceConfiguration& configuration, const TraceSource& source,
-                             const TraceEvent& event, std::uint64_t address) {
+const ov_sym_service::Executable* findExecutable(const TraceConfiguration& configuration, const TraceSource& source,
+                                                 const EventIdentity& identity, std::uint64_t address) {
   const ExecKey key(static_cast<std::uint32_t>(source.getId()),
-                    static_cast<std::uint32_t>(event.getSoftwareContextId()));
-  return configuration.getExec(key, address);
+                    static_cast<std::uint32_t>(identity.softwareContextId));
+  return configuration.findExec(key, address);
 }
 
 void requireConfigurationImpl(const TraceConfiguration& configuration) {
@@ -332,24 +365,24 @@ void requireConfigurationImpl(const TraceConfiguration& configuration) {
   }
 }
 
-std::shared_ptr<TraceSource> requireSource(const TraceEvent& event) {
-  std::shared_ptr<TraceSource> source = event.getTraceSource();
+const TraceSource& requireSource(const EventIdentity& identity) {
+  const TraceSource* source = identity.findSource();
   if (!source) throw Exception(kSourceFile, __LINE__, "invalid trace source");
-  return source;
+  return *source;
 }
 
 }  // namespace
 
-void buildExecHistInstInfo(const TraceEvent& event, std::uint64_t address, const ExecHistory& history,
+void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
                            std::vector<std::shared_ptr<AsmInstructionInfo>>& infos, std::uint64_t& endAddress) {
   Log& log = analysisDataLog();
-  const std::shared_ptr<TraceConfiguration> configuration = event.getTraceConfiguration();
+  const TraceConfiguration* configuration = identity.findConfiguration();
   if (!configuration) {
     log.Get("[getExecHistInstInfo]: NULL trace configuration", logWARNING);
     return;
   }
-  const std::shared_ptr<TraceSource> source = requireSource(event);
-  const ExecutablePtr executable = findExecutable(*configuration, *source, event, address);
+  const TraceSource& source = requireSource(identity);
+  const ov_sym_service::Executable* executable = findExecutable(*configuration, source, identity, address);
   if (!usable(executable)) {
     if (log.isEnabled(logDEBUG)) log.Get("[getExecHistInstInfo] null executable", logDEBUG);
     return;
@@ -371,12 +404,13 @@ void buildExecHistInstInfo(const TraceEvent& event, std::uint64_t address, const
   infos = std::move(built);
 }
 
-std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const TraceEvent& event, std::uint64_t address,
+std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const EventIdentity& identity, std::uint64_t address,
                                                      const ExecHistory& history) {
   Log& log = analysisDataLog();
-  const std::shared_ptr<TraceConfiguration> configuration = event.getTraceConfiguration();
-  const std::shared_ptr<TraceSource> source = requireSource(event);
-  const ExecutablePtr executable = configuration ? findExecutable(*configuration, *source, event, address) : nullptr;
+  const TraceConfiguration* configuration = identity.findConfiguration();
+  const TraceSource& source = requireSource(identity);
+  const ov_sym_service::Executable* executable =
+      configuration ? findExecutable(*configuration, source, identity, address) : nullptr;
   if (!usable(executable) && log.isEnabled(logDEBUG)) log.Get("[getSrcInstInfo] null executable", logDEBUG);
   ov_sym_service::Instruction instruction;
   if (usable(executable) && address != kNoAddress) {
@@ -388,14 +422,15 @@ std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const TraceEvent& event, st
   const bool flag = entries == 0 ? true : history.getFlag(entries - 1);
   // Without a configuration there is nothing to look up; the caller gets a null info.
   if (configuration) requireConfigurationImpl(*configuration);
-  return createAsmInstructionInfo(instruction, flag, event.getIndex(), nullptr);
+  return createAsmInstructionInfo(instruction, flag, identity.index, nullptr);
 }
 
-std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const TraceEvent& event, std::uint64_t address) {
+std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const EventIdentity& identity, std::uint64_t address) {
   Log& log = analysisDataLog();
-  const std::shared_ptr<TraceConfiguration> configuration = event.getTraceConfiguration();
-  const std::shared_ptr<TraceSource> source = requireSource(event);
-  const ExecutablePtr executable = configuration ? findExecutable(*configuration, *source, event, address) : nullptr;
+  const TraceConfiguration* configuration = identity.findConfiguration();
+  const TraceSource& source = requireSource(identity);
+  const ov_sym_service::Executable* executable =
+      configuration ? findExecutable(*configuration, source, identity, address) : nullptr;
   if (!usable(executable) && log.isEnabled(logDEBUG)) log.Get("[getTargInstInfo] null executable", logDEBUG);
   ov_sym_service::Instruction instruction;
   if (usable(executable) && address != kNoAddress) {
@@ -414,7 +449,7 @@ std::shared_ptr<AsmLinearProgramTraceEvent> createAsmLinearProgramTraceEvent(
     TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
     int imageIndex, const ExecHistory& history, int rightHandKey) {
-  return std::make_shared<AsmLinearProgramTraceEventImpl>(VEXAOV_EVENT_IDENTITY, address, imageIndex, history,
+  return detail::makePooledEvent<AsmLinearProgramTraceEventImpl>(VEXAOV_EVENT_IDENTITY, address, imageIndex, history,
                                                           rightHandKey);
 }
 
@@ -423,7 +458,7 @@ std::shared_ptr<AsmBranchEvent> createAsmBranchEvent(
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
     std::uint64_t sourceAddress, int sourceImageIndex, std::uint64_t targetAddress, int targetImageIndex,
     const ExecHistory& history, int rightHandKey) {
-  return std::make_shared<AsmBranchEventImpl>(VEXAOV_EVENT_IDENTITY, address, sourceAddress, sourceImageIndex,
+  return detail::makePooledEvent<AsmBranchEventImpl>(VEXAOV_EVENT_IDENTITY, address, sourceAddress, sourceImageIndex,
                                               targetAddress, targetImageIndex, history, rightHandKey);
 }
 
@@ -432,7 +467,7 @@ std::shared_ptr<AsmFunctionCallEvent> createAsmFunctionCallEvent(
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
     std::uint64_t sourceAddress, int sourceImageIndex, std::uint64_t targetAddress, int targetImageIndex,
     const ExecHistory& history) {
-  return std::make_shared<AsmFunctionCallEventImpl>(VEXAOV_EVENT_IDENTITY, address, sourceAddress, sourceImageIndex,
+  return detail::makePooledEvent<AsmFunctionCallEventImpl>(VEXAOV_EVENT_IDENTITY, address, sourceAddress, sourceImageIndex,
                                                     targetAddress, targetImageIndex, history);
 }
 
@@ -441,7 +476,7 @@ std::shared_ptr<AsmFunctionReturnEvent> createAsmFunctionReturnEvent(
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
     std::uint64_t sourceAddress, int sourceImageIndex, std::uint64_t targetAddress, int targetImageIndex,
     const ExecHistory& history) {
-  return std::make_shared<AsmFunctionReturnEventImpl>(VEXAOV_EVENT_IDENTITY, address, sourceAddress,
+  return detail::makePooledEvent<AsmFunctionReturnEventImpl>(VEXAOV_EVENT_IDENTITY, address, sourceAddress,
                                                       sourceImageIndex, targetAddress, targetImageIndex, history);
 }
 
@@ -450,7 +485,7 @@ std::shared_ptr<AsmInterruptEvent> createAsmInterruptEvent(
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
     std::uint64_t sourceAddress, int sourceImageIndex, std::uint64_t targetAddress, int targetImageIndex,
     const ExecHistory& history) {
-  return std::make_shared<AsmInterruptEventImpl>(VEXAOV_EVENT_IDENTITY, address, sourceAddress, sourceImageIndex,
+  return detail::makePooledEvent<AsmInterruptEventImpl>(VEXAOV_EVENT_IDENTITY, address, sourceAddress, sourceImageIndex,
                                                  targetAddress, targetImageIndex, history);
 }
 
@@ -458,21 +493,21 @@ std::shared_ptr<AsmDataReadEvent> createAsmDataReadEvent(
     TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
     int size, const ValueWords& valueWords) {
-  return std::make_shared<AsmDataReadEventImpl>(VEXAOV_EVENT_IDENTITY, address, size, valueWords);
+  return detail::makePooledEvent<AsmDataReadEventImpl>(VEXAOV_EVENT_IDENTITY, address, size, valueWords);
 }
 
 std::shared_ptr<AsmDataWriteEvent> createAsmDataWriteEvent(
     TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
     int size, const ValueWords& valueWords) {
-  return std::make_shared<AsmDataWriteEventImpl>(VEXAOV_EVENT_IDENTITY, address, size, valueWords);
+  return detail::makePooledEvent<AsmDataWriteEventImpl>(VEXAOV_EVENT_IDENTITY, address, size, valueWords);
 }
 
 std::shared_ptr<AsmDataAddressEvent> createAsmDataAddressEvent(
     TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t address,
     bool bigEndian, std::uint32_t elementIndex, int leftHandKey, int rightHandKey, const std::string& text) {
-  return std::make_shared<AsmDataAddressEventImpl>(VEXAOV_EVENT_IDENTITY, address, bigEndian, elementIndex,
+  return detail::makePooledEvent<AsmDataAddressEventImpl>(VEXAOV_EVENT_IDENTITY, address, bigEndian, elementIndex,
                                                    leftHandKey, rightHandKey, text);
 }
 
@@ -480,47 +515,47 @@ std::shared_ptr<AsmDataValueEvent> createAsmDataValueEvent(
     TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t value,
     int leftHandKey, const std::string& text) {
-  return std::make_shared<AsmDataValueEventImpl>(VEXAOV_EVENT_IDENTITY, value, leftHandKey, text);
+  return detail::makePooledEvent<AsmDataValueEventImpl>(VEXAOV_EVENT_IDENTITY, value, leftHandKey, text);
 }
 
 std::shared_ptr<HardwareContextEvent> createHardwareContextEvent(
     TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, int contextId) {
-  return std::make_shared<HardwareContextEventImpl>(VEXAOV_EVENT_IDENTITY, contextId);
+  return detail::makePooledEvent<HardwareContextEventImpl>(VEXAOV_EVENT_IDENTITY, contextId);
 }
 
 std::shared_ptr<SoftwareContextEvent> createSoftwareContextEvent(
     TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, int contextId) {
-  return std::make_shared<SoftwareContextEventImpl>(VEXAOV_EVENT_IDENTITY, contextId);
+  return detail::makePooledEvent<SoftwareContextEventImpl>(VEXAOV_EVENT_IDENTITY, contextId);
 }
 
 std::shared_ptr<SignalEvent> createSignalEvent(
     TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, const std::string& name,
     bool asserted) {
-  return std::make_shared<SignalEventImpl>(VEXAOV_EVENT_IDENTITY, name, asserted);
+  return detail::makePooledEvent<SignalEventImpl>(VEXAOV_EVENT_IDENTITY, name, asserted);
 }
 
 std::shared_ptr<CustomEvent> createCustomEvent(
     TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, const CustomValues& values,
     const std::string& name) {
-  return std::make_shared<CustomEventImpl>(VEXAOV_EVENT_IDENTITY, values, name);
+  return detail::makePooledEvent<CustomEventImpl>(VEXAOV_EVENT_IDENTITY, values, name);
 }
 
 std::shared_ptr<ErrorEvent> createErrorEvent(
     TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, std::uint64_t errorType,
     std::uint64_t errorCode, const std::string& text) {
-  return std::make_shared<ErrorEventImpl>(VEXAOV_EVENT_IDENTITY, errorType, errorCode, text);
+  return detail::makePooledEvent<ErrorEventImpl>(VEXAOV_EVENT_IDENTITY, errorType, errorCode, text);
 }
 
 std::shared_ptr<InfoEvent> createInfoEvent(
     TraceDataSetPtr dataSet, std::int32_t configurationId, std::int32_t sourceId, std::int32_t softwareContextId,
     std::int32_t hardwareContextId, const std::uint64_t& timestamp, std::uint64_t index, const std::string& text,
     int rightHandKey) {
-  return std::make_shared<InfoEventImpl>(VEXAOV_EVENT_IDENTITY, text, rightHandKey);
+  return detail::makePooledEvent<InfoEventImpl>(VEXAOV_EVENT_IDENTITY, text, rightHandKey);
 }
 
 #undef VEXAOV_EVENT_IDENTITY

@@ -10,7 +10,9 @@
 //   access; the event holds the data set, the data set never refers to events.
 // - The concrete kind is found by the kind mask (an event is of class X when mask & mask(X) == mask(X)) or by a
 //   TraceEventVisitor handed to accept(). TQPU and STM events: TQPUEvents.h and STMEvents.h.
-// - toString() is the row description; getLeftHandKey()/getRightHandKey() the key columns.
+// - toString() is the row description (appendDescription() writes it into a caller's text); getLeftHandKey()/
+//   getRightHandKey() the key columns.
+// - The factories take event storage from a pool (EventPool.h): making and dropping events costs no heap call each.
 // - Program events look their instructions up in the symbol services on first use (getExecHistInstInfo,
 //   getSrcInstInfo, getTargInstInfo) and keep them; one event is used by one thread at a time.
 // - No operation takes a lock.
@@ -48,6 +50,7 @@ class AsmBranchEvent;
 class AsmFunctionReturnEvent;
 class AsmFunctionCallEvent;
 class AsmLinearProgramTraceEvent;
+class STMTraceEventVisitor;
 
 // Kind mask bits, one per interface class; an event's mask ORs the bits of every class on its path.
 namespace EventKind {
@@ -116,6 +119,9 @@ class TraceEventVisitor : public AnalysisDataVisitor {
   virtual void visit(AsmCOFProgramTraceEvent& event) = 0;
   // An event whose class has no overload of its own.
   virtual void visit(TraceEvent& event) = 0;
+  // This visitor as an STM event visitor, or nullptr: how STM events find their own overloads without a dynamic
+  // cast per event.
+  virtual STMTraceEventVisitor* asSTMVisitor() { return nullptr; }
 };
 
 // Base of the row printers.
@@ -196,6 +202,14 @@ class TraceEvent : public TraceData {
   virtual std::uint64_t getIndex() const = 0;
   // The row description; never throws.
   virtual std::string toString() = 0;
+  // Appends the description to `out`: the text of toString without a string of its own. The event model's own
+  // events answer this directly; the default appends toString.
+  virtual void appendDescription(std::string& out) { out += toString(); }
+  // Appends the name of the event's trace source (nothing when it has none), as getTraceSource()->getName() would
+  // give it. The event model's own events look the source up in constant time without taking a reference.
+  virtual void appendTraceSourceName(std::string& out) const {
+    if (const std::shared_ptr<TraceSource> source = getTraceSource()) out += source->getName();
+  }
   virtual std::string getLeftHandKey() const { return std::string(); }
   virtual std::string getRightHandKey() const { return std::string(); }
   virtual void accept(TraceEventVisitor& visitor);

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "analysisdata/EventPool.h"
+#include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceEvents.h"
 
 namespace vexaov {
@@ -30,6 +31,9 @@ struct EventIdentity {
   std::shared_ptr<TraceSource> source() const;
   std::shared_ptr<TraceSoftwareContext> softwareContext() const;
   std::shared_ptr<TraceHardwareContext> hardwareContext() const;
+  // The same lookups in constant time, without taking a reference: valid while the data set lives.
+  const TraceConfiguration* findConfiguration() const;
+  const TraceSource* findSource() const;
 };
 
 // The identity of an event from the common arguments of every factory.
@@ -60,18 +64,18 @@ std::string keyText(int key);
 std::string optionalKeyText(int key);
 
 // Program-event lookups, shared by every program event class.
-void buildExecHistInstInfo(const TraceEvent& event, std::uint64_t address, const ExecHistory& history,
+void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
                            std::vector<std::shared_ptr<AsmInstructionInfo>>& infos, std::uint64_t& endAddress);
-std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const TraceEvent& event, std::uint64_t address,
+std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const EventIdentity& identity, std::uint64_t address,
                                                      const ExecHistory& history);
-std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const TraceEvent& event, std::uint64_t address);
+std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const EventIdentity& identity, std::uint64_t address);
 
-// Descriptions shared by the templates.
-std::string describeLinear(AsmProgramTraceEvent& event, std::uint64_t address, const std::uint64_t& endAddress,
-                           const ExecHistory& history);
-void describeChangeOfFlow(std::ostream& out, AsmCOFProgramTraceEvent& event);
-void describeDataAccess(std::ostream& out, std::uint64_t address, const std::vector<std::uint64_t>& words);
-std::string describeCustom(const std::string& name, const std::vector<std::vector<std::uint64_t>>& values);
+// Descriptions shared by the templates, appended to `out`.
+void describeLinear(std::string& out, AsmProgramTraceEvent& event, std::uint64_t address,
+                    const std::uint64_t& endAddress, const ExecHistory& history);
+void describeChangeOfFlow(std::string& out, AsmCOFProgramTraceEvent& event);
+void describeDataAccess(std::string& out, std::uint64_t address, const std::vector<std::uint64_t>& words);
+void describeCustom(std::string& out, const std::string& name, const std::vector<std::vector<std::uint64_t>>& values);
 }  // namespace detail
 
 template <class I>
@@ -93,6 +97,10 @@ class TraceEventImpl : public I {
   const std::uint64_t& getTimestamp() const override { return m_Identity.timestamp; }
   std::uint64_t getIndex() const override { return m_Identity.index; }
 
+  void appendTraceSourceName(std::string& out) const override {
+    if (const TraceSource* source = m_Identity.findSource()) out += source->getName();
+  }
+
   // Bits 0-55 of the timestamp word; all ones for the word "no timestamp".
   virtual std::uint64_t getTimestampValue() const {
     const std::uint64_t word = m_Identity.timestamp;
@@ -106,6 +114,14 @@ class TraceEventImpl : public I {
 
  protected:
   const EventIdentity& identity() const { return m_Identity; }
+  // The classes below write their description with appendDescription and answer toString with this text, so the
+  // two never differ (toString is final there): a kind derived from them that describes itself differently
+  // overrides appendDescription.
+  std::string describedText() {
+    std::string text;
+    this->appendDescription(text);
+    return text;
+  }
 
  private:
   EventIdentity m_Identity;
@@ -120,7 +136,7 @@ class AsmProgramTraceEventImpl : public TraceEventImpl<I> {
   const ExecHistory& getExecHistory() const override { return m_History; }
   std::uint64_t getAddress() const override { return m_Address; }
   const std::vector<std::shared_ptr<AsmInstructionInfo>>& getExecHistInstInfo() override {
-    if (m_Instructions.empty()) detail::buildExecHistInstInfo(*this, m_Address, m_History, m_Instructions, m_EndAddress);
+    if (m_Instructions.empty()) detail::buildExecHistInstInfo(this->identity(), m_Address, m_History, m_Instructions, m_EndAddress);
     return m_Instructions;
   }
 
@@ -143,9 +159,10 @@ class LinearEventImplBase : public AsmProgramTraceEventImpl<I> {
         m_ImageIndex(imageIndex),
         m_RightHandKey(rightHandKey) {}
 
-  std::string toString() override {
-    return detail::describeLinear(*this, this->getAddress(), this->endAddress(), this->getExecHistory());
+  void appendDescription(std::string& out) override {
+    detail::describeLinear(out, *this, this->getAddress(), this->endAddress(), this->getExecHistory());
   }
+  std::string toString() final { return this->describedText(); }
   std::string getRightHandKey() const override { return detail::optionalKeyText(m_RightHandKey); }
   std::shared_ptr<AsmInstructionInfo> getLastInstructionInfo() override {
     const auto& infos = this->getExecHistInstInfo();
@@ -175,24 +192,25 @@ class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
   std::uint64_t getSourceAddress() const override { return m_SourceAddress; }
   std::uint64_t getTargetAddress() const override { return m_TargetAddress; }
   std::shared_ptr<AsmInstructionInfo> getSrcInstInfo() override {
-    if (m_SourceInfo->isNull()) m_SourceInfo = detail::lookUpSourceInfo(*this, m_SourceAddress, this->getExecHistory());
+    if (m_SourceInfo->isNull()) m_SourceInfo = detail::lookUpSourceInfo(this->identity(), m_SourceAddress, this->getExecHistory());
     return m_SourceInfo;
   }
   std::shared_ptr<AsmInstructionInfo> getTargInstInfo() override {
-    if (m_TargetInfo->isNull()) m_TargetInfo = detail::lookUpTargetInfo(*this, m_TargetAddress);
+    if (m_TargetInfo->isNull()) m_TargetInfo = detail::lookUpTargetInfo(this->identity(), m_TargetAddress);
     return m_TargetInfo;
   }
   int getSourceImageIndex() const override { return m_SourceImageIndex; }
   int getTargetImageIndex() const override { return m_TargetImageIndex; }
 
-  std::string toString() override {
-    std::ostringstream out;
-    getPrefixText(out);
+  void appendDescription(std::string& out) override {
+    out += prefixText();
     detail::describeChangeOfFlow(out, *this);
-    return out.str();
   }
+  std::string toString() final { return this->describedText(); }
   // Writes the kind's prefix ("Branch from ", ...).
-  virtual std::ostream& getPrefixText(std::ostream& out) = 0;
+  virtual std::ostream& getPrefixText(std::ostream& out) { return out << prefixText(); }
+  // The kind's prefix.
+  virtual const char* prefixText() const = 0;
 
  private:
   std::uint64_t m_SourceAddress;
@@ -213,13 +231,14 @@ class AsmDataTraceEventImpl : public TraceEventImpl<I> {
   std::uint64_t getAddress() const override { return m_Address; }
   int getSize() const override { return m_Size; }
   const std::vector<std::uint64_t>& getValueWords() const override { return m_ValueWords; }
-  std::string toString() override {
-    std::ostringstream out;
-    getPrefixText(out);
+  void appendDescription(std::string& out) override {
+    out += prefixText();
     detail::describeDataAccess(out, m_Address, m_ValueWords);
-    return out.str();
   }
-  virtual std::ostream& getPrefixText(std::ostream& out) { return out << "Data "; }
+  std::string toString() final { return this->describedText(); }
+  virtual std::ostream& getPrefixText(std::ostream& out) { return out << prefixText(); }
+  // The kind's prefix; "Data " unless the kind has its own.
+  virtual const char* prefixText() const { return "Data "; }
 
  private:
   std::uint64_t m_Address;
@@ -246,7 +265,8 @@ class CustomEventImplBase : public TraceEventImpl<I> {
       : TraceEventImpl<I>(std::move(identity)), m_Values(values), m_Name(name) {}
   const std::string& getName() const override { return m_Name; }
   const std::vector<std::vector<std::uint64_t>>& getValues() const override { return m_Values; }
-  std::string toString() override { return detail::describeCustom(m_Name, m_Values); }
+  void appendDescription(std::string& out) override { detail::describeCustom(out, m_Name, m_Values); }
+  std::string toString() final { return this->describedText(); }
 
  private:
   std::vector<std::vector<std::uint64_t>> m_Values;
@@ -259,7 +279,8 @@ class InfoEventImplBase : public TraceEventImpl<I> {
   InfoEventImplBase(EventIdentity identity, const std::string& text, int rightHandKey)
       : TraceEventImpl<I>(std::move(identity)), m_Text(text), m_RightHandKey(rightHandKey) {}
   const std::string& getText() const override { return m_Text; }
-  std::string toString() override { return m_Text; }
+  void appendDescription(std::string& out) override { out += m_Text; }
+  std::string toString() final { return this->describedText(); }
   std::string getRightHandKey() const override { return detail::optionalKeyText(m_RightHandKey); }
 
  private:
@@ -283,7 +304,7 @@ class AsmBranchEventImpl : public AsmCOFProgramTraceEventImpl<AsmBranchEvent> {
                                     targetImageIndex, history),
         m_RightHandKey(rightHandKey) {}
   std::string getRightHandKey() const override { return detail::optionalKeyText(m_RightHandKey); }
-  std::ostream& getPrefixText(std::ostream& out) override { return out << "Branch from "; }
+  const char* prefixText() const override { return "Branch from "; }
 
  private:
   int m_RightHandKey;
@@ -292,31 +313,31 @@ class AsmBranchEventImpl : public AsmCOFProgramTraceEventImpl<AsmBranchEvent> {
 class AsmFunctionCallEventImpl : public AsmCOFProgramTraceEventImpl<AsmFunctionCallEvent> {
  public:
   using AsmCOFProgramTraceEventImpl::AsmCOFProgramTraceEventImpl;
-  std::ostream& getPrefixText(std::ostream& out) override { return out << "Call from "; }
+  const char* prefixText() const override { return "Call from "; }
 };
 
 class AsmFunctionReturnEventImpl : public AsmCOFProgramTraceEventImpl<AsmFunctionReturnEvent> {
  public:
   using AsmCOFProgramTraceEventImpl::AsmCOFProgramTraceEventImpl;
-  std::ostream& getPrefixText(std::ostream& out) override { return out << "Return from "; }
+  const char* prefixText() const override { return "Return from "; }
 };
 
 class AsmInterruptEventImpl : public AsmCOFProgramTraceEventImpl<AsmInterruptEvent> {
  public:
   using AsmCOFProgramTraceEventImpl::AsmCOFProgramTraceEventImpl;
-  std::ostream& getPrefixText(std::ostream& out) override { return out << "Interrupt jump from "; }
+  const char* prefixText() const override { return "Interrupt jump from "; }
 };
 
 class AsmDataReadEventImpl : public AsmDataTraceEventImpl<AsmDataReadEvent> {
  public:
   using AsmDataTraceEventImpl::AsmDataTraceEventImpl;
-  std::ostream& getPrefixText(std::ostream& out) override { return out << "Data Read "; }
+  const char* prefixText() const override { return "Data Read "; }
 };
 
 class AsmDataWriteEventImpl : public AsmDataTraceEventImpl<AsmDataWriteEvent> {
  public:
   using AsmDataTraceEventImpl::AsmDataTraceEventImpl;
-  std::ostream& getPrefixText(std::ostream& out) override { return out << "Data Write "; }
+  const char* prefixText() const override { return "Data Write "; }
 };
 
 class AsmDataAddressEventImpl : public TraceEventImpl<AsmDataAddressEvent> {
@@ -333,7 +354,8 @@ class AsmDataAddressEventImpl : public TraceEventImpl<AsmDataAddressEvent> {
   std::uint64_t getAddress() const override { return m_Address; }
   std::string getLeftHandKey() const override { return detail::keyText(m_LeftHandKey); }
   std::string getRightHandKey() const override { return detail::keyText(m_RightHandKey); }
-  std::string toString() override;
+  void appendDescription(std::string& out) override;
+  std::string toString() final { return this->describedText(); }
 
  private:
   std::uint64_t m_Address;
@@ -350,7 +372,8 @@ class AsmDataValueEventImpl : public TraceEventImpl<AsmDataValueEvent> {
       : TraceEventImpl(std::move(identity)), m_Value(value), m_LeftHandKey(leftHandKey), m_Text(text) {}
   std::uint64_t getValue() const override { return m_Value; }
   std::string getLeftHandKey() const override { return detail::keyText(m_LeftHandKey); }
-  std::string toString() override;
+  void appendDescription(std::string& out) override;
+  std::string toString() final { return this->describedText(); }
 
  private:
   std::uint64_t m_Value;
@@ -361,13 +384,15 @@ class AsmDataValueEventImpl : public TraceEventImpl<AsmDataValueEvent> {
 class HardwareContextEventImpl : public ContextEventImpl<HardwareContextEvent> {
  public:
   using ContextEventImpl::ContextEventImpl;
-  std::string toString() override;
+  void appendDescription(std::string& out) override;
+  std::string toString() final { return this->describedText(); }
 };
 
 class SoftwareContextEventImpl : public ContextEventImpl<SoftwareContextEvent> {
  public:
   using ContextEventImpl::ContextEventImpl;
-  std::string toString() override;
+  void appendDescription(std::string& out) override;
+  std::string toString() final { return this->describedText(); }
 };
 
 class SignalEventImpl : public TraceEventImpl<SignalEvent> {
@@ -377,7 +402,11 @@ class SignalEventImpl : public TraceEventImpl<SignalEvent> {
   const std::string& getName() const override { return m_Name; }
   bool isAsserted() const override { return m_Asserted; }
   // The same text whatever the flag.
-  std::string toString() override { return "Asserted " + m_Name; }
+  void appendDescription(std::string& out) override {
+    out += "Asserted ";
+    out += m_Name;
+  }
+  std::string toString() final { return this->describedText(); }
 
  private:
   std::string m_Name;
@@ -396,7 +425,8 @@ class ErrorEventImpl : public TraceEventImpl<ErrorEvent> {
   const std::string& getText() const override { return m_Text; }
   std::uint64_t getErrorType() const override { return m_ErrorType; }
   std::uint64_t getErrorCode() const override { return m_ErrorCode; }
-  std::string toString() override;
+  void appendDescription(std::string& out) override;
+  std::string toString() final { return this->describedText(); }
 
  private:
   std::uint64_t m_ErrorCode;

@@ -1,4 +1,6 @@
-// Rows per second through the output layer (Ov2ZelkorDecoderLayer::exportEvents, csv, rows discarded) with 1, 2 and
+// Costly rows, as the ETMv4 and Nexus decoders make them: linear and branch events whose rows carry a line per
+// executed instruction, looked up in a fake executable, formatted by the output layer with 1, 2, 4 and 8 workers
+// ("speedup" against one worker). Then rows per second through the output layer (Ov2ZelkorDecoderLayer::exportEvents, csv, rows discarded) with 1, 2 and
 // 8 worker threads, against one pool task per event and against formatting the same rows one after another on the
 // calling thread. Events are info
 // events and STM data events from the STM decoder, handed over in batches the size one chunk of trace yields
@@ -6,11 +8,16 @@
 // order.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "analysisdata/ExecHistory.h"
+#include "analysisdata/SymbolServicesInterface.h"
+#include "analysisdata/TraceConfiguration.h"
 #include "analysisdata/TraceDataSet.h"
 #include "analysisdata/TraceEvents.h"
 #include "pipeline/OrderedTasks.h"
@@ -97,6 +104,136 @@ void oneTaskPerEvent(const EventList& part, std::uint64_t& index, std::ostream& 
   runTasksInOrder(tasks, rows);
   for (const auto& row : rows) out.write(row.data(), static_cast<std::streamsize>(row.size()));
 }
+
+// An executable of 64 functions of 64 four-byte instructions from 0x10000, built once and only read afterwards,
+// so that several workers may look instructions up at once.
+class BenchProcedure : public ov_sym_service::Procedure_Impl {
+ public:
+  BenchProcedure(std::string name, std::uint64_t address) : m_Name(std::move(name)), m_Address(address) {}
+  std::string get_name() override { return m_Name; }
+  std::uint64_t get_address() override { return m_Address; }
+  ov_sym_service::SourceLocation source_location() override { return {m_Name + ".c", 1}; }
+
+ private:
+  std::string m_Name;
+  std::uint64_t m_Address;
+};
+
+class BenchInstruction : public ov_sym_service::Instruction_Impl {
+ public:
+  BenchInstruction(std::uint64_t address, BenchProcedure* procedure, std::string text)
+      : m_Address(address), m_Procedure(procedure), m_Text(std::move(text)) {}
+  ov_sym_service::Procedure get_procedure() override { return ov_sym_service::Procedure(m_Procedure); }
+  std::uint64_t get_runtime_address() override { return m_Address; }
+  ov_sym_service::SourceLocation source_location() override { return {"code.c", static_cast<int>(m_Address)}; }
+  std::uint32_t get_size() override { return 4; }
+  std::string get_disassembly() override { return m_Text; }
+  std::string get_comment() override { return std::string(); }
+
+ private:
+  std::uint64_t m_Address;
+  BenchProcedure* m_Procedure;
+  std::string m_Text;
+};
+
+class BenchExecutable : public ov_sym_service::Executable_Impl {
+ public:
+  static constexpr std::uint64_t kBase = 0x10000;
+  static constexpr int kFunctions = 64;
+  static constexpr int kInstructionsPerFunction = 64;
+
+  BenchExecutable() {
+    for (int f = 0; f < kFunctions; ++f) {
+      const std::uint64_t start = kBase + std::uint64_t(f) * kInstructionsPerFunction * 4;
+      m_Procedures.push_back(std::make_unique<BenchProcedure>("function_" + std::to_string(f), start));
+      for (int i = 0; i < kInstructionsPerFunction; ++i) {
+        m_Instructions.push_back(std::make_unique<BenchInstruction>(
+            start + std::uint64_t(i) * 4, m_Procedures.back().get(),
+            "add x" + std::to_string(i % 31) + ", x" + std::to_string((i + 7) % 31) + ", #0x" + std::to_string(i)));
+      }
+    }
+  }
+  const std::vector<std::string>& get_file_names() override { return m_Files; }
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> getCodeSymEntries() override { return {}; }
+  std::uint32_t getBytesPerCodeAddress() override { return 1; }
+  ov_sym_service::Instruction populate_instruction(std::uint64_t address, bool) override {
+    if (address < kBase || (address - kBase) % 4 != 0) return ov_sym_service::Instruction();
+    const std::uint64_t slot = (address - kBase) / 4;
+    if (slot >= m_Instructions.size()) return ov_sym_service::Instruction();
+    return ov_sym_service::Instruction(m_Instructions[slot].get());
+  }
+
+ private:
+  std::vector<std::string> m_Files{"bench.elf"};
+  std::vector<std::unique_ptr<BenchProcedure>> m_Procedures;
+  std::vector<std::unique_ptr<BenchInstruction>> m_Instructions;
+};
+
+// `count` program events of source 7: linear runs of 16 instructions and branches after them, alternating. They
+// are made afresh for every measurement, since events keep their instruction lookups.
+EventList costlyEvents(std::size_t count) {
+  static BenchExecutable executable;
+  static const vexaov::TraceDataSetPtr dataSet = [] {
+    auto set = vexaov::createTraceDataSet(0);
+    set->addTraceSource(vexaov::createTraceSource(7, "core0", 1));
+    vexaov::ExecutableMap executables;
+    executables[vexaov::ExecKey(7, vexaov::kAnyContext)] = std::make_shared<ov_sym_service::Executable>(&executable);
+    set->addTraceConfiguration(vexaov::createTraceConfigurationWithExecs(1, executables, 0, vexaov::AddressMap()));
+    return set;
+  }();
+  vexaov::ExecHistory history;
+  for (int i = 0; i < 16; ++i) history.pushBack(true, static_cast<std::uint64_t>(i), nullptr);
+  EventList events;
+  events.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t function = (i * 7) % BenchExecutable::kFunctions;
+    const std::uint64_t start = BenchExecutable::kBase + function * BenchExecutable::kInstructionsPerFunction * 4;
+    if (i % 2 == 0) {
+      events.push_back(vexaov::createAsmLinearProgramTraceEvent(dataSet, 1, 7, -1, -1, i, i, start, 0, history, -1));
+    } else {
+      const std::uint64_t source = start + 15 * 4;
+      const std::uint64_t target = BenchExecutable::kBase + ((function + 5) % BenchExecutable::kFunctions) *
+                                                                BenchExecutable::kInstructionsPerFunction * 4;
+      events.push_back(
+          vexaov::createAsmBranchEvent(dataSet, 1, 7, -1, -1, i, i, start, source, 0, target, 0, history, -1));
+    }
+  }
+  return events;
+}
+
+// Args: worker threads. Batches of 1,024 events, as a chunk of program trace yields them.
+void BM_CostlyRows(benchmark::State& state) {
+  static double oneWorkerRate = 0;
+  TaskThreadPool::instance().ensureWorkers(static_cast<unsigned>(state.range(0)));
+  constexpr std::size_t kEvents = 16384, kBatch = 1024;
+  NullBuffer sink;
+  std::ostream out(&sink);
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    EventList all = costlyEvents(kEvents);
+    auto core = std::make_shared<zelkor::Zelkor>(std::make_shared<vexaov::PropertiesHolder>());
+    zelkor::Ov2ZelkorDecoderLayer layer(core);
+    layer.setUIntProperty(zelkor::ZelkorProperty::NextEventIndex, 1);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t at = 0; at < all.size(); at += kBatch) {
+      EventList part(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + kBatch));
+      layer.exportEvents(part, "csv", out);
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    all.clear();
+    state.ResumeTiming();
+  }
+  const double rate = double(kEvents) * double(state.iterations()) / seconds;
+  if (state.range(0) == 1) oneWorkerRate = rate;
+  state.counters["workers"] = TaskThreadPool::instance().workerCount();
+  state.counters["rows/s"] = rate;
+  state.counters["speedup"] = oneWorkerRate > 0 ? rate / oneWorkerRate : 0;
+}
+// Registered first: the pool only grows, so the worker counts must come in rising order.
+BENCHMARK(BM_CostlyRows)->ArgNames({"jobs"})->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Args: worker threads, events per exportEvents call, 0 for the output layer or 1 for one task per event.
 void BM_OutputLayerRows(benchmark::State& state) {

@@ -1,6 +1,7 @@
-// kt9.stmtrace throughput and peak memory on large STM traces, run as the built program: input MB/s (wall clock
-// and CPU time) and the child's peak resident set, at 1 KiB and 100 KiB chunks, with csv rows written to a file and
-// with rows discarded (output format "none"). A 10 MiB trace beside the 100 MiB one shows that memory does not grow
+// kt9.stmtrace against OpenCSD's trc_pkt_lister on the same large STM trace, each run as a program: input MB/s
+// (wall clock, and per second of processor time) of kt9.stmtrace writing csv rows to a file, txt rows to a file and
+// discarding its rows (output format "none"), and of `trc_pkt_lister -decode` writing its listing to a file. The
+// children's peak resident set is reported at two trace sizes (16 and 128 MiB) to show that memory does not grow
 // with the trace. The decoder alone (no pipeline, no rows) is measured too.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -34,42 +35,6 @@ std::string workFolder() {
   static const bool made = std::system(("mkdir -p '" + folder + "'").c_str()) == 0;
   (void)made;
   return folder;
-}
-
-// An STP stream like a busy STM's: mostly 8- and 32-bit data with Gray timestamps on a few hundred channels of a
-// few masters, some 16- and 64-bit data, flags and markers. About `bytes` long.
-std::vector<std::uint8_t> makeStream(std::size_t bytes, std::mt19937_64& random, std::uint64_t& ts) {
-  std::vector<std::uint8_t> out;
-  bool first = true;
-  while (out.size() < bytes) {
-    // A writer per batch keeps packing linear; each batch ends on a whole byte (a NULL nibble pads it).
-    stm::testing::StpWriter writer;
-    if (first) {
-      writer.async();
-      writer.version(4);
-      first = false;
-    }
-    for (int i = 0; i < 4096; ++i) {
-      const unsigned pick = random() % 32;
-      if (pick == 0) {
-        writer.master8(random() % 8);
-      } else if (pick < 4) {
-        writer.channel8(random() % 256);
-      } else if (pick == 4) {
-        writer.flag();
-      } else {
-        static const unsigned sizes[] = {8, 8, 8, 32, 32, 32, 16, 64};
-        const unsigned size = sizes[random() % 8];
-        const std::uint64_t value = size == 64 ? random() : random() & ((std::uint64_t(1) << size) - 1);
-        const bool withTs = random() % 4 != 0;
-        if (withTs) ts += 1 + random() % 2000;
-        writer.data(size, value, random() % 16 == 0, withTs, ts);
-      }
-    }
-    const auto batch = writer.bytes();
-    out.insert(out.end(), batch.begin(), batch.end());
-  }
-  return out;
 }
 
 // Formatter frames of one source as a formatter writes them: an ID change at the start of the first frame only,
@@ -113,7 +78,7 @@ std::string traceFile(unsigned mib) {
   std::uint64_t ts = 0, written = 0;
   const std::uint64_t target = std::uint64_t(mib) << 20;
   while (written < target) {
-    const auto stream = makeStream(1 << 20, random, ts);
+    const auto stream = stm::testing::randomStream(1 << 20, random, ts, true);
     frames.data(stream);
     written += stream.size() * 16 / 15;
   }
@@ -138,21 +103,23 @@ struct ChildRun {
   long peakKiB = 0;
 };
 
-ChildRun runProgram(std::vector<std::string> arguments) {
-  const std::string program = std::string(KT9_BINARY_DIR) + "/bin/kt9.stmtrace";
+// Runs `program` with `arguments` in `folder`, its standard output and error discarded (progress and timing
+// messages are not measured).
+ChildRun runProgram(const std::string& program, std::vector<std::string> arguments, const std::string& folder) {
   arguments.insert(arguments.begin(), program);
   std::vector<char*> argv;
   for (auto& a : arguments) argv.push_back(&a[0]);
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  // Progress and timing messages are not measured.
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = 0;
   ChildRun run;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return run;
+  const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
   int status = 0;
   struct rusage usage {};
   ::wait4(pid, &status, 0, &usage);
@@ -163,48 +130,81 @@ ChildRun runProgram(std::vector<std::string> arguments) {
   return run;
 }
 
-// Arguments: trace MiB, chunk bytes, 1 for csv rows to a file / 0 for rows discarded.
+// Runs a program over a trace of `mib` MiB per iteration and reports input MB/s and the peak resident set.
+template <typename Run>
+void measureRuns(benchmark::State& state, unsigned mib, Run run) {
+  double cpu = 0;
+  long peak = 0;
+  for (auto _ : state) {
+    const ChildRun child = run();
+    if (child.status != 0) {
+      state.SkipWithError("the program failed");
+      return;
+    }
+    cpu += child.cpuSeconds;
+    peak = std::max(peak, child.peakKiB);
+  }
+  const double bytes = double(std::uint64_t(mib) << 20) * double(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+  state.counters["cpu_MB/s"] = cpu > 0 ? bytes / 1e6 / cpu : 0;
+  state.counters["peak_rss_MiB"] = double(peak) / 1024.0;
+}
+
+enum Output { kNone = 0, kCsv = 1, kTxt = 2 };
+
+// Arguments: trace MiB, chunk bytes, output (0: rows discarded, 1: csv rows to a file, 2: txt rows to a file).
 void BM_StmTrace(benchmark::State& state) {
   const unsigned mib = static_cast<unsigned>(state.range(0));
   const std::string trace = traceFile(mib);
   const std::string description = descriptionFile();
-  const bool csv = state.range(2) != 0;
-  const std::string output = workFolder() + "/rows.csv";
+  const auto output = static_cast<Output>(state.range(2));
+  const std::string rows = workFolder() + (output == kTxt ? "/rows.txt" : "/rows.csv");
   std::vector<std::string> arguments = {"-x", description, "-c", std::to_string(state.range(1)), trace};
-  if (csv) {
-    arguments.push_back(output);
-  } else {
+  if (output == kNone) {
     arguments.push_back("-f");
     arguments.push_back("none");
+  } else {
+    arguments.push_back(rows);
   }
-  double cpu = 0;
-  long peak = 0;
-  for (auto _ : state) {
-    const ChildRun run = runProgram(arguments);
-    if (run.status != 0) {
-      state.SkipWithError("kt9.stmtrace failed");
-      break;
-    }
-    cpu += run.cpuSeconds;
-    peak = std::max(peak, run.peakKiB);
-  }
-  std::remove(output.c_str());
-  const double bytes = double(std::uint64_t(mib) << 20) * double(state.iterations());
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-  state.counters["cpu_MB/s"] = cpu > 0 ? bytes / 1e6 / cpu : 0;
-  state.counters["peak_rss_MiB"] = double(peak) / 1024.0;
+  const std::string program = std::string(KT9_BINARY_DIR) + "/bin/kt9.stmtrace";
+  measureRuns(state, mib, [&] { return runProgram(program, arguments, workFolder()); });
+  std::remove(rows.c_str());
 }
 BENCHMARK(BM_StmTrace)
-    ->ArgNames({"MiB", "chunk", "csv"})
-    ->Args({100, 1024, 1})
-    ->Args({100, 102400, 1})
-    ->Args({100, 1024, 0})
-    ->Args({100, 102400, 0})
-    ->Args({10, 1024, 1})
-    ->Args({10, 102400, 1})
+    ->ArgNames({"MiB", "chunk", "out"})
+    ->Args({16, 10240, kCsv})
+    ->Args({16, 10240, kTxt})
+    ->Args({16, 10240, kNone})
+    ->Args({16, 1024, kCsv})
+    ->Args({16, 102400, kCsv})
+    ->Args({128, 10240, kCsv})
+    ->Args({128, 10240, kNone})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2);
+    ->Iterations(3);
+
+// OpenCSD's trc_pkt_lister decoding the same trace (an STM source on trace ID 0x20) to its listing file.
+void BM_OpenCsdListerDecode(benchmark::State& state) {
+  if (std::system("command -v trc_pkt_lister > /dev/null 2>&1") != 0) {
+    state.SkipWithError("trc_pkt_lister (libopencsd-bin) is not installed");
+    return;
+  }
+  const unsigned mib = static_cast<unsigned>(state.range(0));
+  const std::string snapshot = workFolder() + "/snapshot_" + std::to_string(mib);
+  std::system(("mkdir -p '" + snapshot + "' && ln -sf '" + traceFile(mib) + "' '" + snapshot + "/trace.bin'").c_str());
+  std::ofstream(snapshot + "/snapshot.ini") << "[snapshot]\nversion=1.0\n\n[device_list]\ndevice0=device_0.ini\n\n"
+                                              "[trace]\nmetadata=trace.ini\n";
+  std::ofstream(snapshot + "/device_0.ini") << "[device]\nname=STM_0\nclass=trace_source\ntype=STM\n\n[regs]\n"
+                                              "STMTCSR(0x3A0)=0x00200007\n";
+  std::ofstream(snapshot + "/trace.ini") << "[trace_buffers]\nbuffers=buffer1\n\n[buffer1]\nname=ETB_1\n"
+                                            "file=trace.bin\nformat=coresight\n\n[source_buffers]\nSTM_0=ETB_1\n\n"
+                                            "[core_trace_sources]\n";
+  const std::vector<std::string> arguments = {"-ss_dir", snapshot, "-decode", "-logfilename", "listing.ppl"};
+  measureRuns(state, mib, [&] { return runProgram("trc_pkt_lister", arguments, snapshot); });
+  std::remove((snapshot + "/listing.ppl").c_str());
+}
+BENCHMARK(BM_OpenCsdListerDecode)->ArgNames({"MiB"})->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The decoder plugin alone on an in-memory STP stream, events created and dropped per chunk.
 void BM_StmDecoder(benchmark::State& state) {
@@ -212,7 +212,7 @@ void BM_StmDecoder(benchmark::State& state) {
   if (stream.empty()) {
     std::mt19937_64 random(1);
     std::uint64_t ts = 0;
-    stream = makeStream(32 << 20, random, ts);
+    stream = stm::testing::randomStream(32 << 20, random, ts, true);
   }
   const std::size_t chunk = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {

@@ -1,6 +1,6 @@
 // unformat throughput on 64 MiB fed in 1 KiB pieces (target: at least 1 GB/s), and the ov_unformatter program on a
 // 256 MiB file against a plain copy of the same file in the same run (target: within 3x of the copy; see the
-// "ratio" counter).
+// "ratio" counter), on the usual stream and on one with an ID change in every frame.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -16,8 +16,9 @@
 
 namespace {
 
-// Frames of three sources that change about every 100 bytes, some changes delayed, like a busy trace buffer.
-std::vector<std::uint8_t> makeFrames(std::size_t size) {
+// Frames of three sources that change about every 100 bytes (or, with `changeEveryFrame`, in every frame), some
+// changes delayed, like a busy trace buffer.
+std::vector<std::uint8_t> makeFrames(std::size_t size, bool changeEveryFrame = false) {
   std::vector<std::uint8_t> out(size);
   std::mt19937 random(5);
   std::uint8_t id = 0x10;
@@ -26,7 +27,7 @@ std::vector<std::uint8_t> makeFrames(std::size_t size) {
     std::uint8_t aux = 0;
     for (int i = 0; i < 15; ++i) f[i] = static_cast<std::uint8_t>(random());
     for (int i = 0; i < 15; i += 2) f[i] &= 0xFE;
-    if (pos == 0 || random() % 7 == 0) {
+    if (pos == 0 || changeEveryFrame || random() % 7 == 0) {
       const int slot = 2 * static_cast<int>(random() % 7);
       id = static_cast<std::uint8_t>(0x10 + random() % 3);
       f[slot] = static_cast<std::uint8_t>(id << 1 | 1);
@@ -98,6 +99,7 @@ double copySeconds(const std::string& from, const std::string& to) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Argument: 1 for a stream with an ID change in every frame, 0 for the usual stream.
 void BM_OvUnformatterVsCopy(benchmark::State& state) {
   char folder[] = "/tmp/kt9-unformatter-bench-XXXXXX";
   if (!mkdtemp(folder)) {
@@ -107,7 +109,7 @@ void BM_OvUnformatterVsCopy(benchmark::State& state) {
   const std::string dir = folder;
   const std::string input = dir + "/trace.bin";
   {
-    const std::vector<std::uint8_t> data = makeFrames(256u << 20);
+    const std::vector<std::uint8_t> data = makeFrames(256u << 20, state.range(0) != 0);
     std::FILE* f = std::fopen(input.c_str(), "wb");
     std::fwrite(data.data(), 1, data.size(), f);
     std::fclose(f);
@@ -137,7 +139,13 @@ void BM_OvUnformatterVsCopy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (256u << 20)));
   std::system(("rm -rf '" + dir + "'").c_str());
 }
-BENCHMARK(BM_OvUnformatterVsCopy)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OvUnformatterVsCopy)
+    ->ArgNames({"change_every_frame"})
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,15 +15,16 @@ namespace {
 // events instead, a few runs per worker so that uneven rows still spread over the workers.
 constexpr std::size_t kMinEventsPerTask = 32;
 constexpr std::size_t kTasksPerWorker = 4;
+// Room reserved per event for its row, so that a task's text seldom grows.
+constexpr std::size_t kRowBytesGuess = 96;
 
 }  // namespace
 
 std::string DecoderLayerTask::run() {
   std::string text;
-  std::uint64_t index = m_RowIndex;
-  for (std::size_t i = m_Begin; i < m_End; ++i) {
-    text += formatEventRow(RowStyle::Ov2, (*m_Events)[i], m_Separator, index++, nullptr);
-  }
+  text.reserve((m_End - m_Begin) * kRowBytesGuess);
+  appendEventRows(RowStyle::Ov2, m_Events->data() + m_Begin, m_Events->data() + m_End, m_Separator, m_RowIndex,
+                  RowNumbering::PerEvent, text);
   return text;
 }
 
@@ -47,6 +48,15 @@ void Ov2ZelkorDecoderLayer::exportEvents(EventList& events, std::string format, 
   if (m_HeaderPending) {
     m_HeaderPending = false;
     Ov2PrintVisitor(out, separator, index).printHeader();
+  }
+  if (events.size() < 2 * kMinEventsPerTask) {
+    // Too few rows to pay for handing them to a worker and waiting for it: the same rows, written here.
+    m_Rows.clear();
+    index = appendEventRows(RowStyle::Ov2, events.data(), events.data() + events.size(), separator, index,
+                            RowNumbering::PerEvent, m_Rows);
+    out.write(m_Rows.data(), static_cast<std::streamsize>(m_Rows.size()));
+    setUIntProperty(ZelkorProperty::NextEventIndex, index);
+    return;
   }
   const std::size_t workers = std::max<std::size_t>(1, TaskThreadPool::instance().workerCount());
   const std::size_t perTask =

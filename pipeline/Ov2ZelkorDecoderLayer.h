@@ -36,6 +36,7 @@ class Ov2ZelkorDecoderLayer : public ZelkorDecorator {
  private:
   std::map<std::uint8_t, bool> m_ParsedSources;
   bool m_HeaderPending = true;
+  std::string m_Rows;  // rows of a batch too small for the workers
 };
 
 }  // namespace zelkor

@@ -1,8 +1,8 @@
 #include "pipeline/PrintVisitors.h"
 
 #include <charconv>
-#include <sstream>
 
+#include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceEvents.h"
 #include "common/Exception.h"
 
@@ -15,8 +15,9 @@ const char* const kHeaders[9] = {"Index(n)",          "Source(t)",       "Type(t
 const char* const kNoDebugInfo = "<no debug info>";
 
 std::string hex(std::uint64_t value) {
-  char digits[24];
-  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value, 16).ptr);
+  std::string text;
+  vexaov::text::appendHex(text, value);
+  return text;
 }
 
 std::string functionNameOf(const std::shared_ptr<vexaov::AsmInstructionInfo>& info) {
@@ -27,38 +28,57 @@ std::string functionNameOf(const std::shared_ptr<vexaov::AsmInstructionInfo>& in
 }
 
 // Position of the later of the first "," and the first ";" (a missing one counts as 0).
-std::string::size_type firstCut(const std::string& text) {
+std::string_view::size_type firstCut(std::string_view text) {
   const auto comma = text.find(',');
   const auto semicolon = text.find(';');
-  const std::string::size_type a = comma == std::string::npos ? 0 : comma;
-  const std::string::size_type b = semicolon == std::string::npos ? 0 : semicolon;
+  const std::string_view::size_type a = comma == std::string_view::npos ? 0 : comma;
+  const std::string_view::size_type b = semicolon == std::string_view::npos ? 0 : semicolon;
   return std::max(a, b);
 }
 
 }  // namespace
 
 void RowText::decimal(std::uint64_t value) {
-  char digits[24];
-  m_Text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  char* digits = reserveNumber();
+  m_Used += static_cast<std::size_t>(std::to_chars(digits, digits + 24, value).ptr - digits);
 }
 
 void RowText::hex(std::uint64_t value) {
-  char digits[24];
-  m_Text.append(digits, std::to_chars(digits, digits + sizeof digits, value, 16).ptr);
+  char* digits = reserveNumber();
+  m_Used += static_cast<std::size_t>(std::to_chars(digits, digits + 24, value, 16).ptr - digits);
 }
 
 BasicPrintVisitor::BasicPrintVisitor(std::ostream& output, std::string separator, std::uint64_t firstRowIndex)
-    : m_Sink(output), m_Separator(std::move(separator)), m_RowIndex(firstRowIndex) {
-  m_Output.text().reserve(192);  // a typical row fits without regrowing
+    : m_Sink(&output),
+      m_Output(m_Buffer),
+      m_Separator(std::move(separator)),
+      m_Csv(m_Separator == ","),
+      m_RowIndex(firstRowIndex) {
+  m_Buffer.reserve(192);  // a typical row fits without regrowing
 }
+
+BasicPrintVisitor::BasicPrintVisitor(std::string& rows, std::string separator, std::uint64_t firstRowIndex)
+    : m_Sink(nullptr),
+      m_Output(rows),
+      m_Separator(std::move(separator)),
+      m_Csv(m_Separator == ","),
+      m_RowIndex(firstRowIndex) {}
 
 BasicPrintVisitor::~BasicPrintVisitor() { flush(); }
 
 void BasicPrintVisitor::flush() {
+  m_Output.spill();
+  if (!m_Sink) return;
   std::string& text = m_Output.text();
   if (text.empty()) return;
-  m_Sink.write(text.data(), static_cast<std::streamsize>(text.size()));
+  m_Sink->write(text.data(), static_cast<std::streamsize>(text.size()));
   text.clear();
+}
+
+const std::string& BasicPrintVisitor::describe(vexaov::TraceEvent& event) {
+  m_Description.clear();
+  event.appendDescription(m_Description);
+  return m_Description;
 }
 
 std::string BasicPrintVisitor::takeText() {
@@ -78,7 +98,7 @@ void BasicPrintVisitor::printHeader() {
 void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
   m_Output.decimal(m_RowIndex);
   m_Output << m_Separator;
-  if (auto source = event.getTraceSource()) m_Output << source->getName();
+  event.appendTraceSourceName(m_Output.text());
   ++m_RowIndex;
 }
 
@@ -100,9 +120,9 @@ void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) {
   m_Output << m_Separator << '\n';
 }
 
-void BasicPrintVisitor::printQuoted(const std::string& text) {
+void BasicPrintVisitor::printQuoted(std::string_view text) {
   m_Output << '"';
-  if (m_Separator == "," && text.find('"') != std::string::npos) {
+  if (m_Csv && text.find('"') != std::string_view::npos) {
     for (char c : text) {
       if (c == '"') m_Output << '"';
       m_Output << c;
@@ -113,9 +133,9 @@ void BasicPrintVisitor::printQuoted(const std::string& text) {
   m_Output << '"';
 }
 
-void BasicPrintVisitor::printContinuationLine(int separators, const std::string& text) {
+void BasicPrintVisitor::printContinuationLine(int separators, std::string_view text) {
   for (int i = 0; i < separators; ++i) m_Output << m_Separator;
-  if (m_Separator == ",") {
+  if (m_Csv) {
     printQuoted(text);
   } else {
     m_Output << text;
@@ -123,24 +143,25 @@ void BasicPrintVisitor::printContinuationLine(int separators, const std::string&
   m_Output << '\n';
 }
 
-void BasicPrintVisitor::printTextDescription(const std::string& text) {
+void BasicPrintVisitor::printTextDescription(std::string_view text) {
   const auto cut = firstCut(text);
   printQuoted(cut >= 1 && cut < 500 ? text.substr(0, cut) : text);
   m_Output << m_Separator << m_Separator;
 }
 
-void BasicPrintVisitor::printTextContinuation(const std::string& text) {
+void BasicPrintVisitor::printTextContinuation(std::string_view text) {
   const auto cut = firstCut(text);
   if (cut == 0) return;
-  std::string::size_type start = cut + 1;
+  std::string_view::size_type start = cut + 1;
   while (start < text.size()) {
     const auto comma = text.find(',', start);
     const auto semicolon = text.find(';', start);
-    std::string::size_type end;
-    if (comma == std::string::npos && semicolon == std::string::npos) {
+    std::string_view::size_type end;
+    if (comma == std::string_view::npos && semicolon == std::string_view::npos) {
       end = text.size();
     } else {
-      end = std::max(comma == std::string::npos ? 0 : comma, semicolon == std::string::npos ? 0 : semicolon);
+      end = std::max(comma == std::string_view::npos ? 0 : comma,
+                     semicolon == std::string_view::npos ? 0 : semicolon);
     }
     if (end <= start) break;
     printContinuationLine(5, text.substr(start, end - start));
@@ -148,21 +169,21 @@ void BasicPrintVisitor::printTextContinuation(const std::string& text) {
   }
 }
 
-void BasicPrintVisitor::printSentenceDescription(const std::string& text) {
+void BasicPrintVisitor::printSentenceDescription(std::string_view text) {
   const auto stop = text.find('.');
-  printQuoted(stop == std::string::npos ? text : text.substr(0, stop));
+  printQuoted(stop == std::string_view::npos ? text : text.substr(0, stop));
   m_Output << m_Separator << m_Separator;
 }
 
-void BasicPrintVisitor::printSentenceContinuation(const std::string& text) {
+void BasicPrintVisitor::printSentenceContinuation(std::string_view text) {
   auto delimiter = text.find_first_of(";.");
-  if (delimiter == std::string::npos || delimiter + 1 == text.size()) return;
+  if (delimiter == std::string_view::npos || delimiter + 1 == text.size()) return;
   for (;;) {
-    std::string::size_type start = delimiter + 1;
+    std::string_view::size_type start = delimiter + 1;
     while (start < text.size() && text[start] == ' ') ++start;
     if (start >= text.size()) return;
     auto next = text.find_first_of(";.", start);
-    if (next == std::string::npos) next = text.size();
+    if (next == std::string_view::npos) next = text.size();
     if (next == start) return;
     printContinuationLine(3, text.substr(start, next - start));
     if (next >= text.size()) return;
@@ -171,7 +192,7 @@ void BasicPrintVisitor::printSentenceContinuation(const std::string& text) {
 }
 
 void BasicPrintVisitor::printQuotedTextRow(vexaov::TraceEvent& event) {
-  const std::string text = event.toString();
+  const std::string& text = describe(event);
   beginRow(event);
   printQuoted(text);
   m_Output << m_Separator << m_Separator;
@@ -179,7 +200,7 @@ void BasicPrintVisitor::printQuotedTextRow(vexaov::TraceEvent& event) {
 }
 
 void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
-  const std::string text = event.toString();
+  const std::string& text = describe(event);
   beginRow(event);
   printTextDescription(text);
   printRowEnd(event);
@@ -190,10 +211,10 @@ void BasicPrintVisitor::visit(vexaov::InfoEvent& event) { printTextRow(event); }
 void BasicPrintVisitor::visit(vexaov::CustomEvent& event) { printTextRow(event); }
 
 void BasicPrintVisitor::visit(vexaov::ErrorEvent& event) {
-  const std::string text = event.toString();
+  const std::string& text = describe(event);
   beginRow(event);
   // The error text is written bare; in csv a text with a quote or separator is quoted so the file stays valid.
-  if (m_Separator == "," && text.find_first_of("\",\n") != std::string::npos) {
+  if (m_Csv && text.find_first_of("\",\n") != std::string::npos) {
     printQuoted(text);
   } else {
     m_Output << text;
@@ -222,7 +243,10 @@ void BasicPrintVisitor::visit(vexaov::AsmCOFProgramTraceEvent& event) {
       "Branch from " + functionNameOf(event.getSrcInstInfo()) + " to " + functionNameOf(event.getTargInstInfo());
   beginRow(event);
   printQuoted(description);
-  m_Output << m_Separator << "0x" << hex(event.getSourceAddress()) << m_Separator << "0x" << hex(event.getTargetAddress());
+  m_Output << m_Separator << "0x";
+  m_Output.hex(event.getSourceAddress());
+  m_Output << m_Separator << "0x";
+  m_Output.hex(event.getTargetAddress());
   printRowEnd(event);
   printBranchInstructions(event);
 }
@@ -245,7 +269,9 @@ void BasicPrintVisitor::visit(vexaov::AsmLinearProgramTraceEvent& event) {
   const std::string name = history.empty() ? std::string(kNoDebugInfo) : functionNameOf(history.back());
   beginRow(event);
   printQuoted("Function " + name);
-  m_Output << m_Separator << "0x" << hex(event.getAddress()) << m_Separator;
+  m_Output << m_Separator << "0x";
+  m_Output.hex(event.getAddress());
+  m_Output << m_Separator;
   printRowEnd(event);
   printLinearInstructions(event);
 }
@@ -295,43 +321,75 @@ void BasicPrintVisitor::printBranchInstructions(vexaov::AsmCOFProgramTraceEvent&
 Ov2PrintVisitor::~Ov2PrintVisitor() = default;
 
 void Ov2PrintVisitor::visit(vexaov::CustomEvent& event) {
-  const std::string text = event.toString();
+  const std::string& text = describe(event);
   beginRow(event);
   printSentenceDescription(text);
   printRowEnd(event);
   printSentenceContinuation(text);
 }
 
+namespace {
+
+template <class Visitor>
+std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
+                             const std::shared_ptr<vexaov::TraceEvent>* last, const std::string& separator,
+                             std::uint64_t rowIndex, RowNumbering numbering, std::string& rows) {
+  // One visitor for the whole run: it appends to `rows` and keeps its description text from row to row.
+  Visitor visitor(rows, separator, rowIndex);
+  visitor.setHeaderPrinted(true);
+  for (const auto* at = first; at != last; ++at) {
+    const std::uint64_t index = rowIndex;
+    if (!*at) {
+      std::string& text = visitor.rows();
+      text += "NULL trace event";
+      text += separator;
+      text += '\n';
+      if (numbering == RowNumbering::PerEvent) ++rowIndex;
+      continue;
+    }
+    visitor.setNextIndex(index);
+    const std::size_t rowStart = visitor.rows().size();
+    const char* failure = nullptr;
+    std::string reason;
+    try {
+      (*at)->accept(static_cast<vexaov::TraceEventVisitor&>(visitor));
+    } catch (const std::exception& e) {
+      failure = "ERROR: cannot describe trace event: ";
+      reason = e.what();
+    } catch (...) {
+      failure = "ERROR: cannot describe trace event";
+    }
+    if (failure) {
+      // An error line stands in place of the row and takes its index.
+      std::string& text = visitor.rows();
+      text.resize(rowStart);
+      text += failure;
+      text += reason;
+      text += separator;
+      text += '\n';
+      rowIndex = index + 1;
+    } else {
+      rowIndex = numbering == RowNumbering::PerEvent ? index + 1 : visitor.nextIndex();
+    }
+  }
+  visitor.flush();
+  return rowIndex;
+}
+
+}  // namespace
+
+std::uint64_t appendEventRows(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>* first,
+                              const std::shared_ptr<vexaov::TraceEvent>* last, const std::string& separator,
+                              std::uint64_t rowIndex, RowNumbering numbering, std::string& rows) {
+  if (style == RowStyle::Ov2) return appendRowsWith<Ov2PrintVisitor>(first, last, separator, rowIndex, numbering, rows);
+  return appendRowsWith<BasicPrintVisitor>(first, last, separator, rowIndex, numbering, rows);
+}
+
 std::string formatEventRow(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>& event,
                            const std::string& separator, std::uint64_t rowIndex, std::uint64_t* nextIndex) {
-  if (!event) {
-    if (nextIndex) *nextIndex = rowIndex;
-    return "NULL trace event" + separator + "\n";
-  }
-  // The visitor's text is taken, never written: the stream only satisfies the constructor.
-  thread_local std::ostream unused(nullptr);
-  std::unique_ptr<BasicPrintVisitor> visitor;
-  if (style == RowStyle::Ov2) {
-    visitor = std::make_unique<Ov2PrintVisitor>(unused, separator, rowIndex);
-  } else {
-    visitor = std::make_unique<BasicPrintVisitor>(unused, separator, rowIndex);
-  }
-  visitor->setHeaderPrinted(true);
   std::string text;
-  bool failed = true;
-  try {
-    event->accept(static_cast<vexaov::TraceEventVisitor&>(*visitor));
-    text = visitor->takeText();
-    failed = false;
-  } catch (const std::exception& e) {
-    visitor->takeText();
-    text = std::string("ERROR: cannot describe trace event: ") + e.what() + separator + "\n";
-  } catch (...) {
-    visitor->takeText();
-    text = "ERROR: cannot describe trace event" + separator + "\n";
-  }
-  // An error line stands in place of the row and takes its index.
-  if (nextIndex) *nextIndex = failed ? rowIndex + 1 : visitor->nextIndex();
+  const std::uint64_t next = appendEventRows(style, &event, &event + 1, separator, rowIndex, RowNumbering::PerRow, text);
+  if (nextIndex) *nextIndex = next;
   return text;
 }
 

@@ -1,35 +1,79 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "analysisdata/TraceEvents.h"
 
 namespace zelkor {
 
-// The text of the rows a visitor writes, built in one string and handed to the stream in one write: stream
-// insertions per cell cost more than everything else a row needs.
+// The text of the rows a visitor writes, appended to one string (the visitor's own, handed to the stream in one
+// write, or the caller's). Cells are gathered in a small buffer of its own and moved to the string in stretches:
+// a row is some twenty short pieces, and a call into the string per piece costs more than the rest of the row.
 class RowText {
  public:
+  explicit RowText(std::string& target) : m_Text(&target) {}
+  RowText(const RowText&) = delete;
+  RowText& operator=(const RowText&) = delete;
+
+  RowText& operator<<(std::string_view text) {
+    append(text.data(), text.size());
+    return *this;
+  }
   RowText& operator<<(const std::string& text) {
-    m_Text += text;
+    append(text.data(), text.size());
     return *this;
   }
-  RowText& operator<<(const char* text) {
-    m_Text += text;
-    return *this;
-  }
+  RowText& operator<<(const char* text) { return *this << std::string_view(text); }
   RowText& operator<<(char c) {
-    m_Text += c;
+    if (m_Used == sizeof m_Pending) spill();
+    m_Pending[m_Used++] = c;
     return *this;
   }
   void decimal(std::uint64_t value);
   void hex(std::uint64_t value);
-  std::string& text() { return m_Text; }
+  // The whole text so far, gathered pieces included.
+  std::string& text() {
+    spill();
+    return *m_Text;
+  }
+  // Moves the gathered pieces to the string.
+  void spill() {
+    if (m_Used == 0) return;
+    m_Text->append(m_Pending, m_Used);
+    m_Used = 0;
+  }
 
  private:
-  std::string m_Text;
+  void append(const char* data, std::size_t size) {
+    if (size > sizeof m_Pending - m_Used) {
+      spill();
+      if (size > sizeof m_Pending) {
+        m_Text->append(data, size);
+        return;
+      }
+    }
+    // Most pieces are a separator or a short cell: copied here rather than through a call.
+    char* at = m_Pending + m_Used;
+    if (size <= 16) {
+      for (std::size_t i = 0; i < size; ++i) at[i] = data[i];
+    } else {
+      std::memcpy(at, data, size);
+    }
+    m_Used += size;
+  }
+  // Room for a number of up to 24 characters.
+  char* reserveNumber() {
+    if (sizeof m_Pending - m_Used < 24) spill();
+    return m_Pending + m_Used;
+  }
+
+  std::string* m_Text;
+  std::size_t m_Used = 0;
+  char m_Pending[2048];
 };
 
 // Writes one row of nine cells per visited event (and, for some kinds, further lines below it):
@@ -38,17 +82,22 @@ class RowText {
 class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
  public:
   BasicPrintVisitor(std::ostream& output, std::string separator, std::uint64_t firstRowIndex);
+  // Appends the rows straight to `rows`, which must outlive the visitor; nothing is written to a stream.
+  BasicPrintVisitor(std::string& rows, std::string separator, std::uint64_t firstRowIndex);
   // Writes what is still buffered.
   ~BasicPrintVisitor() override;
 
-  // Writes the buffered text to the output stream.
+  // Writes the buffered text to the output stream (nothing for a visitor that appends to a caller's text).
   void flush();
   // Hands out the buffered text instead of writing it.
   std::string takeText();
+  // The text written so far (the caller's for a visitor that appends to it); the visitor writes on after its end.
+  std::string& rows() { return m_Output.text(); }
 
   void printHeader();
   void setHeaderPrinted(bool printed) { m_HeaderPrinted = printed; }
   std::uint64_t nextIndex() const { return m_RowIndex; }
+  void setNextIndex(std::uint64_t index) { m_RowIndex = index; }
 
   void visit(vexaov::InfoEvent& event) override;
   void visit(vexaov::ErrorEvent& event) override;
@@ -85,19 +134,24 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   void printQuotedTextRow(vexaov::TraceEvent& event);
   void printRowEnd(vexaov::TraceEvent& event);
   // A cell in double quotes; csv doubles any quote inside it so the file stays valid CSV.
-  void printQuoted(const std::string& text);
-  void printTextDescription(const std::string& text);
-  void printTextContinuation(const std::string& text);
-  void printSentenceDescription(const std::string& text);
-  void printSentenceContinuation(const std::string& text);
-  std::string continuationQuote() const { return m_Separator == "," ? "\"" : ""; }
-  void printContinuationLine(int separators, const std::string& text);
+  void printQuoted(std::string_view text);
+  void printTextDescription(std::string_view text);
+  void printTextContinuation(std::string_view text);
+  void printSentenceDescription(std::string_view text);
+  void printSentenceContinuation(std::string_view text);
+  std::string continuationQuote() const { return m_Csv ? "\"" : ""; }
+  void printContinuationLine(int separators, std::string_view text);
+  // The event's description in a text reused from row to row.
+  const std::string& describe(vexaov::TraceEvent& event);
 
-  std::ostream& m_Sink;
+  std::ostream* m_Sink;
+  std::string m_Buffer;
   RowText m_Output;
   std::string m_Separator;
+  bool m_Csv;
   bool m_HeaderPrinted = false;
   std::uint64_t m_RowIndex;
+  std::string m_Description;
 };
 
 // The parallel path's variant: custom events are cut into sentences.
@@ -111,9 +165,18 @@ class Ov2PrintVisitor : public BasicPrintVisitor {
 
 enum class RowStyle { Basic, Ov2 };
 
-// The text of one event: its row and further lines, "NULL trace event" for an empty pointer, or one error line in
-// place of the row when describing the event throws (any exception type), so one bad event never loses the rest.
-// `nextIndex` receives the index the next row would carry.
+// How row indexes advance over a run of events: by the rows written (an event without a row takes none, an error
+// line takes one) or by one per event, whatever it writes (the output layer's numbering).
+enum class RowNumbering { PerRow, PerEvent };
+
+// Appends the text of each event of [first, last) to `rows`: its row and further lines, "NULL trace event" for an
+// empty pointer, or one error line in place of the row when describing the event throws (any exception type), so
+// one bad event never loses the rest. The first row carries `rowIndex`; returns the index after the run.
+std::uint64_t appendEventRows(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>* first,
+                              const std::shared_ptr<vexaov::TraceEvent>* last, const std::string& separator,
+                              std::uint64_t rowIndex, RowNumbering numbering, std::string& rows);
+
+// The text of one event, as appendEventRows writes it. `nextIndex` receives the index the next row would carry.
 std::string formatEventRow(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>& event,
                            const std::string& separator, std::uint64_t rowIndex, std::uint64_t* nextIndex);
 

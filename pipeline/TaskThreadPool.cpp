@@ -34,14 +34,10 @@ void TaskThreadPool::startWorker() {
   auto* worker = new boost::thread([this] { m_IoService.run(); });
   m_WorkerList.push_back(worker);
   m_Workers.add_thread(worker);
+  m_WorkerCount.fetch_add(1, std::memory_order_release);
 }
 
 void TaskThreadPool::ensureWorkers(unsigned count) {
   std::lock_guard<std::mutex> guard(m_Lock);
   for (std::size_t have = m_Workers.size(); have < count; ++have) startWorker();
-}
-
-unsigned TaskThreadPool::workerCount() {
-  std::lock_guard<std::mutex> guard(m_Lock);
-  return static_cast<unsigned>(m_Workers.size());
 }

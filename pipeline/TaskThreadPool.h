@@ -3,6 +3,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/thread/thread.hpp>
 
+#include <atomic>
 #include <list>
 #include <mutex>
 
@@ -18,7 +19,8 @@ class TaskThreadPool {
   static bool startWorkers(int count);
 
   void ensureWorkers(unsigned count);
-  unsigned workerCount();
+  // Read without the pool lock, so the output layer can size its batches without serialising on it.
+  unsigned workerCount() const { return m_WorkerCount.load(std::memory_order_acquire); }
   boost::asio::io_context& ioService() { return m_IoService; }
 
   ~TaskThreadPool();
@@ -34,4 +36,5 @@ class TaskThreadPool {
   boost::thread_group m_Workers;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_WorkGuard;
   std::list<boost::thread*> m_WorkerList;
+  std::atomic<unsigned> m_WorkerCount{0};
 };

@@ -53,7 +53,11 @@ void Zelkor::exportEvents(EventList& events, std::string format, std::ostream& o
     m_HeaderPending = false;
     BasicPrintVisitor(out, separator, index).printHeader();
   }
-  for (const auto& event : events) out << formatEventRow(RowStyle::Basic, event, separator, index, &index);
+  // The rows of the batch are built in one text (kept from batch to batch) and written at once.
+  m_Rows.clear();
+  index = appendEventRows(RowStyle::Basic, events.data(), events.data() + events.size(), separator, index,
+                          RowNumbering::PerRow, m_Rows);
+  out.write(m_Rows.data(), static_cast<std::streamsize>(m_Rows.size()));
   m_Properties->setUInt(ZelkorProperty::NextEventIndex, index);
 }
 

@@ -41,6 +41,7 @@ class Zelkor : public IZelkor {
   SourceInfoMap m_SourceInfoMap;
   std::shared_ptr<vexaov::PropertiesHolder> m_Properties;
   bool m_HeaderPending = true;
+  std::string m_Rows;  // text of the batch being written
 };
 
 // The statistics file of an output path: its folder joined with its stem + ".gems".

@@ -1,8 +1,7 @@
 #include "stm/DecoderContextImpl.h"
 
-#include <sstream>
-
 #include "analysisdata/STMEvents.h"
+#include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceDataSet.h"
 #include "analysisdata/TraceEvents.h"
 #include "common/Exception.h"
@@ -11,9 +10,9 @@ namespace stm {
 namespace {
 
 std::string hex(std::uint64_t value) {
-  std::ostringstream text;
-  text << std::hex << value;
-  return text.str();
+  std::string text;
+  vexaov::text::appendHex(text, value);
+  return text;
 }
 
 std::string decodeErrorText(const std::string& message) { return "Error \"" + message + "\" decoding STM trace"; }
@@ -35,7 +34,7 @@ void DecoderContextImpl::ensureTraceSource(std::int32_t id) {
   // Sources are never removed, so the source of the previous packet needs no second look-up.
   if (id == m_LastSourceId) return;
   m_LastSourceId = id;
-  if (m_TraceDataSet->getTraceSource(static_cast<std::uint32_t>(id))) return;
+  if (m_TraceDataSet->findTraceSource(static_cast<std::uint32_t>(id))) return;
   const std::string name = "STM_" + std::to_string(m_Master) + ":" + std::to_string(m_Channel);
   m_TraceDataSet->addTraceSource(vexaov::createTraceSource(id, name, 5));
 }

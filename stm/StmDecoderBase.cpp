@@ -14,10 +14,18 @@ StmDecoderBase::Read StmDecoderBase::fail(std::uint64_t position, std::string me
 }
 
 StmDecoderBase::Read StmDecoderBase::readNibbles(std::uint64_t& position, unsigned count, std::uint64_t& value) {
-  if (position + count > nibbleCount()) return Read::Incomplete;
-  std::uint64_t result = 0;
-  for (unsigned i = 0; i < count; ++i) result = (result << 4) | nibble(position + i);
-  position += count;
+  const std::uint64_t end = position + count;
+  if (end > nibbleCount()) return Read::Incomplete;
+  // Two nibbles per byte, the low one first: whole bytes are taken with their nibbles swapped.
+  const std::uint8_t* bytes = m_Buffer.data();
+  std::uint64_t k = position, result = 0;
+  if (k & 1) result = bytes[k++ >> 1] >> 4;
+  for (; k + 2 <= end; k += 2) {
+    const unsigned byte = bytes[k >> 1];
+    result = (result << 8) | ((byte & 0xFu) << 4) | (byte >> 4);
+  }
+  if (k < end) result = (result << 4) | (bytes[k >> 1] & 0xFu);
+  position = end;
   value = result;
   return Read::Ok;
 }

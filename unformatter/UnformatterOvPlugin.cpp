@@ -92,11 +92,13 @@ class Gather {
     prepare(id, 1);
     m_Bytes[m_Count++] = byte;
   }
-  void appendNewRun(std::uint8_t id, std::uint8_t byte) {
+  // Starts a new run of `id` with `count` (at most a frame's) bytes.
+  void appendNewRun(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
     flush();
     m_Id = id;
     m_NewRun = true;
-    m_Bytes[m_Count++] = byte;
+    std::memcpy(m_Bytes, bytes, count);
+    m_Count = count;
   }
   void append(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
     prepare(id, count);
@@ -132,6 +134,72 @@ class Gather {
   std::uint8_t m_Bytes[2048];
 };
 
+// Gathers payload per ID for the per-ID form, where only the order within an ID matters: frames that switch
+// between a few IDs (every frame holding an ID change) still hand each ID's bytes on in stretches, instead of
+// flushing at every switch. A few IDs are gathered at once; a further ID takes the slot used longest ago.
+class GatherById {
+ public:
+  explicit GatherById(MapSink& sink) : m_Sink(sink) {}
+  GatherById(const GatherById&) = delete;
+  GatherById& operator=(const GatherById&) = delete;
+
+  void append(std::uint8_t id, std::uint8_t byte) {
+    Slot& slot = slotFor(id, 1);
+    slot.bytes[slot.count++] = byte;
+  }
+  void appendNewRun(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) { append(id, bytes, count); }
+  void append(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
+    Slot& slot = slotFor(id, count);
+    std::memcpy(slot.bytes + slot.count, bytes, count);
+    slot.count += count;
+  }
+  void appendFrame(std::uint8_t id, std::uint64_t low, std::uint64_t high) {
+    Slot& slot = slotFor(id, 16);
+    std::memcpy(slot.bytes + slot.count, &low, 8);
+    std::memcpy(slot.bytes + slot.count + 8, &high, 8);
+    slot.count += 15;
+  }
+  void flush() {
+    for (Slot& slot : m_Slots) flushSlot(slot);
+  }
+
+ private:
+  static constexpr unsigned kSlots = 4;
+  struct Slot {
+    int id = -1;
+    std::size_t count = 0;
+    unsigned lastUse = 0;
+    std::uint8_t bytes[1024];
+  };
+
+  Slot& slotFor(std::uint8_t id, std::size_t room) {
+    ++m_Clock;
+    Slot* chosen = m_SlotOf[id & 0x7F];
+    if (!chosen || chosen->id != id) {
+      chosen = &m_Slots[0];
+      for (Slot& slot : m_Slots) {
+        if (slot.lastUse < chosen->lastUse) chosen = &slot;
+      }
+      flushSlot(*chosen);
+      chosen->id = id;
+      m_SlotOf[id & 0x7F] = chosen;
+    }
+    if (chosen->count + room > sizeof chosen->bytes) flushSlot(*chosen);
+    chosen->lastUse = m_Clock;
+    return *chosen;
+  }
+  void flushSlot(Slot& slot) {
+    if (slot.count == 0) return;
+    m_Sink.store(static_cast<std::uint8_t>(slot.id), slot.bytes, slot.count, false);
+    slot.count = 0;
+  }
+
+  MapSink& m_Sink;
+  unsigned m_Clock = 0;
+  Slot* m_SlotOf[128] = {};  // the slot last given to each ID; it still holds the ID when its id matches
+  Slot m_Slots[kSlots];
+};
+
 }  // namespace
 
 UnformatterOvPlugin::UnformatterOvPlugin() : Plugin() {
@@ -165,7 +233,7 @@ void UnformatterOvPlugin::init() {
 std::uint32_t UnformatterOvPlugin::unformat(const std::uint8_t* data, std::uint32_t length, std::uint32_t flags,
                                             AtbPayloadMap& out) {
   MapSink sink(out);
-  Gather<MapSink> gather(sink);
+  GatherById gather(sink);
   const std::uint32_t result = unformatStream(data, length, flags, gather);
   gather.flush();
   return result;
@@ -300,75 +368,68 @@ std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, 
   }
 #endif
 
+  // The ID machine runs on local copies: stores of payload bytes could otherwise alias the members and make the
+  // compiler reload them after every byte.
+  std::uint8_t current = m_CurrentId;
+  std::uint8_t previous = m_PreviousId;
+  std::int32_t state = m_ChangeIdState;
   std::uint32_t result = 0;
   unsigned i = 0;
   while (i < 15) {
     if (changes & (1u << i)) {
-      m_PreviousId = m_CurrentId;
-      m_CurrentId = frame[i] >> 1;
-      result |= processSrcIdByte(aux, static_cast<std::uint16_t>(i));
+      previous = current;
+      current = frame[i] >> 1;
+      // A set auxiliary bit delays the change by one data byte; at byte 14 no data byte follows in the frame.
+      const bool auxBit = ((aux >> (i / 2)) & 1) != 0;
+      if (auxBit && i != 14) {
+        state = 2;
+      } else {
+        if (auxBit) result |= kUnformatIllegalAuxBit;
+        if (state == 1 && previous != kNullId) result |= kUnformatNoPayload;
+        state = 1;
+      }
       ++i;
       continue;
     }
-    if (m_CurrentId == kNoId) {
+    if (current == kNoId) {
       ++i;
       continue;
     }
-    if (m_ChangeIdState == 0 || m_ChangeIdState == 3) {
+    if (state == 0 || state == 3) {
       // Up to the next change every byte goes to the current ID (state 0) or is discarded (state 3).
       const unsigned next = static_cast<unsigned>(__builtin_ctz(changes >> i)) + i;
-      if (m_ChangeIdState == 0) {
-        out.append(m_CurrentId, bytes + i, next - i);
-        if (m_CurrentId == kTriggerId) result |= kUnformatTriggerData;
+      if (state == 0) {
+        out.append(current, bytes + i, next - i);
+        if (current == kTriggerId) result |= kUnformatTriggerData;
       }
       i = next;
       continue;
     }
-    result |= processDataByte(out, bytes[i]);
+    if (state == 1) {
+      // The first byte after a change opens a run of the new ID, which goes on up to the next change (only its
+      // later bytes count as trigger data); the null source keeps nothing.
+      if (current == kNullId) {
+        state = 3;
+        ++i;
+      } else {
+        const unsigned next = static_cast<unsigned>(__builtin_ctz(changes >> i)) + i;
+        out.appendNewRun(current, bytes + i, next - i);
+        if (current == kTriggerId && next - i > 1) result |= kUnformatTriggerData;
+        state = 0;
+        i = next;
+      }
+      continue;
+    } else {
+      // The byte after a delayed change still belongs to the previous ID; the null source keeps nothing.
+      if (previous != kNoId && previous != kNullId) out.append(previous, bytes[i]);
+      state = 1;
+    }
     ++i;
   }
+  m_CurrentId = current;
+  m_PreviousId = previous;
+  m_ChangeIdState = state;
   return result;
-}
-
-std::uint32_t UnformatterOvPlugin::processSrcIdByte(std::uint8_t aux, std::uint16_t index) {
-  const std::int32_t oldState = m_ChangeIdState;
-  const bool auxBit = ((aux >> (index / 2)) & 1) != 0;
-  // A set auxiliary bit delays the change by one data byte; at byte 14 no data byte follows in the frame.
-  if (auxBit && index != 14) {
-    m_ChangeIdState = 2;
-    return 0;
-  }
-  std::uint32_t flags = auxBit ? kUnformatIllegalAuxBit : 0;
-  m_ChangeIdState = 1;
-  if (oldState == 1 && m_PreviousId != kNullId) flags |= kUnformatNoPayload;
-  return flags;
-}
-
-template <class Sink>
-std::uint32_t UnformatterOvPlugin::processDataByte(Sink& out, std::uint8_t byte) {
-  switch (m_ChangeIdState) {
-    case 0:
-      out.append(m_CurrentId, byte);
-      return m_CurrentId == kTriggerId ? kUnformatTriggerData : 0;
-    case 1:
-      if (m_CurrentId == kNullId) {
-        m_ChangeIdState = 3;
-        return 0;
-      }
-      out.appendNewRun(m_CurrentId, byte);
-      m_ChangeIdState = 0;
-      return 0;
-    case 2:
-      // The byte after a delayed change still belongs to the previous ID; the null source keeps nothing.
-      if (m_PreviousId != kNoId && m_PreviousId != kNullId) out.append(m_PreviousId, byte);
-      m_ChangeIdState = 1;
-      return 0;
-    case 3:
-      return 0;
-    default:
-      g_log.Get("[processFormattedFrame]: unknown m_ChangeIdState", logERROR);
-      return 0;
-  }
 }
 
 }  // namespace vexaov

@@ -49,9 +49,6 @@ class UnformatterOvPlugin : public ITraceUnformatter, public Plugin {
   std::uint32_t processFormattedFrame(const std::uint8_t* frame, Sink& out);
   template <class Sink>
   std::uint32_t processFrameBytes(const std::uint8_t* frame, Sink& out);
-  std::uint32_t processSrcIdByte(std::uint8_t aux, std::uint16_t index);
-  template <class Sink>
-  std::uint32_t processDataByte(Sink& out, std::uint8_t byte);
   void applyConfig();
 
   std::uint8_t m_CurrentId = kNoId;

@@ -37,7 +37,7 @@ std::shared_ptr<TraceEvent> custom(const std::string& text) {
 class ThrowingEvent : public vexaov::InfoEventImpl {
  public:
   ThrowingEvent() : InfoEventImpl(vexaov::EventIdentity{dataSet(), -1, 7, -1, -1, 0, 3}, "x", -1) {}
-  std::string toString() override { throw std::runtime_error("no description"); }
+  void appendDescription(std::string&) override { throw std::runtime_error("no description"); }
 };
 
 std::string rows(RowStyle style, const std::vector<std::shared_ptr<TraceEvent>>& events, const std::string& sep,

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace stm {
@@ -117,6 +118,43 @@ inline std::vector<std::uint8_t> formatFrames(const std::vector<std::pair<std::u
       out.insert(out.end(), frame, frame + 16);
       more = more || offset < data.size();
     }
+  }
+  return out;
+}
+
+// An STP stream like a busy STM's, of about `bytes`: mostly 8- and 32-bit data with Gray timestamps on the 2,048
+// channels of 8 masters, some 16- and 64-bit data, flags and markers. `ts` carries the timestamp from one call to
+// the next; the first call (`start`) begins with ASYNC and VERSION.
+inline std::vector<std::uint8_t> randomStream(std::size_t bytes, std::mt19937_64& random, std::uint64_t& ts,
+                                              bool start) {
+  std::vector<std::uint8_t> out;
+  while (out.size() < bytes) {
+    // A writer per batch keeps packing linear; each batch ends on a whole byte (a NULL nibble pads it).
+    StpWriter writer;
+    if (start) {
+      writer.async();
+      writer.version(4);
+      start = false;
+    }
+    for (int i = 0; i < 4096; ++i) {
+      const unsigned pick = random() % 32;
+      if (pick == 0) {
+        writer.master8(random() % 8);
+      } else if (pick < 4) {
+        writer.channel8(random() % 256);
+      } else if (pick == 4) {
+        writer.flag();
+      } else {
+        static const unsigned sizes[] = {8, 8, 8, 32, 32, 32, 16, 64};
+        const unsigned size = sizes[random() % 8];
+        const std::uint64_t value = size == 64 ? random() : random() & ((std::uint64_t(1) << size) - 1);
+        const bool withTs = random() % 4 != 0;
+        if (withTs) ts += 1 + random() % 2000;
+        writer.data(size, value, random() % 16 == 0, withTs, ts);
+      }
+    }
+    const auto batch = writer.bytes();
+    out.insert(out.end(), batch.begin(), batch.end());
   }
   return out;
 }

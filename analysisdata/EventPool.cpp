@@ -1,0 +1,167 @@
+#include "analysisdata/EventPool.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace vexaov {
+namespace detail {
+namespace {
+
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kClassCount = 48;  // blocks of 16 to 768 bytes
+constexpr std::size_t kLargestBlock = kGranule * kClassCount;
+constexpr std::size_t kSlabBytes = 256 * 1024;
+// Blocks moved between a thread and the depot at once; a thread keeps at most two batches of a class.
+constexpr std::size_t kBatch = 256;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// A list of free blocks of one class, with its length.
+struct FreeList {
+  FreeBlock* head = nullptr;
+  std::size_t count = 0;
+
+  void push(FreeBlock* block) {
+    block->next = head;
+    head = block;
+    ++count;
+  }
+  FreeBlock* pop() {
+    FreeBlock* block = head;
+    head = block->next;
+    --count;
+    return block;
+  }
+};
+
+std::size_t classOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
+std::size_t blockSize(std::size_t sizeClass) { return (sizeClass + 1) * kGranule; }
+
+// Free blocks shared by all threads, kept and handed over as whole batches, so that the lock is held for a few
+// instructions whatever the batch size; slabs are kept for the life of the process.
+class Depot {
+ public:
+  // Moves one batch of class `sizeClass` into the empty `list`; carves a new slab when the depot has none.
+  void refill(std::size_t sizeClass, FreeList& list) {
+    {
+      std::lock_guard<std::mutex> guard(m_Lock);
+      std::vector<FreeList>& batches = m_Batches[sizeClass];
+      if (!batches.empty()) {
+        list = batches.back();
+        batches.pop_back();
+        return;
+      }
+    }
+    carve(sizeClass, list);
+  }
+
+  void give(std::size_t sizeClass, const FreeList& batch) {
+    if (batch.count == 0) return;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Batches[sizeClass].push_back(batch);
+  }
+
+ private:
+  // Cuts a new slab into blocks: one batch for `list`, the others for the depot.
+  void carve(std::size_t sizeClass, FreeList& list) {
+    const std::size_t size = blockSize(sizeClass);
+    auto* slab = static_cast<unsigned char*>(::operator new(kSlabBytes));
+    std::vector<FreeList> batches;
+    FreeList batch;
+    for (std::size_t offset = 0; offset + size <= kSlabBytes; offset += size) {
+      batch.push(reinterpret_cast<FreeBlock*>(slab + offset));
+      if (batch.count == kBatch) {
+        batches.push_back(batch);
+        batch = FreeList();
+      }
+    }
+    if (batch.count > 0) batches.push_back(batch);
+    list = batches.back();
+    batches.pop_back();
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Slabs.push_back(slab);
+    m_Batches[sizeClass].insert(m_Batches[sizeClass].end(), batches.begin(), batches.end());
+  }
+
+  std::mutex m_Lock;
+  std::vector<FreeList> m_Batches[kClassCount];
+  std::vector<void*> m_Slabs;
+};
+
+// The first `count` blocks of `list`, cut off as a list of their own.
+FreeList cutBatch(FreeList& list, std::size_t count) {
+  FreeList batch;
+  if (count == 0 || list.count == 0) return batch;
+  if (count >= list.count) {
+    batch = list;
+    list = FreeList();
+    return batch;
+  }
+  FreeBlock* last = list.head;
+  for (std::size_t i = 1; i < count; ++i) last = last->next;
+  batch.head = list.head;
+  batch.count = count;
+  list.head = last->next;
+  list.count -= count;
+  last->next = nullptr;
+  return batch;
+}
+
+// Never destroyed: events may outlive every other static object.
+Depot& depot() {
+  static Depot* instance = new Depot();
+  return *instance;
+}
+
+// The calling thread's free lists. Plain data, so that it stays usable while the thread's other thread-local
+// objects are destroyed; `Release` hands the blocks back to the depot when the thread ends.
+struct ThreadLists {
+  FreeList lists[kClassCount];
+  bool retired = false;
+};
+thread_local ThreadLists t_Lists;
+
+struct Release {
+  ~Release() {
+    for (std::size_t c = 0; c < kClassCount; ++c) {
+      depot().give(c, t_Lists.lists[c]);
+      t_Lists.lists[c] = FreeList();
+    }
+    t_Lists.retired = true;
+  }
+};
+thread_local Release t_Release;
+
+}  // namespace
+
+void* allocateEventBlock(std::size_t bytes) {
+  if (bytes == 0 || bytes > kLargestBlock) return ::operator new(bytes);
+  const std::size_t sizeClass = classOf(bytes);
+  FreeList& list = t_Lists.lists[sizeClass];
+  if (list.count == 0) {
+    if (!t_Lists.retired) (void)&t_Release;  // registers the hand-back at thread end
+    depot().refill(sizeClass, list);
+  }
+  return list.pop();
+}
+
+void releaseEventBlock(void* block, std::size_t bytes) noexcept {
+  if (!block) return;
+  if (bytes == 0 || bytes > kLargestBlock) {
+    ::operator delete(block);
+    return;
+  }
+  const std::size_t sizeClass = classOf(bytes);
+  FreeList& list = t_Lists.lists[sizeClass];
+  list.push(static_cast<FreeBlock*>(block));
+  // A thread that frees more than it makes (or one that is ending) passes blocks on for the others.
+  if (list.count >= 2 * kBatch || t_Lists.retired) {
+    depot().give(sizeClass, cutBatch(list, t_Lists.retired ? list.count : kBatch));
+  }
+}
+
+}  // namespace detail
+}  // namespace vexaov

@@ -1,0 +1,156 @@
+// The forms the row path uses: lookups by id that hand out plain pointers, descriptions appended to a caller's
+// text, and event storage from the pool, also when events are made on one thread and dropped on another.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "analysisdata/STMEvents.h"
+#include "analysisdata/TQPUEvents.h"
+#include "analysisdata/TraceEvents.h"
+#include "analysisdata/tests/EventTestSupport.h"
+
+namespace vexaov {
+namespace {
+
+using testsupport::makeEvent;
+
+// Ids that land in neighbouring slots and force the index to grow several times, the default id among them.
+std::vector<std::uint32_t> manyIds() {
+  std::vector<std::uint32_t> ids;
+  for (std::uint32_t master = 0; master < 8; ++master) {
+    for (std::uint32_t channel = 0; channel < 300; ++channel) ids.push_back(master << 16 | channel);
+  }
+  ids.push_back(0x7FFFFFFFu);
+  ids.push_back(0x80000000u);
+  return ids;
+}
+
+TEST(RowPathLookups, FindAnswersWhatTheSharedLookupAnswers) {
+  auto set = createTraceDataSet(0);
+  for (std::uint32_t id : manyIds()) {
+    set->addTraceSource(createTraceSource(static_cast<int>(id), "s" + std::to_string(id), 5));
+    set->addSoftwareContext(createTraceSoftwareContext(static_cast<int>(id), "", 0, -1));
+    set->addHardwareContext(createTraceHardwareContext(static_cast<int>(id), "", 0));
+    if (id != 0xFFFFFFFFu) set->addTraceConfiguration(createTraceConfiguration(static_cast<int>(id)));
+  }
+  // A second registration of an id keeps the first.
+  set->addTraceSource(createTraceSource(3, "again", 5));
+  std::vector<std::uint32_t> probes = manyIds();
+  probes.push_back(0xFFFFFFFFu);
+  probes.push_back(300);         // never registered
+  probes.push_back(0x00080000);  // never registered
+  for (std::uint32_t id : probes) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(set->findTraceSource(id), set->getTraceSource(id).get());
+    EXPECT_EQ(set->findSoftwareContext(id), set->getSoftwareContext(id).get());
+    EXPECT_EQ(set->findHardwareContext(id), set->getHardwareContext(id).get());
+    EXPECT_EQ(set->findTraceConfiguration(id), set->getTraceConfiguration(id).get());
+  }
+  EXPECT_EQ(set->findTraceSource(3)->getName(), "s3");
+  EXPECT_EQ(set->findTraceSource(0xFFFFFFFFu)->getName(), "Unknown");
+  EXPECT_EQ(set->findTraceSource(300), nullptr);
+}
+
+TEST(RowPathLookups, EntryPutIntoTheMapDirectlyIsStillFound) {
+  TraceDataSetImpl set(0);
+  auto source = createTraceSource(42, "direct", 5);
+  set.getTraceSources()[42] = source;
+  EXPECT_EQ(set.findTraceSource(42), source.get());
+  EXPECT_EQ(set.getTraceSource(42), source);
+}
+
+TEST(RowPathLookups, SourceNameOfTheRowCell) {
+  auto set = createTraceDataSet(0);
+  set->addTraceSource(createTraceSource(9, "core9", 1));
+  const struct {
+    TraceDataSetPtr dataSet;
+    int sourceId;
+    std::string name;
+    std::vector<std::string> log;
+  } cases[] = {
+      {set, 9, "core9", {}},
+      {set, -1, "Unknown", {}},
+      {set, 10, "", {}},
+      {nullptr, 9, "", {"ERROR: null trace data set"}},
+  };
+  for (const auto& c : cases) {
+    testsupport::LogCapture log("ERROR");
+    auto event = createInfoEvent(c.dataSet, -1, c.sourceId, -1, -1, 0, 0, "x", -1);
+    std::string cell = "prefix:";
+    event->appendTraceSourceName(cell);
+    EXPECT_EQ(cell, "prefix:" + c.name);
+    EXPECT_EQ(log.lines(), c.log);
+  }
+}
+
+// Every kind appends the text toString gives, after what the caller's text already holds.
+TEST(RowPathDescriptions, AppendedTextIsTheDescription) {
+  auto set = createTraceDataSet(0);
+  set->addSoftwareContext(createTraceSoftwareContext(1, "task", 0, -1));
+  std::vector<std::shared_ptr<TraceEvent>> events;
+  for (const char* kind : {"AsmLinearProgramTraceEvent", "AsmBranchEvent", "AsmFunctionCallEvent",
+                           "AsmFunctionReturnEvent", "AsmInterruptEvent", "HardwareContextEvent",
+                           "SoftwareContextEvent", "AsmDataAddressEvent", "AsmDataValueEvent", "AsmDataReadEvent",
+                           "AsmDataWriteEvent", "CustomEvent", "InfoEvent", "SignalEvent", "ErrorEvent"}) {
+    events.push_back(makeEvent(kind, set));
+  }
+  events.push_back(createSTMDataEvent(set, -1, 5, -1, -1, 0, 0, "Data", 0xABCD, 16, true, 5));
+  events.push_back(createSTMUserEvent(set, -1, 5, -1, -1, 0, 0, "User Data", 0x12, 0xF02));
+  events.push_back(createErrorEvent(set, -1, -1, -1, -1, 0, 0, 0xF2, 0x1C, ""));
+  events.push_back(createAsmDataReadEvent(set, -1, -1, -1, -1, 0, 0, ~std::uint64_t(0), 12, {1, 2, 3}));
+  events.push_back(createCustomEvent(set, -1, -1, -1, -1, 0, 0, {{1, 2}, {3}}, ""));
+  events.push_back(createTQPUTaskStateEvent(set, -1, -1, -1, -1, 0, 0, {0, 1, 2}));
+  for (const auto& event : events) {
+    SCOPED_TRACE(event->getTypeName());
+    const std::string text = event->toString();
+    std::string appended = "row so far|";
+    event->appendDescription(appended);
+    EXPECT_EQ(appended, "row so far|" + text);
+  }
+}
+
+// Events made on several threads and dropped on others keep their contents, and their storage is reused.
+TEST(EventPool, EventsCrossThreads) {
+  auto set = createTraceDataSet(0);
+  constexpr int kThreads = 4, kEvents = 20000;
+  std::vector<std::vector<std::shared_ptr<TraceEvent>>> made(kThreads);
+  std::vector<std::thread> makers;
+  for (int t = 0; t < kThreads; ++t) {
+    makers.emplace_back([&, t] {
+      for (int i = 0; i < kEvents; ++i) {
+        const std::uint64_t value = std::uint64_t(t) << 32 | std::uint64_t(i);
+        if (i % 3 == 0) {
+          made[t].push_back(createSTMDataEvent(set, -1, t, -1, -1, 0, value, "Data", value, 64, false, 7));
+        } else if (i % 3 == 1) {
+          made[t].push_back(createInfoEvent(set, -1, t, -1, -1, 0, value, std::string(40, 'a' + t), -1));
+        } else {
+          made[t].push_back(createAsmDataWriteEvent(set, -1, t, -1, -1, 0, value, value, 8, {1, 2, 3, 4}));
+        }
+      }
+    });
+  }
+  for (auto& thread : makers) thread.join();
+  // Each thread drops the events another one made, then makes new ones from what it got back.
+  std::vector<std::thread> droppers;
+  for (int t = 0; t < kThreads; ++t) {
+    droppers.emplace_back([&, t] {
+      auto& theirs = made[(t + 1) % kThreads];
+      for (std::size_t i = 0; i < theirs.size(); ++i) {
+        ASSERT_EQ(theirs[i]->getIndex() & 0xFFFFFFFFu, i);
+        if (i % 3 == 1) {
+          ASSERT_EQ(theirs[i]->toString(), std::string(40, 'a' + (t + 1) % kThreads));
+        }
+      }
+      theirs.clear();
+      for (int i = 0; i < kEvents; ++i) {
+        auto event = createInfoEvent(set, -1, t, -1, -1, 0, i, "again", -1);
+        ASSERT_EQ(event->toString(), "again");
+      }
+    });
+  }
+  for (auto& thread : droppers) thread.join();
+}
+
+}  // namespace
+}  // namespace vexaov
