@@ -102,7 +102,8 @@ int run(int argc, char** argv) {
   if (!methods)
     return fail(std::string(kClient) + ": Could not find '" + v::kTargetAccessMethod + "' config block!");
   auto selected = methods->getValues();
-  if (!selected || selected->size() == 0)
+  // An empty value in the file reads as one empty selection.
+  if (!selected || selected->size() == 0 || (*selected)[0].empty())
     return fail(std::string(kClient) + ": Could not get values for '" + v::kTargetAccessMethod + "' config block!");
   const std::string method = (*selected)[0];
 
