@@ -214,6 +214,18 @@ TEST(TraceTargetConfigPlugin, EnablesTheMarkedSourcesOfOneKind) {
   EXPECT_TRUE(boost::filesystem::exists(folder.path("out.xml")));
 }
 
+TEST(TraceTargetConfigPlugin, FirstGenerationPutsEverySourceToRestBeforeEnabling) {
+  SimulatedTarget target;
+  ScratchFolder folder;
+  auto plugin = pluginWith(funnelledSources(true), folder.path("out.xml"));
+  plugin->setTaProcess(target.access());
+  tatest::CoutCapture quiet;
+  ASSERT_TRUE(plugin->CONFIG_OV::TraceTargetConfigPluginOV::configure());
+  // Switching a source off releases its port only: the released port passes no cascade on to the funnel.
+  EXPECT_EQ(blockRuns(target.writes()), (std::vector<std::string>{"ETM", "STM", "TMC", "FUNNEL", "ETM", "STM"}));
+  EXPECT_TRUE(boost::filesystem::exists(folder.path("out.xml")));
+}
+
 TEST(TraceTargetConfigPlugin, FillLevelAnswers) {
   auto plugin = pluginWith(funnelledSources(true));
   {
