@@ -49,6 +49,7 @@ TEST(PluginBuild, PortTablesReachTheirFunnel) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
+    SimulatedTarget target;  // first: modules take their memory spaces from the process's list
     std::vector<BlockPtr> blocks = {armFunnelBlock("ARM Funnel 0").build()};
     blocks.insert(blocks.end(), k.ports.begin(), k.ports.end());
     auto plugin = pluginWith(ConfigurationBuilder().add("GPP Funnel", blocks).build());
@@ -56,7 +57,6 @@ TEST(PluginBuild, PortTablesReachTheirFunnel) {
     plugin->buildModules();
     std::string printed = out.take();
     if (*k.message) EXPECT_NE(printed.find(k.message), std::string::npos) << printed;
-    SimulatedTarget target;
     ASSERT_TRUE(plugin->modules().at("ARM Funnel 0")->enable(target.access()));
     EXPECT_EQ(target.writes(), (Writes{{"FUNNEL", "LAR", 0xC5ACCE55},
                                        {"FUNNEL", "CSTFCR", k.control},
@@ -76,6 +76,7 @@ TEST(PluginBuild, ObserverUnderAFunnelNameKeepsItsSettings) {
 }
 
 TEST(PluginBuild, SourceOnAPortOnAFunnelEnablesFunnelPortSource) {
+  SimulatedTarget target;  // first: modules take their memory spaces from the process's list
   auto configuration =
       ConfigurationBuilder()
           .add("Trace Generators:CORE", {coreBlock().text("Dependency", "ARM Funnel 0 Port 1").build()})
@@ -89,7 +90,6 @@ TEST(PluginBuild, SourceOnAPortOnAFunnelEnablesFunnelPortSource) {
   EXPECT_EQ(plugin->dependencyNames(), (std::map<std::string, std::string>{{"ARM Funnel 0 Port 1", "ARM Funnel 0"},
                                                                            {"Core 0", "ARM Funnel 0 Port 1"}}));
   ASSERT_EQ(plugin->traceGenerators().size(), 1u);
-  SimulatedTarget target;
   ASSERT_TRUE(plugin->traceGenerators()[0]->enable(target.access()));
   EXPECT_EQ(blockRuns(target.writes()), (std::vector<std::string>{"FUNNEL", "ETM"}));
   for (const char* name : {"ARM Funnel 0", "ARM Funnel 0 Port 1", "Core 0"})

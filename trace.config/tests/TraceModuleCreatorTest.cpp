@@ -111,6 +111,7 @@ TEST(TraceModuleCreator, ModulesKeepTheTimestampGeneratorOfTheirCreation) {
         .u32("Counter Base Frequency", 0)
         .build();
   };
+  SimulatedTarget target;  // first: modules take their memory spaces from the process's list
   TraceModuleCreator creator;
   auto timestampedStm = stmBlock().flag("Timestamp", true).build();
   EXPECT_EQ(creator.createModule(generatorAt(kTimestampBase)), nullptr);
@@ -122,7 +123,6 @@ TEST(TraceModuleCreator, ModulesKeepTheTimestampGeneratorOfTheirCreation) {
   EXPECT_NE(creator.timestampGenerator(), first);
   auto late = creator.createModule(timestampedStm);
 
-  SimulatedTarget target;
   ASSERT_TRUE(early->enable(target.access()));
   EXPECT_EQ(blockRuns(target.take()), (std::vector<std::string>{"STM", "TSGEN", "STM"}));
   ASSERT_TRUE(late->enable(target.access()));
