@@ -72,8 +72,8 @@ std::string block(const std::string& name, const std::string& content) {
   return "<ConfigBlock><Name>" + name + "</Name>" + content + "</ConfigBlock>";
 }
 
-// Cores 0-7 ETMv4, 8-15 RISC-V; core i on port i % 4 + ... of funnel i / 4; funnels 0-2 on funnel 3, which sits
-// on the ETF; the observer on funnel 3's port 3.
+// Cores 0-7 ETMv4, 8-15 RISC-V; core i on port i % 4 of funnel i / 4; funnels 0-2 on ports 4-6 of funnel 3, the
+// STM on its port 7 and the NoC observer (under the probe) beside core 15 on its port 3; funnel 3 on the ETF.
 std::string sixteenCores() {
   std::string etm, riscv, funnels;
   for (int i = 0; i < 16; ++i) {
@@ -150,7 +150,7 @@ void BM_ConfigureSixteenCores(benchmark::State& state) {
   double loopSeconds = 0;
   bool ok = true;
   std::ostringstream discarded;
-  auto* saved = std::cout.rdbuf(discarded.rdbuf());  // the ETR's buffer notes and similar lines
+  auto* saved = std::cout.rdbuf(discarded.rdbuf());  // log lines of the modules
   for (auto _ : state) {
     state.PauseTiming();
     std::ofstream(path) << document;
