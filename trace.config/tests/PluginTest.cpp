@@ -226,6 +226,33 @@ TEST(TraceTargetConfigPlugin, FirstGenerationPutsEverySourceToRestBeforeEnabling
   EXPECT_TRUE(boost::filesystem::exists(folder.path("out.xml")));
 }
 
+TEST(TraceTargetConfigPlugin, EnableTraceGeneratorsWorksOnTheLastBuild) {
+  struct Case {
+    const char* name;
+    bool firstGeneration;
+    bool reset;
+    std::vector<std::string> runs;
+  } cases[] = {
+      {"second generation", false, false, {"TMC", "FUNNEL", "ETM", "STM"}},
+      {"second generation with the reset pass", false, true, {"ETM", "STM", "FUNNEL", "TMC", "FUNNEL", "ETM", "STM"}},
+      {"first generation: all to rest first", true, false, {"ETM", "STM", "TMC", "FUNNEL", "ETM", "STM"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    SimulatedTarget target;
+    ScratchFolder folder;
+    auto plugin = pluginWith(funnelledSources(true), folder.path("out.xml"));
+    plugin->setTaProcess(target.access());
+    plugin->setResetBeforeConfig(k.reset);
+    tatest::CoutCapture quiet;
+    plugin->buildModules();
+    EXPECT_TRUE(k.firstGeneration ? plugin->CONFIG_OV::TraceTargetConfigPluginOV::enableTraceGenerators()
+                                  : plugin->enableTraceGenerators());
+    EXPECT_EQ(blockRuns(target.writes()), k.runs);
+    EXPECT_TRUE(boost::filesystem::exists(folder.path("out.xml")));
+  }
+}
+
 TEST(TraceTargetConfigPlugin, FillLevelAnswers) {
   auto plugin = pluginWith(funnelledSources(true));
   {
