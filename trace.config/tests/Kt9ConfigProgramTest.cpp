@@ -56,4 +56,16 @@ TEST(Kt9ConfigProgram, DisableSwitchesOffOnlyTheMarkedSources) {
   EXPECT_EQ(readFile(path), before);
 }
 
+TEST(Kt9ConfigProgram, DwqReachesTheDebugServerOnlyThroughTaTypeBrq) {
+  FixtureTarget target;
+  ScratchFolder folder;
+  const std::string path = folder.path("config.xml");
+  writeFile(path, fixture(target.server.port(), "DWQ",
+                          "<StringAttribute><Name>TaType</Name><DefaultValue>BRQ</DefaultValue></StringAttribute>"));
+  ProgramRun result = runProgram(folder, {"-c", path});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "Configuration finished successfully.\n");
+  EXPECT_EQ(target.server.namedWrites(), fixtureWrites());
+}
+
 }  // namespace
