@@ -85,6 +85,28 @@ def text_seeds():
         entry % (7, 0, 2, b"SOC_C") + b"</Workarounds></WorkaroundsRegistry>")
 
 
+def trace_config_seeds():
+    fixture = read("trace.config/tests/fixtures/all_modules.xml").decode()
+    fixture = fixture.replace("@PORT@", "2331").replace("@METHOD@", "Logger").replace("@RESET@", "")
+    variants = {
+        "all_modules.xml": [],
+        "cycles.xml": [("<DefaultValue>ETF 0</DefaultValue>", "<DefaultValue>ARM Funnel 0 Port 1</DefaultValue>"),
+                       ("<Name>Dependency</Name><DefaultValue>ARM Funnel 0 Port 1</DefaultValue>",
+                        "<Name>Dependency</Name><DefaultValue>Core 0</DefaultValue>")],
+        "kinds.xml": [("<StringAttribute><Name>Dependency</Name><DefaultValue>ETF 0</DefaultValue></StringAttribute>",
+                       "<UInt32Attribute><Name>Dependency</Name><DefaultValue>7</DefaultValue></UInt32Attribute>"),
+                      ("<DefaultValue>DDR</DefaultValue>", "<DefaultValue>ETF</DefaultValue>"),
+                      ("<Name>ETF 0</Name>", "<Name>Mystery Sink</Name>"),
+                      ("<Name>ARM Funnel 0 Port 2</Name>", "<Name>Port 2</Name>")],
+    }
+    for name, replacements in variants.items():
+        text = fixture
+        for old, new in replacements:
+            assert old in text, old
+            text = text.replace(old, new, 1)
+        put("trace_config_fuzz", name, text.encode())
+
+
 def trace_seeds():
     put("unformatter_fuzz", "sample.bin", read("samples/sample.bin"))
     put("stm_fuzz", "stm_sample.bin", read("samples/stm_sample.bin"))
@@ -105,4 +127,5 @@ if __name__ == "__main__":
     demangle_seeds()
     text_seeds()
     trace_seeds()
+    trace_config_seeds()
     brq_seeds()

@@ -66,14 +66,20 @@ Component stm() {
                     {0xFB0, "STMLAR"}}};
 }
 
+}  // namespace
+
 // CoreSight TMC.
-Component tmc() {
-  return Component{"TMC", "AXI", kTmcBase,
+Component tmcAt(const std::string& name, std::uint64_t base) {
+  return Component{name, "AXI", base,
                    {{0x004, "RSZ"}, {0x00C, "STS"}, {0x010, "RRD"}, {0x014, "RRP"}, {0x018, "RWP"}, {0x01C, "TRG"},
                     {0x020, "CTL"}, {0x024, "RWD"}, {0x028, "MODE"}, {0x034, "BUFWM"}, {0x110, "AXICTL"},
                     {0x118, "DBALO"}, {0x11C, "DBAHI"}, {0x300, "FFSR"}, {0x304, "FFCR"}, {0x308, "PSCR"},
                     {0xFB0, "LAR"}, {0xFB4, "LSR"}, {0xFB8, "AUTHSTATUS"}}};
 }
+
+namespace {
+
+Component tmc() { return tmcAt("TMC", kTmcBase); }
 
 // CoreSight timestamp generator, counter control frame.
 Component timestampGenerator() {
@@ -137,10 +143,14 @@ bool enableTraceOf(const std::shared_ptr<vexaov::ConfigBlock>& block) {
   return attribute->getValue();
 }
 
-SimulatedTarget::SimulatedTarget() {
+void addSimulatedBlocks(debugserver::DebugServerSim& server) {
   for (auto component : {etm(), quorV(), funnel(), observerAtb(), observerStp(), nocProbe(), stm(), tmc(),
                          timestampGenerator(), lockstep()})
-    m_Server.addComponent(component);
+    server.addComponent(component);
+}
+
+SimulatedTarget::SimulatedTarget() {
+  addSimulatedBlocks(m_Server);
   m_Access = std::make_shared<vexaov::TaProcessBRQ>("127.0.0.1", m_Server.port(), "c0", "soc", "core", "AXI", "little");
   brq_connection_set_timeout(m_Access->connection(), 5000);
 }

@@ -57,6 +57,11 @@ constexpr std::uint64_t kStmBase = 0x80050000;
 constexpr std::uint64_t kTmcBase = 0x80060000;
 constexpr std::uint64_t kTimestampBase = 0x80070000;
 
+// Places every simulated block above in the server.
+void addSimulatedBlocks(debugserver::DebugServerSim& server);
+// A TMC register map under that block name.
+debugserver::Component tmcAt(const std::string& name, std::uint64_t base);
+
 class SimulatedTarget {
  public:
   SimulatedTarget();
