@@ -23,17 +23,25 @@ constexpr std::uint16_t kMachinePower64 = 21;
 constexpr std::uint16_t kMachineArm = 40;
 constexpr std::uint16_t kMachineAArch64 = 183;
 constexpr std::uint16_t kMachineRiscv = 243;
+constexpr std::uint16_t kMachineDunecore = 58;
+constexpr std::uint16_t kMachineKspu = 190;
+constexpr std::uint16_t kMachineKspuAlt = 16584;
 constexpr std::int32_t kRiscvAttributesSection = 0x70000003;
 constexpr std::uint8_t kElfClass64 = 2;
 constexpr std::uint8_t kLittleEndian = 1;
 constexpr std::uint8_t kCompactCodeKind = 2;
 
-// Power (20, 21), Dunecore (58) and KSPU (190, 16584) get their rows when their plug-ins land.
+// The plug-in, fetch size and release use per ELF machine.
 bool table_row(std::uint16_t machine, DisassemblerSelection& selection)
 {
     switch (machine) {
+    case kMachinePower32:
+    case kMachinePower64: selection = {&vexaov::disasm::powerDisassemblerPlugin(), 4, false}; return true;
+    case kMachineDunecore: selection = {&vexaov::disasm::dunecoreDisassemblerPlugin(), 32, false}; return true;
     case kMachineArm:
     case kMachineAArch64: selection = {&vexaov::disasm::armDisassemblerPlugin(), 4, false}; return true;
+    case kMachineKspu:
+    case kMachineKspuAlt: selection = {&vexaov::disasm::kspuDisassemblerPlugin(), 8, false}; return true;
     case kMachineRiscv: selection = {&vexaov::disasm::riscvDisassemblerPlugin(), 32, true}; return true;
     default: return false;
     }

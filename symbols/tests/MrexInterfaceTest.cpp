@@ -86,8 +86,8 @@ TEST(MrexCreate, ArgumentsAndMachines) {
     std::int32_t status;
   } cases[] = {
       {false, "ARMv8", 183, kPointer}, {true, nullptr, 183, kPointer}, {true, "ARMv8", 3, kFail},
-      {true, "ARMv8", 62, kFail},      {true, "x", 20, kFail},         {true, "x", 21, kFail},
-      {true, "x", 58, kFail},          {true, "x", 190, kFail},        {true, "x", 16584, kFail},
+      {true, "ARMv8", 62, kFail},      {true, "R977", 20, 0},          {true, "R977", 21, 0},
+      {true, "DNC2", 58, 0},           {true, "KSPU", 190, 0},         {true, "KSPU", 16584, 0},
       {true, "ARMv7", 40, 0},          {true, "ARMv8", 183, 0},        {true, "RV", 243, 0},
   };
   for (const Case& c : cases) {

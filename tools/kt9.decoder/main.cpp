@@ -9,6 +9,7 @@
 
 #include "common/Log.h"
 #include "common/Version.h"
+#include "etm40.decoder/ETM4Config.h"
 #include "etm40.decoder/ETM4ZelkorDecoderBuilder.h"
 #include "nexus.parser/ZelkorNexusParserLayer.h"
 #include "noc.decoder/NOCZelkorDecoderBuilder.h"
@@ -19,6 +20,7 @@
 #include "pipeline/VXOVBoostTypedValue.h"
 #include "pipeline/ZelkorProperty.h"
 #include "stm/STMZelkorDecoderBuilder.h"
+#include "sym.services/SymbolServices.h"
 
 namespace po = boost::program_options;
 using zelkor::ZelkorProperty;
@@ -126,6 +128,10 @@ int main(int argc, char* argv[]) {
   auto properties = std::make_shared<vexaov::PropertiesHolder>();
   zelkor::DecoderStack stack = zelkor::buildDecoderStack(properties, [](std::shared_ptr<zelkor::IZelkor> inner) {
     return std::make_shared<zelkor::ZelkorNexusParserLayer>(std::move(inner));
+  });
+  // The ETMv4 decoders take their executables from the symbol services.
+  ETM4_0::setExecutableProvider([](const ETM4_0::ContextImages& context, const std::string& architecture) {
+    return ov_sym_service::get_executable(context.images, architecture);
   });
   // Builders are registered in the order ETMv4, NoC, STM, Nexus.
   stack.decoders->registerBuilder(std::make_shared<zelkor::ETM4ZelkorDecoderBuilder>(properties));
