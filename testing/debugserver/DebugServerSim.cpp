@@ -376,10 +376,18 @@ std::string DebugServerSim::memoryRead(const std::vector<std::string>& w, bool p
   bool known = false;
   for (const auto& name : m_Spaces) known = known || name == space;
   if (!known) return "E04";
+  if (piped && !pipedReadAllowed()) return "E07";
   std::vector<std::uint8_t> data;
+  data.reserve(count * size);
   for (std::uint64_t i = 0; i < count; ++i) {
     // A piped read reads the same location again for every element.
     std::uint64_t at = piped ? address : address + i * size;
+    std::uint64_t offset = 0;
+    if (TraceMemory* tmc = size == 4 ? traceMemoryAt(m_Components.componentAt(space, at, offset)) : nullptr) {
+      auto bytes = elementBytes(tmc->read(offset), 4);
+      data.insert(data.end(), bytes.begin(), bytes.end());
+      continue;
+    }
     auto queue = m_MemoryQueues.find({space, at});
     if (piped && queue != m_MemoryQueues.end() && !queue->second.empty()) {
       auto bytes = elementBytes(queue->second.front(), static_cast<int>(size));
@@ -417,7 +425,12 @@ std::string DebugServerSim::memoryWrite(const std::vector<std::string>& w) {
     if (m_Components.refusesMemory(w[5], address + k)) return "E06";
     words.push_back({address + k, value});
   }
-  for (const auto& word : words) m_NamedWrites.push_back(m_Components.nameMemoryWrite(w[5], word.first, word.second));
+  for (const auto& word : words) {
+    m_NamedWrites.push_back(m_Components.nameMemoryWrite(w[5], word.first, word.second));
+    std::uint64_t offset = 0;
+    if (TraceMemory* tmc = traceMemoryAt(m_Components.componentAt(w[5], word.first, offset)))
+      tmc->write(offset, static_cast<std::uint32_t>(word.second));
+  }
   for (std::size_t k = 0; k < data.size(); ++k) m_Memory[{w[5], address + k}] = static_cast<std::uint8_t>(data[k]);
   m_Writes.push_back(
       Access{Access::Memory, w[5], address, static_cast<int>(size), std::vector<std::uint8_t>(data.begin(), data.end())});
@@ -432,9 +445,12 @@ std::string DebugServerSim::registerRead(const std::vector<std::string>& w, bool
       (piped && !parseNumber(w[5], 10, count)))
     return "E01";
   if (size == 0 || size > 8 || count == 0 || count > 65536) return "E05";
+  if (piped && !pipedReadAllowed()) return "E07";
+  std::uint64_t tmcOffset = 0;
+  TraceMemory* tmc = traceMemoryAt(m_Components.componentAtRegister(number, tmcOffset));
   std::vector<std::uint8_t> data;
   for (std::uint64_t i = 0; i < count; ++i) {
-    std::uint64_t value = m_Registers[number];
+    std::uint64_t value = tmc ? tmc->read(tmcOffset) : m_Registers[number];
     auto queue = m_RegisterQueues.find(number);
     if (queue != m_RegisterQueues.end() && !queue->second.empty()) {
       value = queue->second.front();
@@ -463,6 +479,9 @@ std::string DebugServerSim::registerWrite(const std::vector<std::string>& w) {
   for (unsigned char c : data) value = (value << 8) | c;
   if (m_Components.refusesRegister(number) || (width > 4 && m_Components.refusesRegister(number + 1))) return "E06";
   m_Registers[number] = value;
+  std::uint64_t tmcOffset = 0;
+  if (TraceMemory* tmc = traceMemoryAt(m_Components.componentAtRegister(number, tmcOffset)))
+    tmc->write(tmcOffset, static_cast<std::uint32_t>(value));
   // A 64-bit register spans two register numbers: low half first.
   m_NamedWrites.push_back(m_Components.nameRegisterWrite(number, width > 4 ? value & 0xFFFFFFFFu : value));
   if (width > 4) m_NamedWrites.push_back(m_Components.nameRegisterWrite(number + 1, value >> 32));
@@ -540,6 +559,29 @@ void DebugServerSim::setComponentRegister(const std::string& component, const st
   }
   auto bytes = elementBytes(value, 4);
   for (std::size_t i = 0; i < bytes.size(); ++i) m_Memory[{location.space, location.address + i}] = bytes[i];
+}
+
+void DebugServerSim::addTraceMemory(const std::string& name, const std::string& space, std::uint64_t base,
+                                    std::shared_ptr<TraceMemory> tmc) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  m_Components.add(Component{name, space, base, TraceMemory::registerNames()});
+  m_TraceMemories[name] = std::move(tmc);
+}
+
+TraceMemory* DebugServerSim::traceMemoryAt(const Component* component) const {
+  if (!component || m_TraceMemories.empty()) return nullptr;
+  auto found = m_TraceMemories.find(component->name);
+  return found == m_TraceMemories.end() ? nullptr : found->second.get();
+}
+
+bool DebugServerSim::pipedReadAllowed() {
+  if (m_PipedReadsToFailure <= 0) return true;
+  return --m_PipedReadsToFailure != 0;
+}
+
+void DebugServerSim::failPipedRead(int k) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  m_PipedReadsToFailure = k;
 }
 
 void DebugServerSim::refuseWrites(const std::string& component, const std::string& name) {
