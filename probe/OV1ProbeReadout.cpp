@@ -21,12 +21,6 @@ constexpr std::uint64_t kMaxWords = 0x7D000000ull;
 
 void logError(const std::string& text) { registersLogger().Get(text, vexaov::logERROR); }
 
-void logFailure(const char* sentence, const std::exception& failure) {
-  std::string text = sentence;
-  if (auto* e = dynamic_cast<const vexaov::Exception*>(&failure)) vexaov::formatExceptionTrace(text, *e);
-  logError(text);
-}
-
 void showProgress(float percent) { std::fprintf(stderr, "%.2f %%\r", static_cast<double>(percent)); }
 
 }  // namespace
@@ -112,27 +106,14 @@ bool OV1ProbeRegisters::readInternalETFBuffer() {
   const ExtAddress self(m_baseAddress, "");
   writeFunnelRegisters(self, access);
   if (!waitForStop(self, access)) return false;
-  try {
-    m_writePointer = m_etf.rwp.read(access);
-  } catch (const std::exception& e) {
-    logFailure("[initValues]: Error while reading ETF's RWP register.", e);
-    return false;
-  }
   std::uint32_t depth = 0;
-  try {
-    depth = m_etf.rdp.read(access);
-  } catch (const std::exception& e) {
-    logFailure("[initValues]: Error while reading ETF's RDP register.", e);
+  if (!readLogged(m_etf.rwp, m_writePointer, "[initValues]: Error while reading ETF's RWP register.") ||
+      !readLogged(m_etf.rdp, depth, "[initValues]: Error while reading ETF's RDP register."))
     return false;
-  }
   const bool drained = readTraceBuffer(depth, access, m_etf.rrd);
   std::uint32_t readPointer = 0;
-  try {
-    readPointer = m_etf.rrp.read(access);
-  } catch (const std::exception& e) {
-    logFailure("[readInternalETFBuffer]: Error while reading contents of RRD register.", e);
+  if (!readLogged(m_etf.rrp, readPointer, "[readInternalETFBuffer]: Error while reading contents of RRD register."))
     return false;
-  }
   if (readPointer != m_writePointer && !m_plugin->m_abort) return false;
   return drained;
 }
@@ -153,29 +134,13 @@ bool OV1ProbeRegisters::readDDRBuffer() {
   const ExtAddress self(m_baseAddress, "");
   writeFunnelRegisters(self, access);
   if (!waitForStop(self, access)) return false;
-  try {
-    m_writePointer = m_etr.rwp.read(access);
-  } catch (const std::exception& e) {
-    logFailure("[readDDRBuffer]: Error while reading ETR's RWP register.", e);
-    return false;
-  }
+  if (!readLogged(m_etr.rwp, m_writePointer, "[readDDRBuffer]: Error while reading ETR's RWP register.")) return false;
   if (!readTraceBuffer(m_bufferSize, access, m_etr.rrd)) {
     logError("[readDDRBuffer]: Error while reading trace buffer at " + m_etr.rrd.getName());
     return false;
   }
-  try {
-    m_etr.ctl.write(access, 0);
-  } catch (const std::exception& e) {
-    logFailure("[readDDRBuffer]: Error while writing ETR's CTL register.", e);
-    return false;
-  }
-  try {
-    m_etr.axictl.write(access, 0);
-  } catch (const std::exception& e) {
-    logFailure("[readDDRBuffer]: Error while writing ETR's AXICTL register.", e);
-    return false;
-  }
-  return true;
+  return writeLogged(m_etr.ctl, 0, "[readDDRBuffer]: Error while writing ETR's CTL register.") &&
+         writeLogged(m_etr.axictl, 0, "[readDDRBuffer]: Error while writing ETR's AXICTL register.");
 }
 
 }  // namespace OV

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,6 +77,9 @@ void DummyServer::waitData(int listener, DummyServer* server) {
   do {
     int client = ::accept(listener, nullptr, nullptr);
     if (client < 0) return;
+    // Replies go out as an echo and a status in two sends: without this the second waits for the peer's ACK.
+    int one = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (!server->setClient(client)) {
       ::close(client);
       return;
