@@ -98,6 +98,10 @@ void TraceMemory::load(const std::vector<std::uint8_t>& bytes, std::uint32_t sta
   start = static_cast<std::uint32_t>(start % size);
   for (std::size_t i = 0; i < bytes.size(); ++i) m_Buffer[(start + i) % size] = bytes[i];
   m_Full = bytes.size() >= size;
+  // The trace was just captured: the TMC runs until the next flush stops it.
+  m_Capturing = true;
+  m_FlushPending = false;
+  m_Values[CTL] = 1;
   m_ReadPosition = start;
   m_WritePosition = (start + bytes.size()) % size;
 }

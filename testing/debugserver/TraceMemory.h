@@ -45,7 +45,8 @@ class TraceMemory {
   void write(std::uint64_t offset, std::uint32_t value);
 
   // The collected trace, oldest byte first, written from byte offset `start` of the buffer on. As many bytes as
-  // the buffer holds (or more: only the newest are kept) make it full, with RWP at the oldest byte.
+  // the buffer holds (or more: only the newest are kept) make it full, with RWP at the oldest byte. The TMC is
+  // capturing afterwards, as after a fresh capture.
   void load(const std::vector<std::uint8_t>& bytes, std::uint32_t start = 0);
   // The bytes of a file, as load; throws std::runtime_error when it cannot be read.
   void loadFile(const std::string& path, std::uint32_t start = 0);
