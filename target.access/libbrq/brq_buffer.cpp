@@ -147,12 +147,20 @@ fail:
   return rc;
 }
 
-static int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Digit values by character, -1 for a non-digit: one lookup per character in the double-hex decoding.
+struct HexDigitTable {
+  signed char value[256];
+  HexDigitTable() {
+    for (int c = 0; c < 256; ++c)
+      value[c] = static_cast<signed char>(c >= '0' && c <= '9' ? c - '0'
+                                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                 : -1);
+  }
+};
+static const HexDigitTable kHexDigitTable;
+
+static int hex_value(unsigned char c) { return kHexDigitTable.value[c]; }
 
 int brq_hex2_decode(const char* text, uint64_t length, uint8_t* out) {
   if (length % 4 != 0) return BRQ_E_HEX2;

@@ -27,15 +27,30 @@ int hexValue(char c) {
 }
 
 std::string toHex(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
+  std::string out(bytes.size() * 2, '0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    out[2 * i] = kHex[c >> 4];
+    out[2 * i + 1] = kHex[c & 15];
   }
   return out;
 }
 
 std::string toHex(const std::vector<std::uint8_t>& bytes) { return toHex(std::string(bytes.begin(), bytes.end())); }
+
+// Hex of the hex text of the bytes, in one pass: each byte becomes four characters.
+std::string toDoubleHex(const std::vector<std::uint8_t>& bytes) {
+  std::string out(bytes.size() * 4, '0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char high = static_cast<unsigned char>(kHex[bytes[i] >> 4]);
+    const unsigned char low = static_cast<unsigned char>(kHex[bytes[i] & 15]);
+    out[4 * i] = kHex[high >> 4];
+    out[4 * i + 1] = kHex[high & 15];
+    out[4 * i + 2] = kHex[low >> 4];
+    out[4 * i + 3] = kHex[low & 15];
+  }
+  return out;
+}
 
 bool fromHex(const std::string& text, std::string& out) {
   if (text.size() % 2) return false;
@@ -259,7 +274,11 @@ std::string DebugServerSim::frame(const std::string& body, bool corrupt, bool rl
   unsigned sum = 0;
   for (unsigned char c : wire) sum += c;
   sum = (sum + (corrupt ? 1 : 0)) & 0xFF;
-  std::string out = "$" + wire + "#";
+  std::string out;
+  out.reserve(wire.size() + 4);
+  out += '$';
+  out += wire;
+  out += '#';
   out += kHex[sum >> 4];
   out += kHex[sum & 15];
   return out;
@@ -379,6 +398,18 @@ std::string DebugServerSim::memoryRead(const std::vector<std::string>& w, bool p
   if (piped && !pipedReadAllowed()) return "E07";
   std::vector<std::uint8_t> data;
   data.reserve(count * size);
+  std::uint64_t tmcOffset = 0;
+  TraceMemory* piped4 = piped && size == 4 ? traceMemoryAt(m_Components.componentAt(space, address, tmcOffset)) : nullptr;
+  if (piped4) {
+    // A trace memory's data port drained in one go: every element reads the same register.
+    data.resize(count * 4);
+    for (std::uint64_t i = 0; i < count; ++i) {
+      const std::uint32_t word = piped4->read(tmcOffset);
+      for (int b = 0; b < 4; ++b)
+        data[4 * i + b] = static_cast<std::uint8_t>(word >> (8 * (m_BigEndian ? 3 - b : b)));
+    }
+    return toDoubleHex(data);
+  }
   for (std::uint64_t i = 0; i < count; ++i) {
     // A piped read reads the same location again for every element.
     std::uint64_t at = piped ? address : address + i * size;
@@ -400,7 +431,7 @@ std::string DebugServerSim::memoryRead(const std::vector<std::string>& w, bool p
       data.push_back(found == m_Memory.end() ? 0 : found->second);
     }
   }
-  return toHex(toHex(data));
+  return toDoubleHex(data);
 }
 
 // mem write <id> 0x<address> <size> <space> <data as hex>
