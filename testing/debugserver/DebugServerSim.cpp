@@ -403,8 +403,10 @@ std::string DebugServerSim::memoryRead(const std::vector<std::string>& w, bool p
   if (piped4) {
     // A trace memory's data port drained in one go: every element reads the same register.
     data.resize(count * 4);
+    std::vector<std::uint32_t> words(count);
+    piped4->readRepeatedly(tmcOffset, count, words.data());
     for (std::uint64_t i = 0; i < count; ++i) {
-      const std::uint32_t word = piped4->read(tmcOffset);
+      const std::uint32_t word = words[i];
       for (int b = 0; b < 4; ++b)
         data[4 * i + b] = static_cast<std::uint8_t>(word >> (8 * (m_BigEndian ? 3 - b : b)));
     }

@@ -49,6 +49,15 @@ std::uint32_t TraceMemory::nextWord() {
 
 std::uint32_t TraceMemory::read(std::uint64_t offset) {
   std::lock_guard<std::mutex> guard(m_Lock);
+  return readLocked(offset);
+}
+
+void TraceMemory::readRepeatedly(std::uint64_t offset, std::uint64_t count, std::uint32_t* values) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  for (std::uint64_t i = 0; i < count; ++i) values[i] = readLocked(offset);
+}
+
+std::uint32_t TraceMemory::readLocked(std::uint64_t offset) {
   switch (offset) {
     case LSR: return 0x1u | (m_Locked ? 0x2u : 0u);
     case RSZ: return m_SizeReported ? m_ReportedSize : static_cast<std::uint32_t>(bufferBytes() / 4);

@@ -42,6 +42,8 @@ class TraceMemory {
   static std::map<std::uint64_t, std::string> registerNames();
 
   std::uint32_t read(std::uint64_t offset);
+  // `count` reads of one register in a row, as a piped read makes them.
+  void readRepeatedly(std::uint64_t offset, std::uint64_t count, std::uint32_t* values);
   void write(std::uint64_t offset, std::uint32_t value);
 
   // The collected trace, oldest byte first, written from byte offset `start` of the buffer on. As many bytes as
@@ -70,6 +72,7 @@ class TraceMemory {
   std::uint32_t pointer(std::uint64_t position) const;
   void stopCapture();
   std::uint32_t nextWord();
+  std::uint32_t readLocked(std::uint64_t offset);
 
   mutable std::mutex m_Lock;
   Kind m_Kind;
