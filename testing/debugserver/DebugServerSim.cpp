@@ -232,8 +232,6 @@ void DebugServerSim::serve(int client) {
       if (!sendAll(client, "-")) return;
       continue;
     }
-    if (!sendAll(client, "+")) return;
-
     // Unescape the body ('}' marks a byte XOR 0x20).
     std::string plain;
     for (std::size_t i = 0; i < body.size(); ++i) {
@@ -244,6 +242,10 @@ void DebugServerSim::serve(int client) {
       }
     }
     Reply reply = handle(plain);
+    // The acknowledgement goes out with the reply in one send (one wake-up of the client), or alone before a
+    // fault or stray bytes.
+    const bool ackAlone = reply.close || reply.silent || !reply.before.empty();
+    if (ackAlone && !sendAll(client, "+")) return;
     if (reply.close) return;
     if (reply.silent) continue;
     if (!reply.before.empty() && !sendAll(client, reply.before)) return;
@@ -257,7 +259,8 @@ void DebugServerSim::serve(int client) {
       rle = m_Rle;
     }
     for (int attempt = 0; attempt < 32; ++attempt) {
-      if (!sendAll(client, frame(reply.body, attempt < corrupt, rle))) return;
+      const std::string framed = frame(reply.body, attempt < corrupt, rle);
+      if (!sendAll(client, attempt == 0 && !ackAlone ? "+" + framed : framed)) return;
       // Wait for the acknowledgement of the reply; resend on '-'.
       char ack = 0;
       int got = 0;
