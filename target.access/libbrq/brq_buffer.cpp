@@ -147,23 +147,42 @@ fail:
   return rc;
 }
 
-static int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Digit values by character, -1 for a non-digit: one lookup per character in the double-hex decoding.
+struct HexDigitTable {
+  signed char value[256];
+  HexDigitTable() {
+    for (int c = 0; c < 256; ++c)
+      value[c] = static_cast<signed char>(c >= '0' && c <= '9' ? c - '0'
+                                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                 : -1);
+  }
+};
+static const HexDigitTable kHexDigitTable;
+
+static int hex_value(unsigned char c) { return kHexDigitTable.value[c]; }
+
+// The nibble that a pair of characters stands for in double-hex text (the hex text of a hex digit), -1 when the
+// pair is not one: one lookup per half byte.
+struct HexPairTable {
+  signed char value[65536];
+  HexPairTable() {
+    for (int pair = 0; pair < 65536; ++pair) {
+      const int high = hex_value(static_cast<unsigned char>(pair >> 8));
+      const int low = hex_value(static_cast<unsigned char>(pair & 0xFF));
+      value[pair] = static_cast<signed char>(
+          high < 0 || low < 0 ? -1 : hex_value(static_cast<unsigned char>(high * 16 + low)));
+    }
+  }
+};
+static const HexPairTable kHexPairTable;
 
 int brq_hex2_decode(const char* text, uint64_t length, uint8_t* out) {
   if (length % 4 != 0) return BRQ_E_HEX2;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
   for (uint64_t i = 0; i < length; i += 4) {
-    int digits[4];
-    for (int k = 0; k < 4; ++k) {
-      digits[k] = hex_value(static_cast<unsigned char>(text[i + k]));
-      if (digits[k] < 0) return BRQ_E_HEX2;
-    }
-    int high = hex_value(static_cast<unsigned char>(digits[0] * 16 + digits[1]));
-    int low = hex_value(static_cast<unsigned char>(digits[2] * 16 + digits[3]));
+    const int high = kHexPairTable.value[p[i] << 8 | p[i + 1]];
+    const int low = kHexPairTable.value[p[i + 2] << 8 | p[i + 3]];
     if (high < 0 || low < 0) return BRQ_E_HEX2;
     out[i / 4] = static_cast<uint8_t>(high * 16 + low);
   }

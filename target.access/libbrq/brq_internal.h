@@ -53,7 +53,8 @@ struct brq_transport {
 int brq_transport_create(brq_url* url, uint32_t timeout_ms, brq_transport** out);
 void brq_transport_free(brq_transport* transport);
 
-enum { BRQ_RECEIVE_BUFFER_SIZE = 4096 };
+// Large enough that a piped read's reply (16 KiB of text per 1024 words) arrives in a few receives.
+enum { BRQ_RECEIVE_BUFFER_SIZE = 65536 };
 
 struct brq_connection {
   brq_transport* transport;

@@ -189,6 +189,23 @@ int brq_receive_packet(brq_connection* c) {
   int high = 0;
   int skipped = 0;
   for (;;) {
+    // Fast path: a run of plain body bytes already received is summed and appended at once.
+    if (state == kData && !body.escaped && c->receive_position < c->receive_fill) {
+      const uint8_t* start = c->receive_buffer + c->receive_position;
+      const uint8_t* end = c->receive_buffer + c->receive_fill;
+      const uint8_t* p = start;
+      while (p < end && *p != '#' && *p != '$' && *p != '*' && *p != '}') sum = static_cast<uint8_t>(sum + *p++);
+      if (p > start) {
+        body.last = p[-1];
+        c->receive_position += static_cast<uint64_t>(p - start);
+        int rc = brq_buffer_append(body.out, start, static_cast<uint64_t>(p - start));
+        if (rc) {
+          reset_packet(packet);
+          return rc;
+        }
+        continue;
+      }
+    }
     uint8_t byte = 0;
     int rc = read_byte(c, &byte);
     if (rc) {

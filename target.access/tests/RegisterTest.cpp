@@ -151,6 +151,8 @@ TEST(Register, FailuresBecomeRegisterExceptions) {
        "Register: Error: Base address: 18446744073709551600 will overflow with offset 32\nError while reading WRAP"},
       {"piped false", [&] { std::uint32_t w[1]; fine.readPiped(refusing, 1, w); },
        "Register: Error: Failed read piped access operation\nError while reading CTRL"},
+      {"piped process throws", [&] { std::uint32_t w[1]; fine.readPiped(throwing, 1, w); },
+       "Register: Error: transport failed\nError while reading CTRL"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);

@@ -105,6 +105,11 @@ class Register {
       if (!ok) throw Exception("Register", __LINE__, "Failed read piped access operation");
     } catch (const Exception& e) {
       throw Exception("Register", __LINE__, "Error: " + e.getMessage() + "\nError while reading " + name);
+    } catch (const std::exception& e) {
+      // The debug-server process reports failures as std::runtime_error: wrapped like the suite's own.
+      throw Exception("Register", __LINE__, std::string("Error: ") + e.what() + "\nError while reading " + name);
+    } catch (...) {
+      throw Exception("Register", __LINE__, "Error: unknown failure\nError while reading " + name);
     }
   }
 

@@ -75,12 +75,19 @@ NamedWrite ComponentMap::nameMemoryWrite(const std::string& space, std::uint64_t
 }
 
 // Register number n of a block at base b stands for byte offset 4 x (n - 0x80000000 - b).
-NamedWrite ComponentMap::nameRegisterWrite(std::uint64_t number, std::uint64_t value) const {
+const Component* ComponentMap::componentAtRegister(std::uint64_t number, std::uint64_t& offset) const {
   for (const auto& component : m_Components) {
     if (component.space != kRegisterSpace || number < kRegisterNumberBase + component.base) continue;
-    std::uint64_t offset = (number - kRegisterNumberBase - component.base) * 4;
-    if (offset < span(component)) return name(&component, offset, number, value);
+    offset = (number - kRegisterNumberBase - component.base) * 4;
+    if (offset < span(component)) return &component;
   }
+  return nullptr;
+}
+
+NamedWrite ComponentMap::nameRegisterWrite(std::uint64_t number, std::uint64_t value) const {
+  std::uint64_t offset = 0;
+  const Component* component = componentAtRegister(number, offset);
+  if (component) return name(component, offset, number, value);
   return NamedWrite{"", hexText(number), value};
 }
 

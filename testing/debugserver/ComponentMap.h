@@ -54,6 +54,12 @@ class ComponentMap {
   NamedWrite nameMemoryWrite(const std::string& space, std::uint64_t address, std::uint64_t value) const;
   NamedWrite nameRegisterWrite(std::uint64_t number, std::uint64_t value) const;
 
+  // The block holding a memory word or a register number, with the byte offset inside it; null when none.
+  const Component* componentAt(const std::string& space, std::uint64_t address, std::uint64_t& offset) const {
+    return find(space, address, offset);
+  }
+  const Component* componentAtRegister(std::uint64_t number, std::uint64_t& offset) const;
+
   void refuseWrites(const std::string& component, const std::string& name);
   bool refusesMemory(const std::string& space, std::uint64_t address) const;
   bool refusesRegister(std::uint64_t number) const;

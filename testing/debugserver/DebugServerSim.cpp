@@ -27,15 +27,30 @@ int hexValue(char c) {
 }
 
 std::string toHex(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
+  std::string out(bytes.size() * 2, '0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    out[2 * i] = kHex[c >> 4];
+    out[2 * i + 1] = kHex[c & 15];
   }
   return out;
 }
 
 std::string toHex(const std::vector<std::uint8_t>& bytes) { return toHex(std::string(bytes.begin(), bytes.end())); }
+
+// Hex of the hex text of the bytes, in one pass: each byte becomes four characters.
+std::string toDoubleHex(const std::vector<std::uint8_t>& bytes) {
+  std::string out(bytes.size() * 4, '0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char high = static_cast<unsigned char>(kHex[bytes[i] >> 4]);
+    const unsigned char low = static_cast<unsigned char>(kHex[bytes[i] & 15]);
+    out[4 * i] = kHex[high >> 4];
+    out[4 * i + 1] = kHex[high & 15];
+    out[4 * i + 2] = kHex[low >> 4];
+    out[4 * i + 3] = kHex[low & 15];
+  }
+  return out;
+}
 
 bool fromHex(const std::string& text, std::string& out) {
   if (text.size() % 2) return false;
@@ -217,8 +232,6 @@ void DebugServerSim::serve(int client) {
       if (!sendAll(client, "-")) return;
       continue;
     }
-    if (!sendAll(client, "+")) return;
-
     // Unescape the body ('}' marks a byte XOR 0x20).
     std::string plain;
     for (std::size_t i = 0; i < body.size(); ++i) {
@@ -229,6 +242,10 @@ void DebugServerSim::serve(int client) {
       }
     }
     Reply reply = handle(plain);
+    // The acknowledgement goes out with the reply in one send (one wake-up of the client), or alone before a
+    // fault or stray bytes.
+    const bool ackAlone = reply.close || reply.silent || !reply.before.empty();
+    if (ackAlone && !sendAll(client, "+")) return;
     if (reply.close) return;
     if (reply.silent) continue;
     if (!reply.before.empty() && !sendAll(client, reply.before)) return;
@@ -242,7 +259,8 @@ void DebugServerSim::serve(int client) {
       rle = m_Rle;
     }
     for (int attempt = 0; attempt < 32; ++attempt) {
-      if (!sendAll(client, frame(reply.body, attempt < corrupt, rle))) return;
+      const std::string framed = frame(reply.body, attempt < corrupt, rle);
+      if (!sendAll(client, attempt == 0 && !ackAlone ? "+" + framed : framed)) return;
       // Wait for the acknowledgement of the reply; resend on '-'.
       char ack = 0;
       int got = 0;
@@ -259,7 +277,11 @@ std::string DebugServerSim::frame(const std::string& body, bool corrupt, bool rl
   unsigned sum = 0;
   for (unsigned char c : wire) sum += c;
   sum = (sum + (corrupt ? 1 : 0)) & 0xFF;
-  std::string out = "$" + wire + "#";
+  std::string out;
+  out.reserve(wire.size() + 4);
+  out += '$';
+  out += wire;
+  out += '#';
   out += kHex[sum >> 4];
   out += kHex[sum & 15];
   return out;
@@ -376,10 +398,32 @@ std::string DebugServerSim::memoryRead(const std::vector<std::string>& w, bool p
   bool known = false;
   for (const auto& name : m_Spaces) known = known || name == space;
   if (!known) return "E04";
+  if (piped && !pipedReadAllowed()) return "E07";
   std::vector<std::uint8_t> data;
+  data.reserve(count * size);
+  std::uint64_t tmcOffset = 0;
+  TraceMemory* piped4 = piped && size == 4 ? traceMemoryAt(m_Components.componentAt(space, address, tmcOffset)) : nullptr;
+  if (piped4) {
+    // A trace memory's data port drained in one go: every element reads the same register.
+    data.resize(count * 4);
+    std::vector<std::uint32_t> words(count);
+    piped4->readRepeatedly(tmcOffset, count, words.data());
+    for (std::uint64_t i = 0; i < count; ++i) {
+      const std::uint32_t word = words[i];
+      for (int b = 0; b < 4; ++b)
+        data[4 * i + b] = static_cast<std::uint8_t>(word >> (8 * (m_BigEndian ? 3 - b : b)));
+    }
+    return toDoubleHex(data);
+  }
   for (std::uint64_t i = 0; i < count; ++i) {
     // A piped read reads the same location again for every element.
     std::uint64_t at = piped ? address : address + i * size;
+    std::uint64_t offset = 0;
+    if (TraceMemory* tmc = size == 4 ? traceMemoryAt(m_Components.componentAt(space, at, offset)) : nullptr) {
+      auto bytes = elementBytes(tmc->read(offset), 4);
+      data.insert(data.end(), bytes.begin(), bytes.end());
+      continue;
+    }
     auto queue = m_MemoryQueues.find({space, at});
     if (piped && queue != m_MemoryQueues.end() && !queue->second.empty()) {
       auto bytes = elementBytes(queue->second.front(), static_cast<int>(size));
@@ -392,7 +436,7 @@ std::string DebugServerSim::memoryRead(const std::vector<std::string>& w, bool p
       data.push_back(found == m_Memory.end() ? 0 : found->second);
     }
   }
-  return toHex(toHex(data));
+  return toDoubleHex(data);
 }
 
 // mem write <id> 0x<address> <size> <space> <data as hex>
@@ -417,7 +461,12 @@ std::string DebugServerSim::memoryWrite(const std::vector<std::string>& w) {
     if (m_Components.refusesMemory(w[5], address + k)) return "E06";
     words.push_back({address + k, value});
   }
-  for (const auto& word : words) m_NamedWrites.push_back(m_Components.nameMemoryWrite(w[5], word.first, word.second));
+  for (const auto& word : words) {
+    m_NamedWrites.push_back(m_Components.nameMemoryWrite(w[5], word.first, word.second));
+    std::uint64_t offset = 0;
+    if (TraceMemory* tmc = traceMemoryAt(m_Components.componentAt(w[5], word.first, offset)))
+      tmc->write(offset, static_cast<std::uint32_t>(word.second));
+  }
   for (std::size_t k = 0; k < data.size(); ++k) m_Memory[{w[5], address + k}] = static_cast<std::uint8_t>(data[k]);
   m_Writes.push_back(
       Access{Access::Memory, w[5], address, static_cast<int>(size), std::vector<std::uint8_t>(data.begin(), data.end())});
@@ -432,9 +481,12 @@ std::string DebugServerSim::registerRead(const std::vector<std::string>& w, bool
       (piped && !parseNumber(w[5], 10, count)))
     return "E01";
   if (size == 0 || size > 8 || count == 0 || count > 65536) return "E05";
+  if (piped && !pipedReadAllowed()) return "E07";
+  std::uint64_t tmcOffset = 0;
+  TraceMemory* tmc = traceMemoryAt(m_Components.componentAtRegister(number, tmcOffset));
   std::vector<std::uint8_t> data;
   for (std::uint64_t i = 0; i < count; ++i) {
-    std::uint64_t value = m_Registers[number];
+    std::uint64_t value = tmc ? tmc->read(tmcOffset) : m_Registers[number];
     auto queue = m_RegisterQueues.find(number);
     if (queue != m_RegisterQueues.end() && !queue->second.empty()) {
       value = queue->second.front();
@@ -463,6 +515,9 @@ std::string DebugServerSim::registerWrite(const std::vector<std::string>& w) {
   for (unsigned char c : data) value = (value << 8) | c;
   if (m_Components.refusesRegister(number) || (width > 4 && m_Components.refusesRegister(number + 1))) return "E06";
   m_Registers[number] = value;
+  std::uint64_t tmcOffset = 0;
+  if (TraceMemory* tmc = traceMemoryAt(m_Components.componentAtRegister(number, tmcOffset)))
+    tmc->write(tmcOffset, static_cast<std::uint32_t>(value));
   // A 64-bit register spans two register numbers: low half first.
   m_NamedWrites.push_back(m_Components.nameRegisterWrite(number, width > 4 ? value & 0xFFFFFFFFu : value));
   if (width > 4) m_NamedWrites.push_back(m_Components.nameRegisterWrite(number + 1, value >> 32));
@@ -540,6 +595,29 @@ void DebugServerSim::setComponentRegister(const std::string& component, const st
   }
   auto bytes = elementBytes(value, 4);
   for (std::size_t i = 0; i < bytes.size(); ++i) m_Memory[{location.space, location.address + i}] = bytes[i];
+}
+
+void DebugServerSim::addTraceMemory(const std::string& name, const std::string& space, std::uint64_t base,
+                                    std::shared_ptr<TraceMemory> tmc) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  m_Components.add(Component{name, space, base, TraceMemory::registerNames()});
+  m_TraceMemories[name] = std::move(tmc);
+}
+
+TraceMemory* DebugServerSim::traceMemoryAt(const Component* component) const {
+  if (!component || m_TraceMemories.empty()) return nullptr;
+  auto found = m_TraceMemories.find(component->name);
+  return found == m_TraceMemories.end() ? nullptr : found->second.get();
+}
+
+bool DebugServerSim::pipedReadAllowed() {
+  if (m_PipedReadsToFailure <= 0) return true;
+  return --m_PipedReadsToFailure != 0;
+}
+
+void DebugServerSim::failPipedRead(int k) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  m_PipedReadsToFailure = k;
 }
 
 void DebugServerSim::refuseWrites(const std::string& component, const std::string& name) {

@@ -18,7 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include <memory>
+
 #include "testing/debugserver/ComponentMap.h"
+#include "testing/debugserver/TraceMemory.h"
 
 namespace debugserver {
 
@@ -78,6 +81,10 @@ class DebugServerSim {
   // Writes to that register are answered with an error and change nothing.
   void refuseWrites(const std::string& component, const std::string& name);
   std::vector<NamedWrite> namedWrites() const;
+  // A trace memory controller placed as a block named `name` (its registers named as in TraceMemory): reads and
+  // writes of its registers, plain or piped, go to `tmc`.
+  void addTraceMemory(const std::string& name, const std::string& space, std::uint64_t base,
+                      std::shared_ptr<TraceMemory> tmc);
 
   std::vector<Access> writes() const;
   // Monitor command texts in arrival order, decoded from their hex form.
@@ -101,6 +108,7 @@ class DebugServerSim {
   // Answers every monitor command with exactly this text with `body` from now on.
   void setReplyFor(const std::string& command, std::string body);
   void setRunLengthEncoding(bool on);                   // compress replies with '*' runs, as gdbserver does
+  void failPipedRead(int k);                            // the k-th piped read from now on (1: the next) fails
 
  private:
   struct Reply {
@@ -120,6 +128,9 @@ class DebugServerSim {
   std::string registerWrite(const std::vector<std::string>& words);
   static std::string frame(const std::string& body, bool corrupt, bool rle);
   std::vector<std::uint8_t> elementBytes(std::uint64_t value, int size) const;
+  TraceMemory* traceMemoryAt(const Component* component) const;
+  // False when this piped read is the one to fail.
+  bool pipedReadAllowed();
 
   int m_Listener = -1;
   std::uint16_t m_Port = 0;
@@ -155,6 +166,8 @@ class DebugServerSim {
   std::string m_Replacement;
   std::map<std::string, std::string> m_FixedReplies;
   bool m_Rle = false;
+  std::map<std::string, std::shared_ptr<TraceMemory>> m_TraceMemories;
+  int m_PipedReadsToFailure = 0;
 };
 
 }  // namespace debugserver
