@@ -22,6 +22,15 @@ void decodePrimary63(PowerDecodeState& s);        // 63
 void decodeRegisterMove(PowerDecodeState& s, unsigned extendedOpcode);
 // Primary-19 rows, also reached from primary 31 (dni).
 void decodePrimary19Row(PowerDecodeState& s, const PowerTableRow& row);
+// A simplified rotate-and-mask: its name (without a prefix) and one or two decimal numbers (second -1: none).
+struct PowerSimplifiedRotate {
+  const char* name;
+  int first;
+  int second;
+};
+// The simplified form of rlwimi (`insert`) or rlwinm with the fields SH, MB and ME, if it has one. A rotate by at
+// most `rotateLeftMax` prints as a left rotate, a larger one as a right rotate.
+bool powerSimplifyRotate(bool insert, int sh, int mb, int me, int rotateLeftMax, PowerSimplifiedRotate* out);
 // "cr%d,%d"-style and other shared pieces.
 const char* conditionBitName(unsigned bi, bool negated);
 

@@ -12,6 +12,8 @@ enum Reason {
   kGatedOff,           // the core's feature word gates the row off
   kTablesLack,         // the decoder's tables lack the row
   kBinutilsName,       // binutils' own name for the word
+  kReservedIgnored,    // reserved fields set: objdump ignores them, the decoder's pattern requires them clear
+  kOwnSimplification,  // the decoder's own simplified name, where objdump keeps the general one
 };
 
 struct Allowed {
