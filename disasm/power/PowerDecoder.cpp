@@ -16,11 +16,9 @@ using FamilyHandler = void (*)(PowerDecodeState&);
 
 void undecodableFamily(PowerDecodeState& s) { s.reject(); }
 
-// Primary 4 and the paired-single quantised loads and stores (56, 57, 60, 61) are decoded by the extension
-// families, which this build does not have yet: their words are undecodable.
 constexpr FamilyHandler kPrimaryHandlers[64] = {
     decodeContext,           undecodableFamily,       decodeImmediateOrMemory, decodeImmediateOrMemory,  // 0-3
-    undecodableFamily,       undecodableFamily,       undecodableFamily,       decodeImmediateOrMemory,  // 4-7
+    decodePrimary4,          undecodableFamily,       undecodableFamily,       decodeImmediateOrMemory,  // 4-7
     decodeImmediateOrMemory, undecodableFamily,       decodeImmediateOrMemory, decodeImmediateOrMemory,  // 8-11
     decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory,  // 12-15
     decodeConditionalBranch, decodeSystemCall,        decodeBranch,            decodePrimary19,          // 16-19
@@ -33,8 +31,8 @@ constexpr FamilyHandler kPrimaryHandlers[64] = {
     decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory,  // 44-47
     decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory,  // 48-51
     decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory,  // 52-55
-    undecodableFamily,       undecodableFamily,       decodeMemory64,          decodeSinglePrecision,    // 56-59
-    undecodableFamily,       undecodableFamily,       decodeMemory64,          decodePrimary63,          // 60-63
+    decodeQuantisedMemory,   decodeQuantisedMemory,   decodeMemory64,          decodeSinglePrecision,    // 56-59
+    decodeQuantisedMemory,   decodeQuantisedMemory,   decodeMemory64,          decodePrimary63,          // 60-63
 };
 
 std::uint16_t branchCondition(std::uint32_t word) {

@@ -8,12 +8,6 @@ namespace vexaov {
 namespace disasm {
 namespace {
 
-// The memory operand of a D-form: "%d(%s)", or the absolute address when the base is r0 (which reads as zero).
-void memoryOperand(PowerDecodeState& s, std::int64_t displacement, unsigned base) {
-  if (base == 0) return s.absolute(static_cast<std::uint64_t>(displacement));
-  s.displacement(displacement, base);
-}
-
 const char* trapImmediateName(unsigned to) {
   switch (to) {
     case 1: return "twlgti";
@@ -105,6 +99,11 @@ bool simplifiedRotate(PowerDecodeState& s, unsigned primary) {
 
 }  // namespace
 
+void powerMemoryOperand(PowerDecodeState& s, std::int64_t displacement, unsigned base) {
+  if (base == 0) return s.absolute(static_cast<std::uint64_t>(displacement));
+  s.displacement(displacement, base);
+}
+
 bool powerSimplifyRotate(bool insert, int sh, int mb, int me, int rotateLeftMax, PowerSimplifiedRotate* out) {
   const auto set = [out](const char* name, int first, int second = -1) {
     *out = PowerSimplifiedRotate{name, first, second};
@@ -161,7 +160,7 @@ void decodeImmediateOrMemory(PowerDecodeState& s) {
     case 1:
     case 3:
       s.gpr(rD);
-      return memoryOperand(s, value, rA);
+      return powerMemoryOperand(s, value, rA);
     case 2:
       s.gpr(rD);
       s.gpr(rA);
@@ -184,7 +183,7 @@ void decodeImmediateOrMemory(PowerDecodeState& s) {
       return s.characterComment(immediate);
     case 8:
       s.fpr(rD);
-      return memoryOperand(s, value, rA);
+      return powerMemoryOperand(s, value, rA);
     case 9:
       s.fpr(rD);
       s.displacement(value, rA);

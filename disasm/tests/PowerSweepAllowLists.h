@@ -14,6 +14,7 @@ enum Reason {
   kBinutilsName,       // binutils' own name for the word
   kReservedIgnored,    // reserved fields set: objdump ignores them, the decoder's pattern requires them clear
   kOwnSimplification,  // the decoder's own simplified name, where objdump keeps the general one
+  kRowOrder,           // an earlier row of the decoder's table takes the word
 };
 
 struct Allowed {

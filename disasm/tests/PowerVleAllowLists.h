@@ -106,6 +106,58 @@ const Allowed kVleAllowed[] = {
     {0xFC0007FE, 0x7C0007E4, kOnlyObjdump, kTablesLack},  // tlbli
     {0xFC0007FE, 0x7C0007EC, kOnlyOurs, kReservedOrInvalid},  // dcbzl
     {0xFC0007FE, 0x7C0007FE, kOnlyOurs, kObjdumpLacks},  // dcbzep
+    // Primary 4 (signal-processing code in VLE images).
+    {0xFC00F7C1, 0x10000341, kOnlyOurs, kReservedOrInvalid},  // update loads and stores with offset 0
+    {0xFC0007FF, 0x10000258, kOnlyOurs, kReservedOrInvalid},  // evxtrd with offset 0
+    {0xFC0007FF, 0x10000262, kOnlyOurs, kReservedOrInvalid},  // evsrbiu: shift beyond the element
+    {0xFC0007FF, 0x10000263, kOnlyOurs, kReservedOrInvalid},  // evsrbis: shift beyond the element
+    {0xFC0007FF, 0x10000266, kOnlyOurs, kReservedOrInvalid},  // evslbi: shift beyond the element
+    {0xFC0007FF, 0x10000267, kOnlyOurs, kReservedOrInvalid},  // evrlbi: shift beyond the element
+    {0xFC0007FF, 0x1000026A, kOnlyOurs, kReservedOrInvalid},  // evsrhiu: shift beyond the element
+    {0xFC0007FF, 0x1000026B, kOnlyOurs, kReservedOrInvalid},  // evsrhis: shift beyond the element
+    {0xFC0007FF, 0x1000026E, kOnlyOurs, kReservedOrInvalid},  // evslhi: shift beyond the element
+    {0xFC0007FF, 0x1000026F, kOnlyOurs, kReservedOrInvalid},  // evrlhi: shift beyond the element
+    {0xFC0007FF, 0x10000208, kOnlyObjdump, kReservedIgnored},  // evabs
+    {0xFC0007FF, 0x10000209, kOnlyObjdump, kReservedIgnored},  // evneg
+    {0xFC0007FF, 0x1000020A, kOnlyObjdump, kReservedIgnored},  // evextsb
+    {0xFC0007FF, 0x1000020B, kOnlyObjdump, kReservedIgnored},  // evextsh
+    {0xFC0007FF, 0x1000020C, kOnlyObjdump, kReservedIgnored},  // evrndw
+    {0xFC0007FF, 0x1000020D, kOnlyObjdump, kReservedIgnored},  // evcntlzw
+    {0xFC0007FF, 0x1000020E, kOnlyObjdump, kReservedIgnored},  // evcntlsw
+    {0xFC0007FF, 0x10000229, kOnlyObjdump, kReservedIgnored},  // evsplati
+    {0xFC0007FF, 0x1000022B, kOnlyObjdump, kReservedIgnored},  // evsplatfi
+    {0xFC0007FF, 0x10000230, kOnlyObjdump, kReservedIgnored},  // evcmpgtu
+    {0xFC0007FF, 0x10000231, kOnlyObjdump, kReservedIgnored},  // evcmpgts
+    {0xFC0007FF, 0x10000295, kOnlyObjdump, kReservedIgnored},  // evfsctsi
+    {0xFC0007FF, 0x100002D5, kOnlyObjdump, kReservedIgnored},  // efsctsi
+    {0xFC0007FF, 0x100002F5, kOnlyObjdump, kReservedIgnored},  // efdctsi
+    {0xFC0007FF, 0x100004C0, kOnlyObjdump, kReservedIgnored},  // evaddusiaaw
+    {0xFC0007FF, 0x100004C1, kOnlyObjdump, kReservedIgnored},  // evaddssiaaw
+    {0xFC0007FF, 0x100004C2, kOnlyObjdump, kReservedIgnored},  // evsubfusiaaw
+    {0xFC0007FF, 0x100004C3, kOnlyObjdump, kReservedIgnored},  // evsubfssiaaw
+    {0xFC0007FF, 0x100004C4, kOnlyObjdump, kReservedIgnored},  // evmra, evmar
+    {0xFC0007FF, 0x100004C8, kOnlyObjdump, kReservedIgnored},  // evaddumiaaw
+    {0xFC0007FF, 0x100004C9, kOnlyObjdump, kReservedIgnored},  // evaddsmiaaw
+    {0xFC0007FF, 0x100004CA, kOnlyObjdump, kReservedIgnored},  // evsubfumiaaw
+    {0xFC0007FF, 0x100004CB, kOnlyObjdump, kReservedIgnored},  // evsubfsmiaaw
+    {0xFC0007FF, 0x100002EF, kOnlyObjdump, kTablesLack},  // efdcfs: the classic signal-processing table lacks it
+    {0xFC0007FF, 0x100002CF, kOnlyObjdump, kTablesLack},  // efscfd: the classic signal-processing table lacks it
+    {0xFC0007FF, 0x10000292, kOnlyObjdump, kTablesLack},  // evfscfuf: the classic signal-processing table lacks it
+    {0xFC0007FF, 0x1000058F, kOnlyObjdump, kTablesLack},  // evmhosmfanw: the classic signal-processing table lacks it
+    {0xFC0007FF, 0x1000044B, kOnlyObjdump, kTablesLack},  // evmwlsmf: the classic signal-processing table lacks it
+    {0xFC0007FF, 0x1000046B, kOnlyObjdump, kTablesLack},  // evmwlsmfa: the classic signal-processing table lacks it
+    {0xFC0007FF, 0x10000443, kOnlyObjdump, kTablesLack},  // evmwlssf: the classic signal-processing table lacks it
+    {0xFC0007FF, 0x10000463, kOnlyObjdump, kTablesLack},  // evmwlssfa: the classic signal-processing table lacks it
+    {0xFC0007FF, 0x1000054C, kName, kBinutilsName},  // evmwhumiaa
+    {0xFC0007FF, 0x1000054D, kName, kBinutilsName},  // evmwhsmiaa
+    {0xFC0007FF, 0x1000054F, kName, kBinutilsName},  // evmwhsmfaa
+    {0xFC0007FF, 0x100005CC, kName, kBinutilsName},  // evmwhumian
+    {0xFC0007FF, 0x100005CD, kName, kBinutilsName},  // evmwhsmian
+    {0xFC0007FF, 0x100005CF, kName, kBinutilsName},  // evmwhsmfan
+    {0xFC0007FE, 0x10000110, kOnlyObjdump, kRowOrder},  // the mulchwu row hands the word to the vector family
+    {0xFC0007FE, 0x10000150, kOnlyObjdump, kRowOrder},  // the mulchw row hands the word to the vector family
+    {0xFFFF07FF, 0x10000644, kName, kRowOrder},  // mtvscr before evpkuhubs
+    {0xFFFFFFFF, 0x10000604, kName, kRowOrder},  // mfvscr before evseteqw
 };
 
 // The simplified sweep only: names that differ where one side simplifies.
@@ -120,4 +172,7 @@ const Allowed kVleSimplifiedAllowed[] = {
     {0xFC00003E, 0x7C00001E, kName, kBinutilsName},       // isellt, iselgt, iseleq
     {0xFC0007FE, 0x7C0002A6, kName, kBinutilsName},       // mfspr: binutils' names of registers the tables lack
     {0xFC0007FE, 0x7C0003A6, kName, kBinutilsName},       // mtspr
+    {0xFC0007FF, 0x10000218, kName, kBinutilsName},       // evnot
+    {0xFC0007FF, 0x10000204, kName, kBinutilsName},       // evsubw
+    {0xFC0007FF, 0x10000206, kName, kBinutilsName},       // evsubiw
 };

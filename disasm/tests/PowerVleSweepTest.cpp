@@ -81,7 +81,6 @@ void compareSlots(const VleSweep& sweep, const std::vector<std::uint32_t>& slots
                   const std::vector<VleListed>& listing, Tally* tally) {
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const std::uint32_t slot = slots[i];
-    if (slot >> 26 == 4) continue;  // primary 4: the signal-processing family is not in this build yet
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(slot >> 24), static_cast<std::uint8_t>(slot >> 16),
                                    static_cast<std::uint8_t>(slot >> 8), static_cast<std::uint8_t>(slot)};
     InstructionInfo info{};
