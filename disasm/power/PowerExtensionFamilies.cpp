@@ -45,7 +45,7 @@ void decodeVector(PowerDecodeState& s) {
   bool record = false;
   if (!found(*row)) {
     row = &tables.vectorVc.find(s.bits(0, 9));
-    record = s.bit(10);
+    record = found(*row) && s.bit(10);
   }
   if (!found(*row)) row = &tables.vectorVa.find(s.bits(0, 5));
   if (!s.accepts(*row)) return s.reject();
