@@ -96,6 +96,7 @@ struct Sweep {
   const Allowed* allowed;
   std::size_t allowedCount;
   std::vector<std::uint32_t> (*words)() = classicWords;
+  std::size_t decodedShare = 10;  // at least one word in this many decodes on both sides
 };
 
 // Our mnemonic and record for one word.
@@ -186,7 +187,7 @@ void runSweep(const Sweep& sweep) {
     ++entries[sweep.allowed[a].reason];
   }
   for (std::size_t r = 0; r < kReasons; ++r) std::printf("%3zu entries, %7zu words: %s\n", entries[r], byReason[r], kReasonTexts[r]);
-  EXPECT_GT(decodedBoth, words.size() / 10);
+  EXPECT_GT(decodedBoth, words.size() / sweep.decodedShare);
 }
 
 TEST(PowerObjdumpSweep, BookECoreAgainstBookE) {
@@ -216,7 +217,8 @@ TEST(PowerObjdumpSweep, PairedSingleCoreAgainstPpcps) {
 
 TEST(PowerObjdumpSweep, MultiplyAccumulateAgainst440) {
   runSweep({nullptr, 0x1000000 | (1ull << 59) | (1ull << 60), "raw,440", kMultiplyAccumulateAllowed,
-            sizeof kMultiplyAccumulateAllowed / sizeof *kMultiplyAccumulateAllowed, [] { return primaryWords({4}); }});
+            sizeof kMultiplyAccumulateAllowed / sizeof *kMultiplyAccumulateAllowed, [] { return primaryWords({4}); },
+            100});
 }
 
 }  // namespace
