@@ -146,8 +146,15 @@ std::uint16_t powerClassicFlow(std::uint32_t word, std::uint64_t address, bool* 
 std::uint16_t power_decode_instruction(const std::uint8_t* bytes, std::uint64_t address, std::uint32_t count,
                                        std::uint64_t flags, char* mnemonic, char* operands, char* comment,
                                        std::int32_t* length, std::uint8_t* hasTarget, std::uint64_t* target) {
-  return decodeWith(standardPowerTables(), standardVleTables(), bytes, address, count, flags, mnemonic, operands, comment, length,
-                    hasTarget, target);
+  return decodeWith(standardPowerTables(), standardVleTables(), bytes, address, count, flags, mnemonic, operands,
+                    comment, length, hasTarget, target);
+}
+
+std::uint16_t power_decode_instruction_extended(const std::uint8_t* bytes, std::uint64_t address, std::uint32_t count,
+                                                std::uint64_t flags, char* mnemonic, char* operands, char* comment,
+                                                std::int32_t* length, std::uint8_t* hasTarget, std::uint64_t* target) {
+  return decodeWith(extendedPowerTables(), extendedVleTables(), bytes, address, count, flags, mnemonic, operands,
+                    comment, length, hasTarget, target);
 }
 
 }  // namespace disasm

@@ -56,14 +56,18 @@ struct PowerVleTable {
   std::size_t count;
 };
 
-// One decoder build's VLE tables. `extendedForms`: the build knows the operand forms of the extended core.
+// One decoder build's VLE tables.
 struct PowerVleTableSet {
   PowerVleTable half;
   PowerVleTable word;
-  bool extendedForms;
 };
 
 const PowerVleTableSet& standardVleTables();
+// The extended build's: the standard rows and the extended core's own.
+const PowerVleTableSet& extendedVleTables();
+
+// Operand forms of the extended core's own VLE rows (its F19 to F28; the standard forms keep their numbers).
+constexpr std::int32_t kVleExtendedFormBase = 100;
 
 // The instruction at `code` (at least 4 readable bytes), read big-endian whatever the byte-order option: its length
 // (2 or 4, from the top four bits of the first halfword), its value and the first row that matches, or null.

@@ -176,6 +176,29 @@ void operands(PowerDecodeState& s, const PowerVleRow& row) {
     case 47:
       s.decimal(s.bits(21, 25));
       return s.decimal(s.bits(11, 20));
+    // The extended core's forms: scaled displacements and the accelerator command fields.
+    case kVleExtendedFormBase + 19: case kVleExtendedFormBase + 20:
+      s.gpr(s.bits(21, 25));
+      return s.displacement(s.word & 0xF8, s.bits(16, 20));
+    case kVleExtendedFormBase + 21:
+      s.gpr(s.bits(21, 25));
+      return s.displacement(s.word & 0xFC, s.bits(16, 20));
+    case kVleExtendedFormBase + 22:
+      s.gpr(s.bits(21, 25));
+      return s.displacement(s.word & 0xFE, s.bits(16, 20));
+    case kVleExtendedFormBase + 23: return s.gpr(s.bits(16, 20));
+    case kVleExtendedFormBase + 24: return s.hex(s.bits(1, 5));
+    case kVleExtendedFormBase + 25: return s.hex(s.bits(21, 25));
+    case kVleExtendedFormBase + 26:
+      s.hex(s.bits(21, 25));
+      return s.gpr(s.bits(16, 20));
+    case kVleExtendedFormBase + 27:
+      s.gpr(s.bits(16, 20));
+      return s.hex(s.bits(21, 25));
+    case kVleExtendedFormBase + 28:
+      s.hex(s.bits(1, 5));
+      s.hex(s.bits(21, 25));
+      return s.gpr(s.bits(16, 20));
   }
   s.appendOperand("<Unimplemented operand type>");
 }

@@ -1,4 +1,4 @@
-// The VLE tables of the standard decoder build and their lookup.
+// The VLE tables of the two decoder builds and their lookup.
 #include "disasm/power/PowerVle.h"
 
 namespace vexaov {
@@ -15,6 +15,18 @@ constexpr PowerVleRow kVleWordRows[] = {
 #include "disasm/power/PowerVleTableRows.inc"
 };
 
+constexpr PowerVleRow kExtendedVleHalfRows[] = {
+#define POWER_VLE_16
+#include "disasm/power/PowerVleTableRows.inc"
+#include "disasm/power/PowerVleExtendedRows.inc"
+#undef POWER_VLE_16
+};
+
+constexpr PowerVleRow kExtendedVleWordRows[] = {
+#include "disasm/power/PowerVleTableRows.inc"
+#include "disasm/power/PowerVleExtendedRows.inc"
+};
+
 const PowerVleRow* firstMatch(const PowerVleTable& table, std::uint32_t word, bool skipSimplified) {
   for (const PowerVleRow* row = table.rows; row != table.rows + table.count; ++row) {
     if ((word & row->mask) == row->value && !(skipSimplified && row->simplified())) return row;
@@ -26,8 +38,14 @@ const PowerVleRow* firstMatch(const PowerVleTable& table, std::uint32_t word, bo
 
 const PowerVleTableSet& standardVleTables() {
   static const PowerVleTableSet tables{{kVleHalfRows, sizeof kVleHalfRows / sizeof *kVleHalfRows},
-                                       {kVleWordRows, sizeof kVleWordRows / sizeof *kVleWordRows},
-                                       false};
+                                       {kVleWordRows, sizeof kVleWordRows / sizeof *kVleWordRows}};
+  return tables;
+}
+
+const PowerVleTableSet& extendedVleTables() {
+  static const PowerVleTableSet tables{
+      {kExtendedVleHalfRows, sizeof kExtendedVleHalfRows / sizeof *kExtendedVleHalfRows},
+      {kExtendedVleWordRows, sizeof kExtendedVleWordRows / sizeof *kExtendedVleWordRows}};
   return tables;
 }
 
