@@ -115,6 +115,13 @@ const VleCase kVleCases[] = {
     {{0x7C, 0x64, 0x2A, 0x14}, "R310a", kLEV, 0, "add", "r3,r4,r5", "", 4, 1, 0, false, 0},
     {{0x7C, 0x64, 0x2E, 0x15}, "R310a", kV, 0, "addo.", "r3,r4,r5", "", 4, 1, 0, false, 0},
     {{0x7C, 0x08, 0x02, 0xA6}, "R310a", kV, 0, "mflr", "r0", "", 4, 1, 0, false, 0},
+    // Primary 4: the multiply and vector-status rows go to the vector family, the signal-processing rows to the
+    // signal-processing family; a row the classic table lacks prints what the classic decoder prints.
+    {{0x10, 0x60, 0x06, 0x04}, "R310a", kV, 0, "mfvscr", "vr3", "", 4, 1, 0, false, 0},
+    {{0x10, 0x64, 0x2A, 0x00}, "R310a", kV, 0, "evaddw", "r3,r4,r5", "", 4, 1, 0, false, 0},
+    {{0x10, 0x64, 0x2A, 0x00}, "R960", kV, 0, "evaddw", "r3,r4,r5", "", 4, 1, 0, false, 0},
+    {{0x10, 0x64, 0x2A, 0x7B}, "R310a", kV, 0, "evsel", "r3,r4,r5,cr3", "", 4, 1, 0, false, 0},
+    {{0x10, 0x64, 0x02, 0xCF}, "R310a", kV, 0, "dc.l", "0x106402cf", "; Invalid opcode '.d..'", 4, 7, 0, false, 0},
     // No row: the 32-bit undecodable form with the bytes in memory order.
     {{0x14, 0x41, 0x42, 0x43}, "R310a", kV, 0, "dc.l", "0x14414243", "; Invalid opcode '.ABC'", 4, 7, 0, false, 0},
 };
