@@ -1,12 +1,14 @@
 // Instructions per second of the Arm and RISC-V plug-ins on compiled code (the cross-compiled branch fixtures) and of
-// the Power plug-in on the Power C library's .text, beside GNU objdump and llvm-objdump on that file; texts included,
-// on one and on eight threads.
+// the Power plug-in on the Power C library's .text, beside GNU objdump and llvm-objdump on that file, and on VLE code
+// beside GNU objdump; texts included, on one and on eight threads.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,11 +220,82 @@ void registerPower() {
   })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 }
 
+// VLE code: the slots of the halfword sweep (every first halfword, a random second one) whose first instruction
+// decodes on "R310a", 4 bytes each.
+std::vector<std::uint32_t> vleSlots() {
+  std::mt19937 random(29);
+  std::vector<std::uint32_t> slots;
+  for (std::uint32_t half = 0; half < 0x10000; ++half) {
+    const std::uint32_t slot = half << 16 | (random() & 0xFFFF);
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(slot >> 24), static_cast<std::uint8_t>(slot >> 16),
+                                   static_cast<std::uint8_t>(slot >> 8), static_cast<std::uint8_t>(slot)};
+    InstructionInfo info{};
+    if (powerDisassemblerPlugin().disassemble_info("R310a", 1ull << 61, bytes, 4, 0, &info) == kResultOk &&
+        info.kind != kInstructionUndecodable) {
+      slots.push_back(slot);
+    }
+  }
+  return slots;
+}
+
+void decodeVle(benchmark::State& state) {
+  static const std::vector<std::uint32_t> slots = vleSlots();
+  const DisassemblerPlugin& plugin = powerDisassemblerPlugin();
+  std::size_t i = static_cast<std::size_t>(state.thread_index()) * 1000 % slots.size();
+  for (auto _ : state) {
+    const std::uint32_t slot = slots[i];
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(slot >> 24), static_cast<std::uint8_t>(slot >> 16),
+                                   static_cast<std::uint8_t>(slot >> 8), static_cast<std::uint8_t>(slot)};
+    InstructionInfo info;
+    char* texts[3] = {nullptr, nullptr, nullptr};
+    plugin.disassemble("R310a", 1ull << 61, bytes, 4, 4 * i, &texts[0], &texts[1], &texts[2], &info);
+    for (char* text : texts) api_free(text);
+    if (++i == slots.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// GNU objdump on the same slots in an "axv" section (the only place it reads VLE), each slot behind its own label;
+// counted in the instructions it lists.
+void peerObjdumpVle(benchmark::State& state) {
+  char folder[] = "/tmp/vle-bench-XXXXXX";
+  if (!mkdtemp(folder)) return state.SkipWithError("no temporary folder");
+  const std::string dir = folder;
+  {
+    std::ofstream source(dir + "/v.s");
+    source << " .section .text.vle,\"axv\"\n";
+    std::size_t n = 0;
+    for (std::uint32_t slot : vleSlots()) source << "s" << n++ << ": .long " << slot << "\n";
+  }
+  const std::string list = "powerpc-linux-gnu-objdump -d -z " + dir + "/v.o";
+  if (std::system(("powerpc-linux-gnu-as -mvle -o " + dir + "/v.o " + dir + "/v.s").c_str()) != 0 ||
+      std::system((list + " | grep -c '^ *[0-9a-f]*:' > " + dir + "/count").c_str()) != 0) {
+    std::system(("rm -rf " + dir).c_str());
+    return state.SkipWithError("GNU Power binutils missing");
+  }
+  std::size_t instructions = 0;
+  std::ifstream(dir + "/count") >> instructions;
+  for (auto _ : state) {
+    if (std::system((list + " > /dev/null 2>&1").c_str()) != 0) state.SkipWithError("objdump failed");
+  }
+  std::system(("rm -rf " + dir).c_str());
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * instructions));
+}
+
+void registerVle() {
+  benchmark::RegisterBenchmark("Decode/PowerVle/texts", decodeVle)->Threads(1)->Threads(8)->UseRealTime();
+  benchmark::RegisterBenchmark("Peer/PowerVle/gnu-objdump", peerObjdumpVle)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   registerAll();
   registerPower();
+  registerVle();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -25,8 +25,9 @@ const PowerCoreTable& PowerCoreTable::instance() {
 
 PowerCoreTable::PowerCoreTable() {
   for (const CoreRow& row : kCoreRows) {
-    // The extended build ("R310i") decodes with the standard tables until its own tables exist.
-    cores_.emplace(row.name, PowerCore{power_decode_instruction, row.features});
+    cores_.emplace(row.name, PowerCore{row.extendedBuild ? power_decode_instruction_extended
+                                                         : power_decode_instruction,
+                                       row.features});
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "disasm/power/PowerDecodeState.h"
+#include "disasm/power/PowerDecoderParts.h"
 #include "disasm/power/PowerFamilies.h"
 
 namespace vexaov {
@@ -15,11 +16,9 @@ using FamilyHandler = void (*)(PowerDecodeState&);
 
 void undecodableFamily(PowerDecodeState& s) { s.reject(); }
 
-// Primary 4 and the paired-single quantised loads and stores (56, 57, 60, 61) are decoded by the extension
-// families, which this build does not have yet: their words are undecodable.
 constexpr FamilyHandler kPrimaryHandlers[64] = {
     decodeContext,           undecodableFamily,       decodeImmediateOrMemory, decodeImmediateOrMemory,  // 0-3
-    undecodableFamily,       undecodableFamily,       undecodableFamily,       decodeImmediateOrMemory,  // 4-7
+    decodePrimary4,          undecodableFamily,       undecodableFamily,       decodeImmediateOrMemory,  // 4-7
     decodeImmediateOrMemory, undecodableFamily,       decodeImmediateOrMemory, decodeImmediateOrMemory,  // 8-11
     decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory,  // 12-15
     decodeConditionalBranch, decodeSystemCall,        decodeBranch,            decodePrimary19,          // 16-19
@@ -32,13 +31,65 @@ constexpr FamilyHandler kPrimaryHandlers[64] = {
     decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory,  // 44-47
     decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory,  // 48-51
     decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory, decodeImmediateOrMemory,  // 52-55
-    undecodableFamily,       undecodableFamily,       decodeMemory64,          decodeSinglePrecision,    // 56-59
-    undecodableFamily,       undecodableFamily,       decodeMemory64,          decodePrimary63,          // 60-63
+    decodeQuantisedMemory,   decodeQuantisedMemory,   decodeMemory64,          decodeSinglePrecision,    // 56-59
+    decodeQuantisedMemory,   decodeQuantisedMemory,   decodeMemory64,          decodePrimary63,          // 60-63
 };
 
-// "dc.l"/"dc.w" with the value and the bytes in memory order, printable ones as themselves.
-void writeUndecodable(char* mnemonic, char* operands, char* comment, const std::uint8_t* bytes, unsigned size,
-                      std::uint32_t value) {
+std::uint16_t branchCondition(std::uint32_t word) {
+  const std::uint32_t bo = (word >> 21) & 0x1F;
+  return (bo & 0x14) == 0x14 ? 0 : kPowerConditional;
+}
+
+std::uint16_t decodeWith(const PowerTableSet& tables, const PowerVleTableSet& vleTables, const std::uint8_t* bytes,
+                         std::uint64_t address, std::uint32_t count, std::uint64_t flags, char* mnemonic, char* operands, char* comment,
+                         std::int32_t* length, std::uint8_t* hasTarget, std::uint64_t* target) {
+  if (hasTarget) *hasTarget = 0;
+  if (target) *target = 0;
+  mnemonic[0] = operands[0] = comment[0] = '\0';
+  std::uint8_t scratch[4] = {0, 0, 0, 0};
+  const std::uint8_t* code = bytes;
+  if (count < 4) {
+    std::memcpy(scratch, bytes, count);
+    code = scratch;
+  }
+  std::uint32_t decodedLength;
+  std::uint16_t result = 0;
+  bool known = false;
+  std::uint64_t destination = 0;
+  if (flags & kPowerVle) {
+    const PowerVleDecoded vle = powerDecodeVle(tables, vleTables, code, address, flags, mnemonic, operands, comment);
+    decodedLength = vle.length;
+    result = vle.result;
+    known = vle.hasTarget;
+    destination = vle.target;
+  } else {
+    decodedLength = 4;
+    const std::uint32_t word = (flags & kPowerLittleEndian)
+               ? static_cast<std::uint32_t>(code[3]) << 24 | static_cast<std::uint32_t>(code[2]) << 16 |
+                     static_cast<std::uint32_t>(code[1]) << 8 | code[0]
+               : static_cast<std::uint32_t>(code[0]) << 24 | static_cast<std::uint32_t>(code[1]) << 16 |
+                     static_cast<std::uint32_t>(code[2]) << 8 | code[3];
+    if (count >= 4) {
+      result = powerDecodeClassicWord(tables, code, address, flags, word, mnemonic, operands, comment);
+      if (result & kPowerDecoded) result |= powerClassicFlow(word, address, &known, &destination) & kPowerFlowBits;
+    }
+  }
+  if (decodedLength > count) {
+    *length = 0;
+    return kPowerShortInput;
+  }
+  *length = static_cast<std::int32_t>(decodedLength);
+  if (known) {
+    if (hasTarget) *hasTarget = 1;
+    if (target) *target = destination;
+  }
+  return result;
+}
+
+}  // namespace
+
+void powerWriteUndecodable(char* mnemonic, char* operands, char* comment, const std::uint8_t* bytes, unsigned size,
+                           std::uint32_t value) {
   std::strcpy(mnemonic, size == 4 ? "dc.l" : "dc.w");
   PowerText text;
   text.add("0x").hex(value, static_cast<int>(size * 2), false);
@@ -52,22 +103,17 @@ void writeUndecodable(char* mnemonic, char* operands, char* comment, const std::
   std::strcpy(comment, note.c_str());
 }
 
-std::uint16_t decodeClassic(const PowerTableSet& tables, const std::uint8_t* bytes, std::uint64_t address,
-                            std::uint64_t flags, std::uint32_t word, char* mnemonic, char* operands, char* comment) {
+std::uint16_t powerDecodeClassicWord(const PowerTableSet& tables, const std::uint8_t* bytes, std::uint64_t address,
+                                     std::uint64_t flags, std::uint32_t word, char* mnemonic, char* operands,
+                                     char* comment) {
   PowerDecodeState state(tables, flags, word, address, bytes, mnemonic, operands, comment);
   kPrimaryHandlers[word >> 26](state);
   if (state.result != 0) return state.result;
-  writeUndecodable(mnemonic, operands, comment, bytes, 4, word);
+  powerWriteUndecodable(mnemonic, operands, comment, bytes, 4, word);
   return kPowerDecoded | kPowerUndecodable;
 }
 
-std::uint16_t branchCondition(std::uint32_t word) {
-  const std::uint32_t bo = (word >> 21) & 0x1F;
-  return (bo & 0x14) == 0x14 ? 0 : kPowerConditional;
-}
-
-// Flow bits of a classic word, and its target when the instruction names one.
-std::uint16_t classicFlow(std::uint32_t word, std::uint64_t address, bool* hasTarget, std::uint64_t* target) {
+std::uint16_t powerClassicFlow(std::uint32_t word, std::uint64_t address, bool* hasTarget, std::uint64_t* target) {
   const bool link = word & 1u;
   const bool absolute = word & 2u;
   switch (word >> 26) {
@@ -97,63 +143,18 @@ std::uint16_t classicFlow(std::uint32_t word, std::uint64_t address, bool* hasTa
   return 0;
 }
 
-std::uint16_t decodeWith(const PowerTableSet& tables, const std::uint8_t* bytes, std::uint64_t address,
-                         std::uint32_t count, std::uint64_t flags, char* mnemonic, char* operands, char* comment,
-                         std::int32_t* length, std::uint8_t* hasTarget, std::uint64_t* target) {
-  if (hasTarget) *hasTarget = 0;
-  if (target) *target = 0;
-  mnemonic[0] = operands[0] = comment[0] = '\0';
-  std::uint8_t scratch[4] = {0, 0, 0, 0};
-  const std::uint8_t* code = bytes;
-  if (count < 4) {
-    std::memcpy(scratch, bytes, count);
-    code = scratch;
-  }
-  std::uint32_t decodedLength;
-  std::uint16_t result;
-  std::uint32_t word = 0;
-  if (flags & kPowerVle) {
-    // VLE decoding comes with its own tables; until then every VLE instruction is undecodable, with the length its
-    // first halfword gives (top four bits 1, 3, 5 or 7: 32 bits).
-    const std::uint32_t half = static_cast<std::uint32_t>(code[0]) << 8 | code[1];
-    decodedLength = ((half >> 12) & 9u) == 1u ? 4 : 2;
-    const std::uint32_t value = decodedLength == 4 ? half << 16 | static_cast<std::uint32_t>(code[2]) << 8 | code[3]
-                                                   : half;
-    if (decodedLength <= count) writeUndecodable(mnemonic, operands, comment, code, decodedLength, value);
-    result = kPowerDecoded | kPowerUndecodable;
-  } else {
-    decodedLength = 4;
-    word = (flags & kPowerLittleEndian)
-               ? static_cast<std::uint32_t>(code[3]) << 24 | static_cast<std::uint32_t>(code[2]) << 16 |
-                     static_cast<std::uint32_t>(code[1]) << 8 | code[0]
-               : static_cast<std::uint32_t>(code[0]) << 24 | static_cast<std::uint32_t>(code[1]) << 16 |
-                     static_cast<std::uint32_t>(code[2]) << 8 | code[3];
-    result = count < 4 ? 0 : decodeClassic(tables, code, address, flags, word, mnemonic, operands, comment);
-  }
-  if (decodedLength > count) {
-    *length = 0;
-    return kPowerShortInput;
-  }
-  *length = static_cast<std::int32_t>(decodedLength);
-  if ((result & kPowerDecoded) && !(flags & kPowerVle)) {
-    bool known = false;
-    std::uint64_t destination = 0;
-    result |= classicFlow(word, address, &known, &destination) & kPowerFlowBits;
-    if (known) {
-      if (hasTarget) *hasTarget = 1;
-      if (target) *target = destination;
-    }
-  }
-  return result;
-}
-
-}  // namespace
-
 std::uint16_t power_decode_instruction(const std::uint8_t* bytes, std::uint64_t address, std::uint32_t count,
                                        std::uint64_t flags, char* mnemonic, char* operands, char* comment,
                                        std::int32_t* length, std::uint8_t* hasTarget, std::uint64_t* target) {
-  return decodeWith(standardPowerTables(), bytes, address, count, flags, mnemonic, operands, comment, length,
-                    hasTarget, target);
+  return decodeWith(standardPowerTables(), standardVleTables(), bytes, address, count, flags, mnemonic, operands,
+                    comment, length, hasTarget, target);
+}
+
+std::uint16_t power_decode_instruction_extended(const std::uint8_t* bytes, std::uint64_t address, std::uint32_t count,
+                                                std::uint64_t flags, char* mnemonic, char* operands, char* comment,
+                                                std::int32_t* length, std::uint8_t* hasTarget, std::uint64_t* target) {
+  return decodeWith(extendedPowerTables(), extendedVleTables(), bytes, address, count, flags, mnemonic, operands,
+                    comment, length, hasTarget, target);
 }
 
 }  // namespace disasm

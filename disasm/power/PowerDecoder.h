@@ -43,5 +43,10 @@ std::uint16_t power_decode_instruction(const std::uint8_t* bytes, std::uint64_t 
                                        std::uint64_t flags, char* mnemonic, char* operands, char* comment,
                                        std::int32_t* length, std::uint8_t* hasTarget, std::uint64_t* target);
 
+// The extended build (core "R310i"): the same decoder over the extended core's tables.
+std::uint16_t power_decode_instruction_extended(const std::uint8_t* bytes, std::uint64_t address, std::uint32_t count,
+                                                std::uint64_t flags, char* mnemonic, char* operands, char* comment,
+                                                std::int32_t* length, std::uint8_t* hasTarget, std::uint64_t* target);
+
 }  // namespace disasm
 }  // namespace vexaov

@@ -8,12 +8,6 @@ namespace vexaov {
 namespace disasm {
 namespace {
 
-// The memory operand of a D-form: "%d(%s)", or the absolute address when the base is r0 (which reads as zero).
-void memoryOperand(PowerDecodeState& s, std::int64_t displacement, unsigned base) {
-  if (base == 0) return s.absolute(static_cast<std::uint64_t>(displacement));
-  s.displacement(displacement, base);
-}
-
 const char* trapImmediateName(unsigned to) {
   switch (to) {
     case 1: return "twlgti";
@@ -77,49 +71,65 @@ bool simplifiedImmediate(PowerDecodeState& s, unsigned primary, const PowerTable
 }
 
 // rA, rS and the decimal numbers of a simplified rotate.
-void rotateOperands(PowerDecodeState& s, const char* name, std::int64_t first, std::int64_t second = -1) {
-  s.setMnemonic(name, s.bit(0));
+void rotateOperands(PowerDecodeState& s, const PowerSimplifiedRotate& simplified) {
+  s.setMnemonic(simplified.name, s.bit(0));
   s.gpr(s.bits(16, 20));
   s.gpr(s.bits(21, 25));
-  s.decimal(first);
-  if (second >= 0) s.decimal(second);
+  s.decimal(simplified.first);
+  if (simplified.second >= 0) s.decimal(simplified.second);
 }
 
 bool simplifiedRotate(PowerDecodeState& s, unsigned primary) {
-  const int sh = static_cast<int>(s.bits(11, 15));
-  const int mb = static_cast<int>(s.bits(6, 10));
-  const int me = static_cast<int>(s.bits(1, 5));
-  if (primary == 20) {
-    // Insertions print only when the mask does not wrap (MB <= ME), so the field width stays positive.
-    if (mb <= me && sh == 31 - me) return rotateOperands(s, "insrwi", me - mb + 1, mb), true;
-    if (mb <= me && mb == 32 - sh) return rotateOperands(s, "inslwi", me - mb + 1, mb), true;
-    return false;
-  }
   if (primary == 23) {
-    if (mb != 0 || me != 31) return false;
+    if (s.bits(6, 10) != 0 || s.bits(1, 5) != 31) return false;
     s.setMnemonic("rotlw", s.bit(0));
     s.gpr(s.bits(16, 20));
     s.gpr(s.bits(21, 25));
     s.gpr(s.bits(11, 15));
     return true;
   }
-  if (sh == 0) {
-    if (mb == 0) return rotateOperands(s, "clrrwi", 31 - me), true;
-    if (me == 31) return rotateOperands(s, "clrlwi", mb), true;
-  } else if (mb == 0) {
-    if (me == 31) return sh <= 17 ? rotateOperands(s, "rotlwi", sh) : rotateOperands(s, "rotrwi", 32 - sh), true;
-    if (me == 31 - sh) return rotateOperands(s, "slwi", sh), true;
-  } else if (me == 31 && mb == 32 - sh) {
-    return rotateOperands(s, "srwi", mb), true;
+  PowerSimplifiedRotate simplified;
+  if (!powerSimplifyRotate(primary == 20, static_cast<int>(s.bits(11, 15)), static_cast<int>(s.bits(6, 10)),
+                           static_cast<int>(s.bits(1, 5)), 17, &simplified)) {
+    return false;
   }
-  if (mb == 0) return rotateOperands(s, "extlwi", me + 1, sh), true;
-  // An extraction from the right needs SH + MB >= 32, else its start bit would be negative.
-  if (me == 31 && sh + mb >= 32) return rotateOperands(s, "extrwi", 32 - mb, sh + mb - 32), true;
-  if (me == 31 - sh && sh + mb <= 31) return rotateOperands(s, "clrlslwi", sh + mb, sh), true;
-  return false;
+  rotateOperands(s, simplified);
+  return true;
 }
 
 }  // namespace
+
+void powerMemoryOperand(PowerDecodeState& s, std::int64_t displacement, unsigned base) {
+  if (base == 0) return s.absolute(static_cast<std::uint64_t>(displacement));
+  s.displacement(displacement, base);
+}
+
+bool powerSimplifyRotate(bool insert, int sh, int mb, int me, int rotateLeftMax, PowerSimplifiedRotate* out) {
+  const auto set = [out](const char* name, int first, int second = -1) {
+    *out = PowerSimplifiedRotate{name, first, second};
+    return true;
+  };
+  if (insert) {
+    // Insertions print only when the mask does not wrap (MB <= ME), so the field width stays positive.
+    if (mb <= me && sh == 31 - me) return set("insrwi", me - mb + 1, mb);
+    if (mb <= me && mb == 32 - sh) return set("inslwi", me - mb + 1, mb);
+    return false;
+  }
+  if (sh == 0) {
+    if (mb == 0) return set("clrrwi", 31 - me);
+    if (me == 31) return set("clrlwi", mb);
+  } else if (mb == 0) {
+    if (me == 31) return sh <= rotateLeftMax ? set("rotlwi", sh) : set("rotrwi", 32 - sh);
+    if (me == 31 - sh) return set("slwi", sh);
+  } else if (me == 31 && mb == 32 - sh) {
+    return set("srwi", mb);
+  }
+  if (mb == 0) return set("extlwi", me + 1, sh);
+  // An extraction from the right needs SH + MB >= 32, else its start bit would be negative.
+  if (me == 31 && sh + mb >= 32) return set("extrwi", 32 - mb, sh + mb - 32);
+  if (me == 31 - sh && sh + mb <= 31) return set("clrlslwi", sh + mb, sh);
+  return false;
+}
 
 void decodeContext(PowerDecodeState& s) {
   if (!s.hasFeature(0x12040800)) return s.reject();
@@ -150,7 +160,7 @@ void decodeImmediateOrMemory(PowerDecodeState& s) {
     case 1:
     case 3:
       s.gpr(rD);
-      return memoryOperand(s, value, rA);
+      return powerMemoryOperand(s, value, rA);
     case 2:
       s.gpr(rD);
       s.gpr(rA);
@@ -173,7 +183,7 @@ void decodeImmediateOrMemory(PowerDecodeState& s) {
       return s.characterComment(immediate);
     case 8:
       s.fpr(rD);
-      return memoryOperand(s, value, rA);
+      return powerMemoryOperand(s, value, rA);
     case 9:
       s.fpr(rD);
       s.displacement(value, rA);

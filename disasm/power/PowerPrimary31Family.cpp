@@ -301,6 +301,8 @@ void decodeMainRow(PowerDecodeState& s, const PowerTableRow& row) {
       s.decimal(rD);
       return registers(s, rA, rB);
     case 38:
+      // Byte reverse (extended build): the halfword form when bit 11 is set.
+      if (named(row, "?????")) s.setMnemonic(s.bit(11) ? "e_byterevh" : "e_byterevw", record);
       return registers(s, rD, rA);
     case 39:
       if (!s.hasFeature(kBookE)) return s.setMnemonic("eieio", record);

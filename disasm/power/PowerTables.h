@@ -53,6 +53,8 @@ struct PowerTableSet {
 };
 
 const PowerTableSet& standardPowerTables();
+// The extended build's ("R310i"): the standard tables with its own primary-31 table.
+const PowerTableSet& extendedPowerTables();
 
 }  // namespace disasm
 }  // namespace vexaov

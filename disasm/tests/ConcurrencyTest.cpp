@@ -123,7 +123,7 @@ TEST(DisasmConcurrency, PowerEightThreadsMatchOne) {
   for (int i = 0; i < 8000; ++i) {
     PowerRequest r;
     r.core = cores[random() % 8];
-    r.flags = options[random() % 6] | options[random() % 6];
+    r.flags = options[random() % 6] | options[random() % 6] | (i % 3 == 0 ? 1ull << 61 : 0);  // a third VLE
     const std::uint32_t word = random();
     for (int b = 0; b < 4; ++b) r.bytes[b] = static_cast<std::uint8_t>(word >> (8 * b));
     r.count = i % 50 == 0 ? 2 : 4;

@@ -228,9 +228,30 @@ const Case kCases[] = {
     {0xFC20265C, "R977", 0, 0, "dc.l", "0xfc20265c", "; Invalid opcode '. &\\'", 7, 0, false, 0},
     {0xFC20265C, "R977", k64, 0, "fctid", "fp1,fp4", "", 1, 0, false, 0},
     {0xFC22202A, "R310a", 0, 0, "dc.l", "0xfc22202a", "; Invalid opcode '.\" *'", 7, 0, false, 0},
-    // Extension families still to come: primary 4 and the quantised loads and stores are undecodable.
-    {0x1022182A, "R977", 0, 0, "dc.l", "0x1022182a", "; Invalid opcode '.\".*'", 7, 0, false, 0},
-    {0xE0230008, "tarvo", 0, 0, "dc.l", "0xe0230008", "; Invalid opcode '.#..'", 7, 0, false, 0},
+    // Primary 4: the family the core's features select (vector before signal processing before paired single).
+    {0x1022182A, "R960", 0, 0, "vsel", "vr1,vr2,vr3,vr0", "", 1, 0, false, 0},
+    {0x1022182A, "tarvo", 0, 0, "ps_add", "fp1,fp2,fp3", "", 1, 0, false, 0},
+    {0x1022182A, "R310a", 0, 0, "dc.l", "0x1022182a", "; Invalid opcode '.\".*'", 7, 0, false, 0},
+    {0x10642A00, "R310a", 0, 0, "evaddw", "r3,r4,r5", "", 1, 0, false, 0},
+    {0x10642A00, "RQ2", 0, 0, "vaddubs", "vr3,vr4,vr5", "", 1, 0, false, 0},  // vector and signal-processing core
+    {0x10642A00, "ulvo", 0, 0, "dc.l", "0x10642a00", "; Invalid opcode '.d*.'", 7, 0, false, 0},
+    {0x10642484, "R960", 0, 0, "vmr", "vr3,vr4", "", 1, 0, false, 0},
+    {0x10642484, "R960", kRaw, 0, "vor", "vr3,vr4,vr4", "", 1, 0, false, 0},
+    {0x10642504, "R960", 0, 0, "vnot", "vr3,vr4", "", 1, 0, false, 0},
+    {0x1064202C, "R960", 0, 0, "vmrp", "vr3,vr4", "", 1, 0, false, 0},
+    {0x1064202C, "R960", kRaw, 0, "vsldoi", "vr3,vr4,vr4,0x0000", "", 1, 0, false, 0},
+    {0x10642406, "R960", 0, 0, "vcmpequb.", "vr3,vr4,vr4", "", 1, 0, false, 0},
+    {0x10642217, "R310a", 0, 0, "evmr", "r3,r4", "", 1, 0, false, 0},
+    {0x10642217, "R310a", kRaw, 0, "evor", "r3,r4,r4", "", 1, 0, false, 0},
+    {0x10642A7B, "R310a", 0, 0, "evsel", "r3,r4,r5,cr3", "", 1, 0, false, 0},  // by bits 3 to 10
+    {0x10600B01, "R310a", 0, 0, "evldd", "r3,0x00000008", "", 1, 0, false, 0},
+    {0x10641301, "R310a", 0, 0, "evldd", "r3,16(r4)", "", 1, 0, false, 0},
+    {0x10832040, "tarvo", 0, 0, "ps_cmpo0", "cr1,fp3,fp4", "", 1, 0, false, 0},
+    {0x1064287B, "tarvo", 0, 0, "ps_madd.", "fp3,fp4,fp1,fp5", "", 1, 0, false, 0},
+    // Paired-single quantised loads and stores, on every core.
+    {0xE0238008, "tarvo", 0, 0, "psq_l", "fp1,8(r3),1,0", "", 1, 0, false, 0},
+    {0xE0205008, "R310a", 0, 0, "psq_l", "fp1,0x00000008,0,5", "", 1, 0, false, 0},
+    {0xF4230FFF, "R977", 0, 0, "psq_stu", "fp1,4095(r3),0,0", "", 1, 0, false, 0},
 };
 
 TEST(PowerDecoder, TextsAndRecords) {
@@ -260,6 +281,26 @@ TEST(PowerDecoder, TextsAndRecords) {
     EXPECT_EQ(info.has_target, c.hasTarget ? 1 : 0);
     if (c.hasTarget) EXPECT_EQ(info.target, c.target);
     EXPECT_EQ(info.reserved, -1);
+  }
+}
+
+// No core reaches the multiply-accumulate family; the decoder gives it to the feature word 0x1000000.
+TEST(PowerDecoder, MultiplyAccumulateFamily) {
+  struct Mac {
+    std::uint32_t word;
+    const char* mnemonic;
+  };
+  const Mac words[] = {{0x10642C59, "machhwo."}, {0x10642858, "machhw"}, {0x10642950, "mulchw"},
+                       {0x10642951, "mulchw."}, {0x10642802, "dc.l"}};
+  for (const Mac& w : words) {
+    SCOPED_TRACE(w.word);
+    const std::vector<std::uint8_t> bytes = bytesOf(w.word, false);
+    char mnemonic[kPowerTextSize], operands[kPowerTextSize], comment[kPowerTextSize];
+    std::int32_t length = -1;
+    power_decode_instruction(bytes.data(), 0, 4, 0x1000000 | kPowerHexPrefix, mnemonic, operands, comment, &length,
+                             nullptr, nullptr);
+    EXPECT_STREQ(mnemonic, w.mnemonic);
+    if (std::strcmp(w.mnemonic, "dc.l") != 0) EXPECT_STREQ(operands, "r3,r4,r5");
   }
 }
 

@@ -47,34 +47,45 @@ inline bool parsePowerLine(const std::string& line, std::uint64_t* address, Powe
   return true;
 }
 
+// Writes `words` big-endian to `path`.
+inline void writePowerWords(const std::string& path, const std::vector<std::uint32_t>& words) {
+  std::ofstream bin(path, std::ios::binary);
+  for (std::uint32_t w : words) {
+    const char bytes[4] = {static_cast<char>(w >> 24), static_cast<char>(w >> 16), static_cast<char>(w >> 8),
+                           static_cast<char>(w)};
+    bin.write(bytes, 4);
+  }
+}
+
+// Assembles `dir`/w.s with the GNU cross assembler (`asOptions`) and returns objdump's listing lines of the object
+// (`objdumpOptions`, empty for none); no lines when either tool fails.
+inline std::vector<std::string> assembleAndListPower(const std::string& dir, const std::string& asOptions,
+                                                     const std::string& objdumpOptions) {
+  bool ok = false;
+  runCommand("powerpc-linux-gnu-as " + asOptions + " -o " + dir + "/w.o " + dir + "/w.s", &ok);
+  std::vector<std::string> lines;
+  if (!ok) return lines;
+  const std::string options = objdumpOptions.empty() ? "" : " -M " + objdumpOptions;
+  runCommand("powerpc-linux-gnu-objdump -d -z" + options + " " + dir + "/w.o > " + dir + "/w.txt", &ok);
+  std::ifstream in(dir + "/w.txt");
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
 // objdump's listing of `words` (big-endian, starting at address 0), one entry per word.
 inline std::vector<PowerListed> objdumpPowerWords(const std::vector<std::uint32_t>& words, const std::string& options) {
   char folder[] = "/tmp/power-sweep-XXXXXX";
   if (!mkdtemp(folder)) return {};
   const std::string dir = folder;
-  {
-    std::ofstream bin(dir + "/w.bin", std::ios::binary);
-    for (std::uint32_t w : words) {
-      const char bytes[4] = {static_cast<char>(w >> 24), static_cast<char>(w >> 16), static_cast<char>(w >> 8),
-                             static_cast<char>(w)};
-      bin.write(bytes, 4);
-    }
-    std::ofstream source(dir + "/w.s");
-    source << " .text\n .incbin \"" << dir << "/w.bin\"\n";
-  }
-  bool ok = false;
-  runCommand("powerpc-linux-gnu-as -o " + dir + "/w.o " + dir + "/w.s", &ok);
+  writePowerWords(dir + "/w.bin", words);
+  std::ofstream(dir + "/w.s") << " .text\n .incbin \"" << dir << "/w.bin\"\n";
   std::vector<PowerListed> listing(words.size());
-  if (ok) {
-    runCommand("powerpc-linux-gnu-objdump -d -z -M " + options + " " + dir + "/w.o > " + dir + "/w.txt", &ok);
-    std::ifstream in(dir + "/w.txt");
-    std::string line;
-    PowerListed entry;
-    std::uint64_t address;
-    while (std::getline(in, line)) {
-      if (parsePowerLine(line, &address, &entry) && address % 4 == 0 && address / 4 < listing.size()) {
-        listing[address / 4] = entry;
-      }
+  PowerListed entry;
+  std::uint64_t address;
+  for (const std::string& line : assembleAndListPower(dir, "", options)) {
+    if (parsePowerLine(line, &address, &entry) && address % 4 == 0 && address / 4 < listing.size()) {
+      listing[address / 4] = entry;
     }
   }
   runCommand("rm -rf " + dir);

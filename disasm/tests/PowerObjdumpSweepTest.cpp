@@ -18,6 +18,7 @@
 
 #include "common/ApiHeap.h"
 #include "disasm/plugin/DisassemblerPlugin.h"
+#include "disasm/power/PowerDecoder.h"
 #include "PowerObjdump.h"
 #include "PowerSweepAllowLists.h"
 #include "TestTools.h"
@@ -35,19 +36,23 @@ const char* const kReasonTexts[] = {
     "the core's feature word gates the row off (floating point, strings, segment registers, other cores' TLB rows)",
     "a row the tables lack (64-bit server rows: rfid, mtmsrd, mtsrd, mtsrdin, slbmte, slbmfev, slbmfee)",
     "binutils' own name for the word (msync, eieio, tlbld; EH operand instead of the record bit of lwarx and ldarx)",
+    "reserved fields set: objdump ignores them, the decoder's key or pattern requires them clear",
+    "the decoder's own simplified name, where objdump keeps the general one",
+    "an earlier row of the decoder's table takes the word",
 };
+constexpr std::size_t kReasons = sizeof kReasonTexts / sizeof *kReasonTexts;
 
 bool matches(const Allowed& a, std::uint32_t word, Difference d) {
   return (word & a.mask) == a.value && a.difference == d;
 }
 
-std::vector<std::uint32_t> sweepWords() {
+// All 2,048 values of bits 0 to 10 of each primary with eight settings of bits 11 to 25 (zeros, ones, six random).
+std::vector<std::uint32_t> primaryWords(const std::vector<std::uint32_t>& primaries) {
   std::mt19937 random(28);
   std::vector<std::uint32_t> settings{0, 0x03FFF800u};
   for (int i = 0; i < 6; ++i) settings.push_back(random() & 0x03FFF800u);
   std::vector<std::uint32_t> words;
-  for (std::uint32_t primary = 0; primary < 64; ++primary) {
-    if (primary == 4 || primary == 56 || primary == 57 || primary == 60 || primary == 61) continue;
+  for (std::uint32_t primary : primaries) {
     for (std::uint32_t setting : settings) {
       for (std::uint32_t low = 0; low < 2048; ++low) words.push_back(primary << 26 | setting | low);
     }
@@ -55,19 +60,71 @@ std::vector<std::uint32_t> sweepWords() {
   return words;
 }
 
+std::vector<std::uint32_t> classicWords() {
+  std::vector<std::uint32_t> primaries;
+  for (std::uint32_t primary = 0; primary < 64; ++primary) {
+    if (primary != 4 && primary != 56 && primary != 57 && primary != 60 && primary != 61) primaries.push_back(primary);
+  }
+  return primaryWords(primaries);
+}
+
+// Primary 4, plus every value of bits 11 to 20 at the extended opcodes whose signal-processing keys take bits of
+// the operand fields.
+std::vector<std::uint32_t> primary4Words() {
+  std::vector<std::uint32_t> words = primaryWords({4});
+  const std::uint32_t widened[] = {520,  521,  522,  523,  524,  525,  526,  540,  541,  553,  555,  560,  561,
+                                   562,  563,  564,  584,  585,  586,  587,  588,  589,  590,  591,  600,  601,
+                                   602,  603,  604,  605,  606,  607,  631,  647,  657,  661,  711,  721,  725,
+                                   743,  752,  753,  757,  760,  762,  1152, 1153, 1154, 1155, 1156, 1158, 1216,
+                                   1217, 1218, 1219, 1220, 1221, 1224, 1225, 1226, 1227, 1248, 1249, 1250, 1251,
+                                   1254, 1615};
+  for (std::uint32_t e : widened) {
+    for (std::uint32_t high = 0; high < 1024; ++high) words.push_back(4u << 26 | high << 11 | e);
+  }
+  return words;
+}
+
+std::vector<std::uint32_t> pairedSingleWords() {
+  std::vector<std::uint32_t> words = primaryWords({4, 56, 57, 60, 61});
+  return words;
+}
+
 struct Sweep {
-  const char* core;
+  const char* core;  // null: the decoder itself with `flags` (a feature word no core has)
   std::uint64_t flags;
   const char* objdumpOptions;
   const Allowed* allowed;
   std::size_t allowedCount;
+  std::vector<std::uint32_t> (*words)() = classicWords;
+  std::size_t decodedShare = 10;  // at least one word in this many decodes on both sides
 };
+
+// Our mnemonic and record for one word.
+std::string decodeForSweep(const Sweep& sweep, const std::uint8_t* bytes, std::uint64_t address,
+                           InstructionInfo* info) {
+  if (!sweep.core) {
+    char mnemonic[kPowerTextSize], operands[kPowerTextSize], comment[kPowerTextSize];
+    std::int32_t length = 0;
+    power_decode_instruction(bytes, address, 4, sweep.flags | kPowerHexPrefix, mnemonic, operands, comment, &length,
+                             nullptr, nullptr);
+    info->length = length;
+    info->kind = 1;
+    return mnemonic;
+  }
+  char* mnemonic = nullptr;
+  EXPECT_EQ(powerDisassemblerPlugin().disassemble(sweep.core, sweep.flags, bytes, 4, address, &mnemonic, nullptr,
+                                                  nullptr, info),
+            kResultOk);
+  const std::string ours = mnemonic ? mnemonic : "";
+  api_free(mnemonic);
+  return ours;
+}
 
 void runSweep(const Sweep& sweep) {
   if (!disasm_test::haveTool("powerpc-linux-gnu-objdump") || !disasm_test::haveTool("powerpc-linux-gnu-as")) {
     GTEST_SKIP() << "GNU Power binutils not installed";
   }
-  const std::vector<std::uint32_t> words = sweepWords();
+  const std::vector<std::uint32_t> words = sweep.words();
   const std::vector<PowerListed> listing = disasm_test::objdumpPowerWords(words, sweep.objdumpOptions);
   ASSERT_EQ(listing.size(), words.size());
 
@@ -79,12 +136,7 @@ void runSweep(const Sweep& sweep) {
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
                                    static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
     InstructionInfo info{};
-    char* mnemonic = nullptr;
-    ASSERT_EQ(powerDisassemblerPlugin().disassemble(sweep.core, sweep.flags, bytes, 4, 4 * i, &mnemonic, nullptr,
-                                                    nullptr, &info),
-              kResultOk);
-    const std::string ours = mnemonic ? mnemonic : "";
-    api_free(mnemonic);
+    const std::string ours = decodeForSweep(sweep, bytes, 4 * i, &info);
     const PowerListed& theirs = listing[i];
     const bool oursDecoded = ours != "dc.l";
     Difference difference;
@@ -126,16 +178,16 @@ void runSweep(const Sweep& sweep) {
     }
   }
   EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " kinds of unexplained differences";
-  std::size_t byReason[6] = {};
-  std::size_t entries[6] = {};
+  std::size_t byReason[kReasons] = {};
+  std::size_t entries[kReasons] = {};
   for (std::size_t a = 0; a < sweep.allowedCount; ++a) {
     EXPECT_GT(used[a], 0u) << "allow-list entry never used: " << std::hex << sweep.allowed[a].mask << "/"
                            << sweep.allowed[a].value;
     byReason[sweep.allowed[a].reason] += used[a];
     ++entries[sweep.allowed[a].reason];
   }
-  for (int r = 0; r < 6; ++r) std::printf("%3zu entries, %7zu words: %s\n", entries[r], byReason[r], kReasonTexts[r]);
-  EXPECT_GT(decodedBoth, words.size() / 10);
+  for (std::size_t r = 0; r < kReasons; ++r) std::printf("%3zu entries, %7zu words: %s\n", entries[r], byReason[r], kReasonTexts[r]);
+  EXPECT_GT(decodedBoth, words.size() / sweep.decodedShare);
 }
 
 TEST(PowerObjdumpSweep, BookECoreAgainstBookE) {
@@ -146,6 +198,27 @@ TEST(PowerObjdumpSweep, BookECoreAgainstBookE) {
 TEST(PowerObjdumpSweep, Ppc64CoreAgainstPpc64) {
   runSweep({"R977", (1ull << 59) | (1ull << 60) | (1ull << 62), "raw,ppc,64", kPpc64Allowed,
             sizeof kPpc64Allowed / sizeof *kPpc64Allowed});
+}
+
+TEST(PowerObjdumpSweep, VectorCoreAgainstAltivec) {
+  runSweep({"R960", (1ull << 59) | (1ull << 60), "raw,ppc,altivec", kVectorAllowed,
+            sizeof kVectorAllowed / sizeof *kVectorAllowed, primary4Words});
+}
+
+TEST(PowerObjdumpSweep, SignalProcessingCoreAgainstSpe) {
+  runSweep({"R310a", (1ull << 59) | (1ull << 60), "raw,booke,spe,spe2,efs,efs2", kSignalProcessingAllowed,
+            sizeof kSignalProcessingAllowed / sizeof *kSignalProcessingAllowed, primary4Words});
+}
+
+TEST(PowerObjdumpSweep, PairedSingleCoreAgainstPpcps) {
+  runSweep({"tarvo", (1ull << 59) | (1ull << 60), "raw,ppc,ppcps", kPairedSingleAllowed,
+            sizeof kPairedSingleAllowed / sizeof *kPairedSingleAllowed, pairedSingleWords});
+}
+
+TEST(PowerObjdumpSweep, MultiplyAccumulateAgainst440) {
+  runSweep({nullptr, 0x1000000 | (1ull << 59) | (1ull << 60), "raw,440", kMultiplyAccumulateAllowed,
+            sizeof kMultiplyAccumulateAllowed / sizeof *kMultiplyAccumulateAllowed, [] { return primaryWords({4}); },
+            100});
 }
 
 }  // namespace

@@ -89,14 +89,17 @@ TEST(PowerPlugin, CompactHalfwordsAndShortInput) {
     std::uint64_t flags;
     std::int32_t result;
     std::int32_t length;
+    std::int32_t kind;
   };
   const std::uint64_t vle = 1ull << 61;
   const Short cases[] = {
-      {{0x60, 0x00}, 0, kResultFail, 0},
-      {{0x00, 0x04}, vle, kResultOk, 2},             // a 16-bit VLE halfword
-      {{0x18, 0x00}, vle, kResultFail, 0},           // top four bits 1: a 32-bit VLE instruction
-      {{0x18, 0x00, 0x00, 0x00}, vle, kResultOk, 4},
-      {{0x00, 0x04, 0x18, 0x00}, vle, kResultOk, 2},
+      {{0x60, 0x00}, 0, kResultFail, 0, 0},
+      {{0x00, 0x04}, vle, kResultOk, 2, kInstructionReturn},    // se_blr
+      {{0x18, 0x00}, vle, kResultFail, 0, 0},                   // top four bits 1: a 32-bit VLE instruction
+      {{0x18, 0x00, 0x00, 0x00}, vle, kResultOk, 4, kInstructionOther},  // e_lbzu
+      {{0x00, 0x04, 0x18, 0x00}, vle, kResultOk, 2, kInstructionReturn},
+      {{0x00, 0x0F}, vle, kResultOk, 2, kInstructionOther},     // se_dnh
+      {{0x00, 0x0E}, vle, kResultOk, 2, kInstructionUndecodable},
   };
   for (const Short& c : cases) {
     InstructionInfo info{};
@@ -105,7 +108,7 @@ TEST(PowerPlugin, CompactHalfwordsAndShortInput) {
               c.result);
     if (c.result == kResultOk) {
       EXPECT_EQ(info.length, c.length);
-      EXPECT_EQ(info.kind, kInstructionUndecodable);
+      EXPECT_EQ(info.kind, c.kind);
     }
   }
 }

@@ -12,6 +12,9 @@ enum Reason {
   kGatedOff,           // the core's feature word gates the row off
   kTablesLack,         // the decoder's tables lack the row
   kBinutilsName,       // binutils' own name for the word
+  kReservedIgnored,    // reserved fields set: objdump ignores them, the decoder's pattern requires them clear
+  kOwnSimplification,  // the decoder's own simplified name, where objdump keeps the general one
+  kRowOrder,           // an earlier row of the decoder's table takes the word
 };
 
 struct Allowed {
@@ -379,4 +382,142 @@ const Allowed kPpc64Allowed[] = {
     {0xFC0007FE, 0x7C0007A4, kName, kBinutilsName},  // tlbwe / tlbld
     {0xFC000001, 0x4C000001, kOnlyOurs, kRecordBit},
     {0xFC000001, 0x7C000001, kOnlyOurs, kRecordBit},
+};
+
+// Extension families: "R960" against -M raw,ppc,altivec; "R310a" against -M raw,booke,spe,spe2,efs,efs2; "tarvo"
+// (primary 4 and the quantised loads and stores) against -M raw,ppc,ppcps; the multiply-accumulate feature word
+// against -M raw,440.
+const Allowed kVectorAllowed[] = {
+    {0xFC0007FF, 0x1000010A, kOnlyOurs, kReservedOrInvalid},  // vrefp: reserved operand field set
+    {0xFC0007FF, 0x1000014A, kOnlyOurs, kReservedOrInvalid},  // vrsqrtefp: reserved operand field set
+    {0xFC0007FF, 0x1000018A, kOnlyOurs, kReservedOrInvalid},  // vexptefp: reserved operand field set
+    {0xFC0007FF, 0x100001CA, kOnlyOurs, kReservedOrInvalid},  // vlogefp: reserved operand field set
+    {0xFC0007FF, 0x1000020A, kOnlyOurs, kReservedOrInvalid},  // vrfin: reserved operand field set
+    {0xFC0007FF, 0x1000020C, kOnlyOurs, kReservedOrInvalid},  // vspltb: reserved operand field set
+    {0xFC0007FF, 0x1000020E, kOnlyOurs, kReservedOrInvalid},  // vupkhsb: reserved operand field set
+    {0xFC0007FF, 0x1000024A, kOnlyOurs, kReservedOrInvalid},  // vrfiz: reserved operand field set
+    {0xFC0007FF, 0x1000024C, kOnlyOurs, kReservedOrInvalid},  // vsplth: reserved operand field set
+    {0xFC0007FF, 0x1000024E, kOnlyOurs, kReservedOrInvalid},  // vupkhsh: reserved operand field set
+    {0xFC0007FF, 0x1000028A, kOnlyOurs, kReservedOrInvalid},  // vrfip: reserved operand field set
+    {0xFC0007FF, 0x1000028C, kOnlyOurs, kReservedOrInvalid},  // vspltw: reserved operand field set
+    {0xFC0007FF, 0x1000028E, kOnlyOurs, kReservedOrInvalid},  // vupklsb: reserved operand field set
+    {0xFC0007FF, 0x100002CA, kOnlyOurs, kReservedOrInvalid},  // vrfim: reserved operand field set
+    {0xFC0007FF, 0x100002CE, kOnlyOurs, kReservedOrInvalid},  // vupklsh: reserved operand field set
+    {0xFC0007FF, 0x1000030C, kOnlyOurs, kReservedOrInvalid},  // vspltisb: reserved operand field set
+    {0xFC0007FF, 0x1000034C, kOnlyOurs, kReservedOrInvalid},  // vspltish: reserved operand field set
+    {0xFC0007FF, 0x1000034E, kOnlyOurs, kReservedOrInvalid},  // vupkhpx: reserved operand field set
+    {0xFC0007FF, 0x1000038C, kOnlyOurs, kReservedOrInvalid},  // vspltisw: reserved operand field set
+    {0xFC0007FF, 0x100003CE, kOnlyOurs, kReservedOrInvalid},  // vupklpx: reserved operand field set
+    {0xFC0007FF, 0x10000403, kOnlyOurs, kObjdumpLacks},  // vabsdub
+    {0xFC00043F, 0x1000042C, kOnlyOurs, kReservedOrInvalid},  // vsldoi with bit 10 set
+    {0xFC0007FF, 0x10000443, kOnlyOurs, kObjdumpLacks},  // vabsduh
+    {0xFC0007FF, 0x10000483, kOnlyOurs, kObjdumpLacks},  // vabsduw
+    {0xFC0007FF, 0x10000604, kOnlyOurs, kReservedOrInvalid},  // mfvscr: reserved operand field set
+    {0xFC0007FF, 0x10000644, kOnlyOurs, kReservedOrInvalid},  // mtvscr: reserved operand field set
+};
+
+const Allowed kSignalProcessingAllowed[] = {
+    {0xFC0007FF, 0x10000208, kOnlyObjdump, kReservedIgnored},  // evabs
+    {0xFC0007FF, 0x10000209, kOnlyObjdump, kReservedIgnored},  // evneg
+    {0xFC0007FF, 0x1000020A, kOnlyObjdump, kReservedIgnored},  // evextsb
+    {0xFC0007FF, 0x1000020B, kOnlyObjdump, kReservedIgnored},  // evextsh
+    {0xFC0007FF, 0x1000020C, kOnlyObjdump, kTablesLack},  // evrndw: the signal-processing table lacks it
+    {0xFC0007FF, 0x1000020D, kOnlyObjdump, kReservedIgnored},  // evcntlzw
+    {0xFC0007FF, 0x1000020E, kOnlyObjdump, kReservedIgnored},  // evcntlsw
+    {0xFC0007FF, 0x10000229, kOnlyObjdump, kReservedIgnored},  // evsplati
+    {0xFC0007FF, 0x1000022B, kOnlyObjdump, kReservedIgnored},  // evsplatfi
+    {0xFC0007FF, 0x10000230, kOnlyObjdump, kReservedIgnored},  // evcmpgtu
+    {0xFC0007FF, 0x10000231, kOnlyObjdump, kReservedIgnored},  // evcmpgts
+    {0xFC0007FF, 0x10000232, kOnlyObjdump, kReservedIgnored},  // evcmpltu
+    {0xFC0007FF, 0x10000233, kOnlyObjdump, kReservedIgnored},  // evcmplts
+    {0xFC0007FF, 0x10000234, kOnlyObjdump, kReservedIgnored},  // evcmpeq
+    {0xFC0007FF, 0x10000258, kOnlyOurs, kReservedOrInvalid},  // evxtrd with offset 0
+    {0xFC0007FF, 0x10000262, kOnlyOurs, kReservedOrInvalid},  // evsrbiu: shift beyond the element
+    {0xFC0007FF, 0x10000263, kOnlyOurs, kReservedOrInvalid},  // evsrbis: shift beyond the element
+    {0xFC0007FF, 0x10000266, kOnlyOurs, kReservedOrInvalid},  // evslbi: shift beyond the element
+    {0xFC0007FF, 0x10000267, kOnlyOurs, kReservedOrInvalid},  // evrlbi: shift beyond the element
+    {0xFC0007FF, 0x1000026A, kOnlyOurs, kReservedOrInvalid},  // evsrhiu: shift beyond the element
+    {0xFC0007FF, 0x1000026B, kOnlyOurs, kReservedOrInvalid},  // evsrhis: shift beyond the element
+    {0xFC0007FF, 0x1000026E, kOnlyOurs, kReservedOrInvalid},  // evslhi: shift beyond the element
+    {0xFC0007FF, 0x1000026F, kOnlyOurs, kReservedOrInvalid},  // evrlhi: shift beyond the element
+    {0xFC0007FF, 0x10000291, kOnlyObjdump, kReservedIgnored},  // evfscfsi
+    {0xFC0007FF, 0x10000292, kOnlyObjdump, kTablesLack},  // evfscfuf: the signal-processing table lacks it
+    {0xFC0007FF, 0x10000295, kOnlyObjdump, kReservedIgnored},  // evfsctsi
+    {0xFC0007FF, 0x100002CF, kOnlyObjdump, kTablesLack},  // efscfd: the signal-processing table lacks it
+    {0xFC0007FF, 0x100002D1, kOnlyObjdump, kReservedIgnored},  // efscfsi
+    {0xFC0007FF, 0x100002D5, kOnlyObjdump, kReservedIgnored},  // efsctsi
+    {0xFC0007FF, 0x100002E0, kOnlyObjdump, kGatedOff},  // efdadd
+    {0xFC0007FF, 0x100002E1, kOnlyObjdump, kGatedOff},  // efdsub
+    {0xFC0007FF, 0x100002E4, kOnlyObjdump, kGatedOff},  // efdabs
+    {0xFC0007FF, 0x100002E5, kOnlyObjdump, kGatedOff},  // efdnabs
+    {0xFC0007FF, 0x100002E6, kOnlyObjdump, kGatedOff},  // efdneg
+    {0xFC0007FF, 0x100002E8, kOnlyObjdump, kGatedOff},  // efdmul
+    {0xFC0007FF, 0x100002E9, kOnlyObjdump, kGatedOff},  // efddiv
+    {0xFC0007FF, 0x100002EC, kOnlyObjdump, kGatedOff},  // efdcmpgt
+    {0xFC0007FF, 0x100002ED, kOnlyObjdump, kGatedOff},  // efdcmplt
+    {0xFC0007FF, 0x100002EE, kOnlyObjdump, kGatedOff},  // efdcmpeq
+    {0xFC0007FF, 0x100002EF, kOnlyObjdump, kTablesLack},  // efdcfs: the signal-processing table lacks it
+    {0xFC0007FF, 0x100002F0, kOnlyObjdump, kGatedOff},  // efdcfui
+    {0xFC0007FF, 0x100002F1, kOnlyObjdump, kGatedOff},  // efdcfsi
+    {0xFC0007FF, 0x100002F2, kOnlyObjdump, kGatedOff},  // efdcfuf
+    {0xFC0007FF, 0x100002F3, kOnlyObjdump, kGatedOff},  // efdcfsf
+    {0xFC0007FF, 0x100002F4, kOnlyObjdump, kGatedOff},  // efdctui
+    {0xFC0007FF, 0x100002F5, kOnlyObjdump, kGatedOff},  // efdctsi
+    {0xFC0007FF, 0x100002F6, kOnlyObjdump, kGatedOff},  // efdctuf
+    {0xFC0007FF, 0x100002F7, kOnlyObjdump, kGatedOff},  // efdctsf
+    {0xFC0007FF, 0x100002F8, kOnlyObjdump, kGatedOff},  // efdctuiz
+    {0xFC0007FF, 0x100002FA, kOnlyObjdump, kGatedOff},  // efdctsiz
+    {0xFC0007FF, 0x100002FC, kOnlyObjdump, kGatedOff},  // efdtstgt
+    {0xFC0007FF, 0x100002FD, kOnlyObjdump, kGatedOff},  // efdtstlt
+    {0xFC0007FF, 0x100002FE, kOnlyObjdump, kGatedOff},  // efdtsteq
+    {0xFC00F7C1, 0x10000341, kOnlyOurs, kReservedOrInvalid},  // update loads and stores with offset 0
+    {0xFC0007FF, 0x10000443, kOnlyObjdump, kTablesLack},  // evmwlssf: the signal-processing table lacks it
+    {0xFC0007FF, 0x1000044B, kOnlyObjdump, kTablesLack},  // evmwlsmf: the signal-processing table lacks it
+    {0xFC0007FF, 0x10000463, kOnlyObjdump, kTablesLack},  // evmwlssfa: the signal-processing table lacks it
+    {0xFC0007FF, 0x1000046B, kOnlyObjdump, kTablesLack},  // evmwlsmfa: the signal-processing table lacks it
+    {0xFC0007FF, 0x100004C0, kOnlyObjdump, kReservedIgnored},  // evaddusiaaw
+    {0xFC0007FF, 0x100004C1, kOnlyObjdump, kReservedIgnored},  // evaddssiaaw
+    {0xFC0007FF, 0x100004C2, kOnlyObjdump, kReservedIgnored},  // evsubfusiaaw
+    {0xFC0007FF, 0x100004C3, kOnlyObjdump, kReservedIgnored},  // evsubfssiaaw
+    {0xFC0007FF, 0x100004C4, kOnlyObjdump, kReservedIgnored},  // evmar
+    {0xFC0007FF, 0x100004C8, kOnlyObjdump, kReservedIgnored},  // evaddumiaaw
+    {0xFC0007FF, 0x100004C9, kOnlyObjdump, kReservedIgnored},  // evaddsmiaaw
+    {0xFC0007FF, 0x100004CA, kOnlyObjdump, kReservedIgnored},  // evsubfumiaaw
+    {0xFC0007FF, 0x100004CB, kOnlyObjdump, kReservedIgnored},  // evsubfsmiaaw
+    {0xFC0007FF, 0x1000054C, kName, kBinutilsName},  // evmwhumiaaw / evmwhumiaa
+    {0xFC0007FF, 0x1000054D, kName, kBinutilsName},  // evmwhsmiaaw / evmwhsmiaa
+    {0xFC0007FF, 0x1000054F, kName, kBinutilsName},  // evmwhsmfaaw / evmwhsmfaa
+    {0xFC0007FF, 0x1000058F, kOnlyObjdump, kTablesLack},  // evmhosmfanw: the signal-processing table lacks it
+    {0xFC0007FF, 0x100005CC, kName, kBinutilsName},  // evmwhumianw / evmwhumian
+    {0xFC0007FF, 0x100005CD, kName, kBinutilsName},  // evmwhsmianw / evmwhsmian
+    {0xFC0007FF, 0x100005CF, kName, kBinutilsName},  // evmwhsmfanw / evmwhsmfan
+};
+
+const Allowed kPairedSingleAllowed[] = {
+    {0xFC0007FE, 0x10000000, kOnlyOurs, kReservedOrInvalid},  // ps_cmpu0: reserved operand field set
+    {0xFC00007F, 0x1000000D, kName, kRecordBit},  // psq_lx. / psq_lx
+    {0xFC00007F, 0x1000000F, kName, kRecordBit},  // psq_stx. / psq_stx
+    {0xFC00003E, 0x10000018, kOnlyOurs, kReservedOrInvalid},  // ps_muls0: reserved operand field set
+    {0xFC00003E, 0x1000001A, kOnlyOurs, kReservedOrInvalid},  // ps_muls1: reserved operand field set
+    {0xFC00003E, 0x10000024, kOnlyOurs, kReservedOrInvalid},  // ps_div: reserved operand field set
+    {0xFC00003E, 0x10000028, kOnlyOurs, kReservedOrInvalid},  // ps_sub: reserved operand field set
+    {0xFC00003E, 0x1000002A, kOnlyOurs, kReservedOrInvalid},  // ps_add: reserved operand field set
+    {0xFC00003E, 0x1000002C, kOnlyOurs, kReservedOrInvalid},  // dcbz_l: reserved operand field set
+    {0xFC00003E, 0x10000030, kOnlyOurs, kReservedOrInvalid},  // ps_res: reserved operand field set
+    {0xFC00003E, 0x10000032, kOnlyOurs, kReservedOrInvalid},  // ps_mul: reserved operand field set
+    {0xFC0007FE, 0x10000034, kOnlyOurs, kReservedOrInvalid},  // ps_rsqrte: reserved operand field set
+    {0xFC0007FE, 0x10000040, kOnlyOurs, kReservedOrInvalid},  // ps_cmpo0: reserved operand field set
+    {0xFC00007F, 0x1000004D, kName, kRecordBit},  // psq_lux. / psq_lux
+    {0xFC00007F, 0x1000004F, kName, kRecordBit},  // psq_stux. / psq_stux
+    {0xFC0007FE, 0x10000050, kOnlyOurs, kReservedOrInvalid},  // ps_neg: reserved operand field set
+    {0xFC0007FE, 0x10000080, kOnlyOurs, kReservedOrInvalid},  // ps_cmpu1: reserved operand field set
+    {0xFC0007FE, 0x10000090, kOnlyOurs, kReservedOrInvalid},  // ps_mr: reserved operand field set
+    {0xFC0007FE, 0x100000C0, kOnlyOurs, kReservedOrInvalid},  // ps_cmpo1: reserved operand field set
+    {0xFC0007FE, 0x10000110, kOnlyOurs, kReservedOrInvalid},  // ps_nabs: reserved operand field set
+    {0xFC0007FE, 0x10000210, kOnlyOurs, kReservedOrInvalid},  // ps_abs: reserved operand field set
+};
+
+const Allowed kMultiplyAccumulateAllowed[] = {
+    {0xFC00003E, 0x10000006, kOnlyObjdump, kTablesLack},  // udi0fcm to udi15fcm (but udi9fcm): user-defined rows
+    {0xFC0007FE, 0x10000648, kOnlyObjdump, kTablesLack},  // udi9fcm
 };
