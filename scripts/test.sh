@@ -20,7 +20,7 @@ if [ -z "$ctest_total" ] || [ "$ctest_total" -eq 0 ]; then
 fi
 
 # Test binaries whose tests exercise shared state from several threads.
-TSAN_TARGETS=(common_tests symbols_tests disasm_tests target_access_tests common_xml_tests pipeline_tests)
+TSAN_TARGETS=(common_tests symbols_tests disasm_tests target_access_tests common_xml_tests pipeline_tests sym_services_tests)
 present=()
 tsan_total=0
 for t in "${TSAN_TARGETS[@]}"; do

@@ -334,7 +334,8 @@ std::int32_t ElfFile::decode_relocation(const std::uint8_t* r, bool rela, const 
     // REL: the addend sits in the patched field. Only Arm's encodings are known.
     if (hdr.e_machine != EM_ARM_MACHINE) return QMV_E_NOTIMPL;
     const bool thumbPair = type == 10 || type == 30;
-    const bool word = type == 1 || type == 28 || type == 29 || type == 2 || type == 21 || type == 43 || type == 44;
+    const bool word = type == 1 || type == 28 || type == 29 || type == 2 || type == 21 || type == 43 || type == 44 ||
+                      type == 3 || type == 42;
     if (!thumbPair && !word) return QMV_E_NOTIMPL;
     // The field must lie inside the target section and the file.
     if (offset > target.sh_size || target.sh_size - offset < 4 || target.sh_type == kShtNobits)
@@ -357,6 +358,8 @@ std::int32_t ElfFile::decode_relocation(const std::uint8_t* r, bool rela, const 
     case 29: addend = static_cast<std::uint64_t>(sign_extend(w & 0xFFFFFF, 24) * 4); break;
     case 2:
     case 21: addend = w; break;
+    case 3: addend = static_cast<std::uint64_t>(sign_extend(w, 32)); break;    // R_ARM_REL32
+    case 42: addend = static_cast<std::uint64_t>(sign_extend(w & 0x7FFFFFFF, 31)); break;  // R_ARM_PREL31
     default: addend = static_cast<std::uint64_t>(sign_extend(((w >> 4) & 0xF000) | (w & 0x0FFF), 16)); break;
     }
     return 0;

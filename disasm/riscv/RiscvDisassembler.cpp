@@ -29,8 +29,8 @@ Log& logger() {
   return log;
 }
 
-constexpr std::uint64_t kFlag64Bit = 1ull << 1;          // set by "littleEndian"; picks riscv64 when the ISA
-                                                         // string names neither rv32 nor rv64
+constexpr std::uint64_t kFlag64Bit = 1ull << 1;          // set by "64bit" (and "littleEndian"); picks riscv64
+                                                         // when the ISA string names neither rv32 nor rv64
 constexpr std::uint64_t kFlagArchString = 1ull << 2;     // an ISA string was handed over
 constexpr unsigned kArchIdShift = 32;                    // bits 32..55: number of the interned ISA string
 constexpr std::uint64_t kArchIdMask = 0xFFFFFFull;
@@ -118,7 +118,7 @@ std::int32_t parseOptions(const char* const* words, std::uint64_t* flags) {
       if (id == 0) return kResultPointer;
       result = (result & ~(kArchIdMask << kArchIdShift)) | kFlagArchString | (id << kArchIdShift);
       ++word;
-    } else if (strcasecmp(*word, "littleEndian") == 0) {
+    } else if (strcasecmp(*word, "64bit") == 0 || strcasecmp(*word, "littleEndian") == 0) {
       result |= kFlag64Bit;
     }
   }
