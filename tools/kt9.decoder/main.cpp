@@ -9,6 +9,7 @@
 
 #include "common/Log.h"
 #include "common/Version.h"
+#include "nexus.decoder/NexusZelkorDecoderBuilder.h"
 #include "nexus.parser/ZelkorNexusParserLayer.h"
 #include "noc.decoder/NOCZelkorDecoderBuilder.h"
 #include "pipeline/DecoderStack.h"
@@ -130,6 +131,8 @@ int main(int argc, char* argv[]) {
   stack.decoders->registerBuilder(std::make_shared<zelkor::NOCZelkorDecoderBuilder>(properties));
   auto stmBuilder = std::make_shared<zelkor::STMZelkorDecoderBuilder>(properties);
   stack.decoders->registerBuilder(stmBuilder);
+  stack.decoders->registerBuilder(std::make_shared<zelkor::NexusZelkorDecoderBuilder>(
+      properties, zelkor::NexusZelkorDecoderBuilder::LookupTable()));
 
   properties->setUInt(ZelkorProperty::ChunkSize, zelkor::chunkSizeFromText(options["chunk-size"].as<std::string>()));
 
