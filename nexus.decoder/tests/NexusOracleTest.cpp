@@ -2,6 +2,7 @@
 // Nexus builder: the recorded stream, and the execution re-encoded under this decoder's rules.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "analysisdata/TraceEvents.h"
@@ -49,14 +50,29 @@ std::string readText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// Runs the Nexus bytes through the pipeline, with the reference ELF found beside the input file.
-zelkor::EventList decodeThroughPipeline(const std::vector<std::uint8_t>& nexus, std::string* out = nullptr) {
-  TestFolder folder;
-  const std::string config = folder.write("platform.xml", platformXml());
+struct InputFolder {
+  std::string config;
+  std::string input;
+};
+
+// The platform description, the message description, the reference ELF beside the input file (found by its stem)
+// and the Nexus bytes in formatter frames.
+InputFolder writeInputFolder(const TestFolder& folder, const std::vector<std::uint8_t>& nexus) {
+  InputFolder files;
+  files.config = folder.write("platform.xml", platformXml());
   folder.write("quorv_parser.xml", readText(ntraceDescription()));
   folder.write("trace.elf", readText(oracleFolder() + "/test.elf"));
   const auto frames = stm::testing::formatFrames({{kNexusId, nexus}}, 14);
-  const std::string input = folder.write("trace.bin", std::string(frames.begin(), frames.end()));
+  files.input = folder.write("trace.bin", std::string(frames.begin(), frames.end()));
+  return files;
+}
+
+// Runs the Nexus bytes through kt9.decoder's pipeline with the Nexus builder.
+zelkor::EventList decodeThroughPipeline(const std::vector<std::uint8_t>& nexus, std::string* out = nullptr) {
+  TestFolder folder;
+  const InputFolder files = writeInputFolder(folder, nexus);
+  const std::string& config = files.config;
+  const std::string& input = files.input;
 
   auto properties = std::make_shared<vexaov::PropertiesHolder>();
   zelkor::DecoderStack stack = zelkor::buildDecoderStack(properties, [](std::shared_ptr<zelkor::IZelkor> inner) {
@@ -141,6 +157,16 @@ TEST_F(NexusOracleTest, RecordedStreamAgreesUpToTheFirstBranchThatReadsAnotherBi
   for (const std::string& error : errors)
     refused = refused || error.rfind("Unexpected Nexus Resource Full Message RCODE: 0x2Message 2: ResourceFull", 0) == 0;
   EXPECT_TRUE(refused);
+}
+
+TEST_F(NexusOracleTest, RecordedStreamThroughTheProgramEndsCleanlyWithTheRefusedRepeat) {
+  TestFolder folder;
+  const InputFolder files = writeInputFolder(folder, readBytes(oracleFolder() + "/test-NEX.bin"));
+  const std::string rows = (folder.path() / "rows.csv").string();
+  const std::string command = std::string(KT9_BINARY_DIR) + "/bin/kt9.decoder -t '" + files.config + "' '" +
+                              files.input + "' > '" + rows + "' 2> '" + (folder.path() / "err.txt").string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_NE(readText(rows).find("Unexpected Nexus Resource Full Message RCODE: 0x2"), std::string::npos);
 }
 
 struct FormCase {
