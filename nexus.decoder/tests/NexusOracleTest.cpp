@@ -8,20 +8,16 @@
 #include "analysisdata/TraceEvents.h"
 #include "nexus.decoder/NexusZelkorDecoderBuilder.h"
 #include "nexus.decoder/tests/NTraceReencoder.h"
+#include "nexus.decoder/tests/ReferenceInputFolder.h"
 #include "nexus.parser/ZelkorNexusParserLayer.h"
-#include "nexus.parser/tests/NTraceDump.h"
-#include "nexus.parser/tests/TestFolder.h"
 #include "pipeline/DecoderStack.h"
 #include "pipeline/PropertiesHolder.h"
 #include "pipeline/ZelkorProperty.h"
-#include "stm/tests/StpWriter.h"
 
 namespace nexus_test {
 namespace {
 
 using zelkor::ZelkorProperty;
-
-constexpr std::uint8_t kNexusId = 0x20;
 
 // The Nexus builder, keeping every event it hands on.
 class RecordingNexusBuilder : public zelkor::NexusZelkorDecoderBuilder {
@@ -35,37 +31,6 @@ class RecordingNexusBuilder : public zelkor::NexusZelkorDecoderBuilder {
   }
   zelkor::EventList recorded;
 };
-
-std::string platformXml() {
-  return "<VEXAOV>\n<Configuration>\n<Name>Test platform</Name>\n<Version>1.0</Version>\n<ConfigBlock>\n"
-         "<Name>Trace Generators</Name>\n<ConfigBlock>\n<Name>CORE_0</Name>\n<UInt32Attribute>\n<Name>ATB ID</Name>\n"
-         "<DefaultValue>32</DefaultValue>\n</UInt32Attribute>\n<StringAttribute>\n<Name>Decoder ID</Name>\n"
-         "<DefaultValue>QUOR-V</DefaultValue>\n</StringAttribute>\n<BoolAttribute>\n<Name>Trace Encoder Inhibit "
-         "Source ID</Name>\n<DefaultValue>true</DefaultValue>\n</BoolAttribute>\n</ConfigBlock>\n</ConfigBlock>\n"
-         "</Configuration>\n</VEXAOV>\n";
-}
-
-std::string readText(const std::string& path) {
-  const auto bytes = readBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-struct InputFolder {
-  std::string config;
-  std::string input;
-};
-
-// The platform description, the message description, the reference ELF beside the input file (found by its stem)
-// and the Nexus bytes in formatter frames.
-InputFolder writeInputFolder(const TestFolder& folder, const std::vector<std::uint8_t>& nexus) {
-  InputFolder files;
-  files.config = folder.write("platform.xml", platformXml());
-  folder.write("quorv_parser.xml", readText(ntraceDescription()));
-  folder.write("trace.elf", readText(oracleFolder() + "/test.elf"));
-  const auto frames = stm::testing::formatFrames({{kNexusId, nexus}}, 14);
-  files.input = folder.write("trace.bin", std::string(frames.begin(), frames.end()));
-  return files;
-}
 
 // Runs the Nexus bytes through kt9.decoder's pipeline with the Nexus builder.
 zelkor::EventList decodeThroughPipeline(const std::vector<std::uint8_t>& nexus, std::string* out = nullptr) {
