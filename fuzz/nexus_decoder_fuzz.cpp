@@ -4,6 +4,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -86,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
       decoder->decode(batch, events);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "decode threw: %s\n", error.what());
+      std::abort();
     } catch (...) {
       std::abort();
     }

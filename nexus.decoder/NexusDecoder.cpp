@@ -14,15 +14,26 @@ namespace Nexus {
 
 namespace {
 
+// The message's source id; false when its source field is too wide to be one.
+bool readSourceId(const vexaov::NexusMessage& message, std::uint32_t& id) {
+  try {
+    id = static_cast<std::uint32_t>(message.getSrcId());
+    return true;
+  } catch (const std::overflow_error&) {
+    return false;
+  }
+}
+
 // The client a message's analyzer would use: by the source id, then by its cluster-level id. None for messages
 // without fields beyond the TCODE and for analyzers that follow neither program nor data trace.
 NexusClientInfo* findClient(DecoderContextImpl& context, const MsgAnalyzer& analyzer,
                             const vexaov::NexusMessage& message) {
   const bool data = analyzer.isDataTrace(message);
-  if (message.fields().size() <= 1 || !(data || analyzer.isProgramTrace(message))) return nullptr;
+  std::uint32_t srcId = 0;
+  if (message.fields().size() <= 1 || !(data || analyzer.isProgramTrace(message)) || !readSourceId(message, srcId))
+    return nullptr;
   ClientMap& clients = data && !context.getDataTraceInfoMap().empty() ? context.getDataTraceInfoMap()
                                                                       : context.getProgramTraceInfoMap();
-  const auto srcId = static_cast<std::uint32_t>(message.getSrcId());
   auto it = clients.find(srcId);
   if (it == clients.end()) it = clients.find(context.clusterLevelId(srcId));
   return it != clients.end() ? &it->second : nullptr;
@@ -39,10 +50,12 @@ bool passesSyncGate(const MsgAnalyzer& analyzer, const vexaov::NexusMessage& mes
 void addErrorEvent(DecoderContextImpl& context, const MsgAnalyzer* analyzer, const vexaov::NexusMessage& message,
                    const std::string& text, EventList& events) {
   const std::uint32_t index = context.messageIndex();
-  const auto srcId = static_cast<std::uint32_t>(message.getSrcId());
+  std::uint32_t srcId = 0;
+  const bool hasSourceId = readSourceId(message, srcId);
   std::int32_t configurationId = 0, softwareId = -1, hardwareId = -1;
   std::uint64_t time = message.getTimestamp();
-  std::int32_t sourceId = context.getTraceDataSet()->getTraceSource(srcId) ? static_cast<std::int32_t>(srcId) : -1;
+  std::int32_t sourceId =
+      hasSourceId && context.getTraceDataSet()->getTraceSource(srcId) ? static_cast<std::int32_t>(srcId) : -1;
   if (NexusClientInfo* client = analyzer ? findClient(context, *analyzer, message) : nullptr) {
     sourceId = static_cast<std::int32_t>(client->sourceId);
     if (client->programTrace) {

@@ -87,6 +87,19 @@ TEST(DecodeLoopTest, ExceptionsOfAnyKindCostTheirMessageOnly) {
   EXPECT_EQ(lines[2], "Linear 0x1000 n1");
 }
 
+TEST(DecodeLoopTest, SourceFieldTooWideForAnIdCostsItsMessageOnly) {
+  Rig rig(4, kCode);
+  rig.at(0x1000);
+  ASSERT_NO_THROW(rig.run({message(3, {{"SRC", 1ull << 40, 48}, {"ICNT", 2}}), message(3, {{"ICNT", 2}})}));
+  // The first message belongs to no client, so the gate holds it back; the second is decoded.
+  EXPECT_THAT(describe(rig.events), ElementsAre("Branch 0x1000 0x1004->0x1000 n1"));
+  // With a "SYNC" field it passes the gate and its analysis fails on the source id.
+  rig.run({message(9, {{"SRC", 1ull << 40, 48}, {"SYNC", 0, 4}, {"ICNT", 0}, {"FADDR", 0x800}})});
+  ASSERT_EQ(rig.events.size(), 1u);
+  EXPECT_EQ(describe(*rig.events[0]).rfind("Error: fixed_bitset::to_ulong overflow", 0), 0u);
+  EXPECT_EQ(rig.events[0]->getTraceSourceId(), -1);
+}
+
 TEST(DecodeLoopTest, SymbolServiceErrorsBecomeErrorEvents) {
   // A Program Correlation on architecture 0 with pending history and no executable makes a Linear event from an
   // empty instruction handle.
