@@ -150,6 +150,35 @@ FixedBitset& FixedBitset::operator>>=(unsigned n) {
   return *this;
 }
 
+FixedBitset FixedBitset::operator<<(unsigned n) const {
+  FixedBitset result(*this);
+  if (n == 0) return result;
+  if (!m_Overflow) {
+    result.m_Low = n >= 64 ? 0 : (m_Low << n) & lowMask(m_LowWidth);
+    return result;
+  }
+  // One run of 32-bit words, least significant first: two from the low word, then the overflow words.
+  std::vector<std::uint32_t> words;
+  words.push_back(static_cast<std::uint32_t>(m_Low));
+  words.push_back(static_cast<std::uint32_t>(m_Low >> 32));
+  words.insert(words.end(), m_Overflow->words.begin(), m_Overflow->words.end());
+  const std::size_t wordShift = n / 32;
+  const unsigned bitShift = n % 32;
+  std::vector<std::uint32_t> shifted(words.size(), 0u);
+  for (std::size_t k = wordShift; k < words.size(); ++k) {
+    const std::size_t from = k - wordShift;
+    std::uint32_t value = words[from] << bitShift;
+    if (bitShift != 0 && from > 0) value |= words[from - 1] >> (32 - bitShift);
+    shifted[k] = value;
+  }
+  result.m_Low = (std::uint64_t(shifted[1]) << 32) | shifted[0];
+  std::vector<std::uint32_t>& over = result.m_Overflow->words;
+  for (std::size_t i = 0; i < over.size(); ++i) over[i] = shifted[i + 2];
+  const std::uint64_t count = result.m_Overflow->count;
+  if (count % 32 != 0) over.back() &= wordMask(static_cast<unsigned>(count % 32));
+  return result;
+}
+
 std::uint32_t FixedBitset::to_ulong() const {
   if (m_LowWidth > 32 && (m_Low >> 32) != 0) throw std::overflow_error("fixed_bitset::to_ulong overflow");
   return static_cast<std::uint32_t>(m_Low);

@@ -29,6 +29,8 @@ class FixedBitset {
   FixedBitset operator&(const FixedBitset& mask) const;
   // Logical shift right within the same width; zeros enter at the top.
   FixedBitset& operator>>=(unsigned n);
+  // Logical shift left within the same width: bits moved past the width are lost, zeros enter at the bottom.
+  FixedBitset operator<<(unsigned n) const;
   // The low 32 bits; throws std::overflow_error when a bit between 32 and 63 is set.
   std::uint32_t to_ulong() const;
 

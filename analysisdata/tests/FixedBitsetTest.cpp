@@ -67,6 +67,19 @@ TEST(FixedBitset, ShiftByTheWidthOrMoreClears) {
   }
 }
 
+TEST(FixedBitset, ShiftLeftLosesTheBitsThatMovePastTheWidth) {
+  EXPECT_EQ((FixedBitset(32, 0x80000800u) << 1).lowWord(), 0x1000u);
+  EXPECT_EQ((FixedBitset(64, 0x8000000000000001ull) << 1).lowWord(), 2u);
+  FixedBitset wide(64, 0x8000000000000000ull);
+  wide.append32(0x80000001u);  // 96 bits: bit 63, bit 64 and bit 95
+  const FixedBitset shifted = wide << 1;
+  EXPECT_FALSE(shifted.test(96));
+  EXPECT_TRUE(shifted.test(64));
+  EXPECT_TRUE(shifted.test(65));
+  EXPECT_FALSE(shifted.test(63));
+  EXPECT_EQ(shifted.size(), 96u);
+}
+
 TEST(FixedBitset, ToUlongRejectsBitsBetween32And63Only) {
   FixedBitset forty(40, std::uint64_t(1) << 35);
   try {
@@ -110,6 +123,12 @@ struct Model {
     for (std::size_t i = 0; i + n < size; ++i) out[i] = bits[i + n];
     bits = out;
   }
+  void shiftLeft(unsigned n) {
+    const std::size_t size = bits.size();
+    std::vector<bool> out(size, false);
+    for (std::size_t i = n; i < size; ++i) out[i] = bits[i - n];
+    bits = out;
+  }
 };
 
 TEST(FixedBitset, RandomOperationsMatchAPlainBitVector) {
@@ -118,7 +137,7 @@ TEST(FixedBitset, RandomOperationsMatchAPlainBitVector) {
     FixedBitset bits;
     Model model;
     for (int step = 0; step < 40; ++step) {
-      const int op = static_cast<int>(random() % 4);
+      const int op = static_cast<int>(random() % 5);
       if (op == 0) {
         const unsigned n = random() % 200;
         const bool fill = random() % 2;
@@ -132,6 +151,10 @@ TEST(FixedBitset, RandomOperationsMatchAPlainBitVector) {
         const unsigned n = random() % 150;
         bits >>= n;
         model.shift(n);
+      } else if (op == 4) {
+        const unsigned n = random() % 150;
+        bits = bits << n;
+        model.shiftLeft(n);
       } else {
         // AND with a random mask of the same width.
         FixedBitset mask;

@@ -11,6 +11,7 @@
 #include "common/Version.h"
 #include "etm40.decoder/ETM4Config.h"
 #include "etm40.decoder/ETM4ZelkorDecoderBuilder.h"
+#include "nexus.decoder/NexusZelkorDecoderBuilder.h"
 #include "nexus.parser/ZelkorNexusParserLayer.h"
 #include "noc.decoder/NOCZelkorDecoderBuilder.h"
 #include "pipeline/DecoderStack.h"
@@ -138,6 +139,8 @@ int main(int argc, char* argv[]) {
   stack.decoders->registerBuilder(std::make_shared<zelkor::NOCZelkorDecoderBuilder>(properties));
   auto stmBuilder = std::make_shared<zelkor::STMZelkorDecoderBuilder>(properties);
   stack.decoders->registerBuilder(stmBuilder);
+  stack.decoders->registerBuilder(std::make_shared<zelkor::NexusZelkorDecoderBuilder>(
+      properties, zelkor::NexusZelkorDecoderBuilder::LookupTable()));
 
   properties->setUInt(ZelkorProperty::ChunkSize, zelkor::chunkSizeFromText(options["chunk-size"].as<std::string>()));
 
