@@ -35,9 +35,9 @@ EventMaker::EventMaker(ov_sym_service::Executable_Impl* executable) : m_DataSet(
   m_DataSet->addTraceConfiguration(createTraceConfigurationWithExecs(0, executables, 0, AddressMap()));
 }
 
-void EventMaker::addSource(int id, const std::string& name) {
+void EventMaker::addSource(int id, const std::string& name, bool withExecutable) {
   m_DataSet->addTraceSource(createTraceSource(id, name, 0));
-  if (m_Executable) {
+  if (m_Executable && withExecutable) {
     m_DataSet->getTraceConfiguration(0)->addExec(
         ExecKey(static_cast<std::uint32_t>(id), kAnyContext), m_Executable);
   }

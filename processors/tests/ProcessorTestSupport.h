@@ -77,7 +77,8 @@ class EventMaker {
   // `executable` may be null: a configuration without executables.
   explicit EventMaker(ov_sym_service::Executable_Impl* executable);
 
-  void addSource(int id, const std::string& name);
+  // A source whose events find the executable, or none when `withExecutable` is false.
+  void addSource(int id, const std::string& name, bool withExecutable = true);
   TraceDataSetPtr dataSet() const { return m_DataSet; }
 
   std::shared_ptr<TraceEvent> linear(int source, int context, std::uint64_t index, std::uint64_t address,
