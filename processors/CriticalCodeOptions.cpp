@@ -33,8 +33,9 @@ bool CriticalCodeOptions::parse(const std::string& text) {
     }
   }
   po::variables_map values;
+  const po::positional_options_description noPositionals;  // a stray word is an error
   try {
-    po::store(po::command_line_parser(pieces).options(m_Description).run(), values);
+    po::store(po::command_line_parser(pieces).options(m_Description).positional(noPositionals).run(), values);
     po::notify(values);
   } catch (const po::error& e) {
     std::cerr << "ERROR: " << e.what() << "\n\n";

@@ -45,7 +45,13 @@ void TimelineProcessor::processTraceEvent(std::shared_ptr<TraceEvent> event) {
     }
     return;
   }
-  if (!isProgramEvent(kind) && !isInfoEvent(kind) && !isErrorEvent(kind)) return;
+  if (!isProgramEvent(kind) && !isErrorEvent(kind)) {
+    if (!isInfoEvent(kind)) return;
+    // Of the info events only the end-of-buffer marker is wanted; the others make no source.
+    m_Description.clear();
+    event->appendDescription(m_Description);
+    if (m_Description != kTraceEndText) return;
+  }
   // The source id comes from the event's source record; an event without one has no place in the report.
   const std::shared_ptr<TraceSource> record = event->getTraceSource();
   if (!record) {

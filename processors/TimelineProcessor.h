@@ -41,6 +41,7 @@ class TimelineProcessor : public ITraceEventProcessor {
   std::map<std::uint32_t, std::shared_ptr<TimelineSourceInfo>> m_Sources;
   RepeatedMessageLog m_Messages;
   std::set<std::uint32_t> m_MissingSources;
+  std::string m_Description;  // reused for info event texts
 };
 
 }  // namespace vexaov

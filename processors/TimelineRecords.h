@@ -16,6 +16,9 @@ namespace vexaov {
 // The timeline's log channel, "vexa.timeline".
 Log& timelineLog();
 
+// The text of the info event that ends a trace buffer.
+constexpr const char* kTraceEndText = "Trace buffer read finished.";
+
 enum TimelineEventType : std::int32_t { FunctionBlock = 0, TraceEnd = 1, Error = 2, ContextSwitch = 3 };
 
 struct TimelineEventInfo {

@@ -7,7 +7,6 @@ namespace vexaov {
 namespace {
 
 constexpr std::uint64_t kAllOnes = ~std::uint64_t(0);
-const char* const kTraceEnd = "Trace buffer read finished.";
 const char* const kNoExecutable = "[TimelineSourceInfo][addEventToList] Not found executable for address : ";
 const char* const kInvalidAddress = "[TimelineSourceInfo][addEventToList] Invalid address";
 const char* const kInvalidInstruction = "[TimelineSourceInfo][addEventToList] Invalid instruction";
@@ -60,7 +59,7 @@ void TimelineSourceInfo::addEventToList(TraceEvent& event) {
   } else if (isInfoEvent(kind)) {
     m_Description.clear();
     event.appendDescription(m_Description);
-    if (m_Description == kTraceEnd) addRecord(TraceEnd, 0, 0, 0, 0);
+    if (m_Description == kTraceEndText) addRecord(TraceEnd, 0, 0, 0, 0);
   } else if (isErrorEvent(kind)) {
     m_Scratch.m_Text.clear();
     event.appendTraceSourceName(m_Scratch.m_Text);

@@ -172,11 +172,10 @@ TEST_F(TimelineTest, EventsOfUnknownSourcesAndOtherKindsAreSkipped) {
     timeline.processTraceEvent(maker.linear(42, 1, i, 4096, 2));  // source 42 is not in the data set
     timeline.processTraceEvent(maker.contextSwitch(43, 1, i));
   }
-  timeline.processTraceEvent(maker.info(0, 1, "Trace buffer read"));
+  timeline.processTraceEvent(maker.info(0, 1, "Trace buffer read"));  // only the end marker makes a source
   timeline.processTraceEvent(maker.hardwareContext(0, 1, 2));
   timeline.processingFinished();
-  EXPECT_EQ(readWholeFile(folder.file("x.timeline")),
-            "***Version 3\n***Trace_Source_ID CORE 0\n\n**Data\n3 0");
+  EXPECT_EQ(readWholeFile(folder.file("x.timeline")), "***Version 3\n3 0");
   EXPECT_EQ(log.lines(),
             (std::vector<std::string>{
                 "ERROR: Invalid trace event",
