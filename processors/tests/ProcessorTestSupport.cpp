@@ -27,12 +27,12 @@ ov_sym_service::Instruction FakeExecutable::populate_instruction(std::uint64_t a
                                        : ov_sym_service::Instruction(found->second.get());
 }
 
-EventMaker::EventMaker(ov_sym_service::Executable_Impl* executable) : m_DataSet(createTraceDataSet(0)) {
-  ExecutableMap executables;
-  if (executable) {
-    m_Executable = std::make_shared<ov_sym_service::Executable>(executable);
-  }
-  m_DataSet->addTraceConfiguration(createTraceConfigurationWithExecs(0, executables, 0, AddressMap()));
+EventMaker::EventMaker(ov_sym_service::Executable_Impl* executable)
+    : EventMaker(executable ? std::make_shared<ov_sym_service::Executable>(executable) : nullptr) {}
+
+EventMaker::EventMaker(std::shared_ptr<ov_sym_service::Executable> executable)
+    : m_DataSet(createTraceDataSet(0)), m_Executable(std::move(executable)) {
+  m_DataSet->addTraceConfiguration(createTraceConfigurationWithExecs(0, ExecutableMap(), 0, AddressMap()));
 }
 
 void EventMaker::addSource(int id, const std::string& name, bool withExecutable) {
@@ -50,16 +50,16 @@ ExecHistory historyOf(std::uint32_t count, std::uint64_t firstValue) {
 }
 
 std::shared_ptr<TraceEvent> EventMaker::linear(int source, int context, std::uint64_t index, std::uint64_t address,
-                                               std::uint32_t instructions) const {
+                                               std::uint32_t instructions, std::uint64_t firstValue) const {
   return createAsmLinearProgramTraceEvent(m_DataSet, 0, source, context, -1, 0, index, address, 0,
-                                          historyOf(instructions), -1);
+                                          historyOf(instructions, firstValue), -1);
 }
 
 std::shared_ptr<TraceEvent> EventMaker::branch(int source, int context, std::uint64_t index, std::uint64_t address,
                                                std::uint64_t sourceAddress, std::uint64_t target,
-                                               std::uint32_t instructions) const {
+                                               std::uint32_t instructions, std::uint64_t firstValue) const {
   return createAsmBranchEvent(m_DataSet, 0, source, context, -1, 0, index, address, sourceAddress, 0, target, 0,
-                              historyOf(instructions), -1);
+                              historyOf(instructions, firstValue), -1);
 }
 
 std::shared_ptr<TraceEvent> EventMaker::contextSwitch(int source, int context, std::uint64_t index) const {

@@ -76,16 +76,19 @@ class EventMaker {
  public:
   // `executable` may be null: a configuration without executables.
   explicit EventMaker(ov_sym_service::Executable_Impl* executable);
+  // Over an executable of the symbol services; may be empty.
+  explicit EventMaker(std::shared_ptr<ov_sym_service::Executable> executable);
 
   // A source whose events find the executable, or none when `withExecutable` is false.
   void addSource(int id, const std::string& name, bool withExecutable = true);
   TraceDataSetPtr dataSet() const { return m_DataSet; }
 
+  // Histories of `instructions` entries valued firstValue, firstValue + 1, ...
   std::shared_ptr<TraceEvent> linear(int source, int context, std::uint64_t index, std::uint64_t address,
-                                     std::uint32_t instructions) const;
+                                     std::uint32_t instructions, std::uint64_t firstValue = 0) const;
   std::shared_ptr<TraceEvent> branch(int source, int context, std::uint64_t index, std::uint64_t address,
-                                     std::uint64_t sourceAddress, std::uint64_t target,
-                                     std::uint32_t instructions) const;
+                                     std::uint64_t sourceAddress, std::uint64_t target, std::uint32_t instructions,
+                                     std::uint64_t firstValue = 0) const;
   std::shared_ptr<TraceEvent> contextSwitch(int source, int context, std::uint64_t index) const;
   std::shared_ptr<TraceEvent> hardwareContext(int source, int context, std::uint64_t index) const;
   std::shared_ptr<TraceEvent> error(int source, std::uint64_t index) const;
