@@ -28,6 +28,7 @@ class TimelineSourceInfo {
   std::uint64_t saveSourceInfo(std::ofstream& out);
 
   std::uint64_t recordCount() const { return m_Events.size(); }
+  std::int32_t sourceId() const { return m_SourceId; }
 
  private:
   void addProgramEvent(AsmProgramTraceEvent& event, std::uint64_t kind);
