@@ -20,6 +20,7 @@
 #include "pipeline/TaskThreadPool.h"
 #include "pipeline/VXOVBoostTypedValue.h"
 #include "pipeline/ZelkorProperty.h"
+#include "processors/ZelkorProcessorLayer.h"
 #include "stm/STMZelkorDecoderBuilder.h"
 #include "sym.services/SymbolServices.h"
 
@@ -127,9 +128,14 @@ int main(int argc, char* argv[]) {
   if (!toFile) vexaov::Log::setStandardErrorForAll(true);
 
   auto properties = std::make_shared<vexaov::PropertiesHolder>();
-  zelkor::DecoderStack stack = zelkor::buildDecoderStack(properties, [](std::shared_ptr<zelkor::IZelkor> inner) {
-    return std::make_shared<zelkor::ZelkorNexusParserLayer>(std::move(inner));
-  });
+  // The processors sit between the Nexus parser layer and the decoders layer.
+  std::shared_ptr<zelkor::ZelkorProcessorLayer> processors;
+  zelkor::DecoderStack stack =
+      zelkor::buildDecoderStack(properties, [&processors](std::shared_ptr<zelkor::IZelkor> inner) {
+        processors = std::make_shared<zelkor::ZelkorProcessorLayer>(
+            std::make_shared<zelkor::ZelkorNexusParserLayer>(std::move(inner)));
+        return processors;
+      });
   // The ETMv4 decoders take their executables from the symbol services.
   ETM4_0::setExecutableProvider([](const ETM4_0::ContextImages& context, const std::string& architecture) {
     return ov_sym_service::get_executable(context.images, architecture);
@@ -183,6 +189,7 @@ int main(int argc, char* argv[]) {
                                                            options["jobs"].as<unsigned>(), 1u << 30))
                                                      : 2);
   platform.run(bigEndian, 3);
+  processors->finishProcessors();
   platform.finish();
 
   // A run that could not read its input or write its rows is not a success.

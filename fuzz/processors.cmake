@@ -1,0 +1,4 @@
+# Random event sequences through the trace processors and their reports.
+kt9_fuzzer(processors_fuzz ${CMAKE_CURRENT_LIST_DIR}/processors_fuzz.cpp processors Boost::filesystem)
+target_sources(processors_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/processors/tests/ProcessorTestSupport.cpp)
+target_compile_options(processors PRIVATE -fsanitize=fuzzer-no-link)
