@@ -39,11 +39,32 @@ struct DncDecodeNode {
 };
 extern const DncDecodeNode kDncDecodeNodes[kDncDecodeNodeCount];
 
-// The driver's columns of an instruction: its length in bytes and the architecture versions holding it (-1 pads).
+// Property bits of a descriptor's flags.
+constexpr std::uint32_t kDncFlagConditional = 0x4;
+constexpr std::uint32_t kDncFlagCall = 0x20;
+constexpr std::uint32_t kDncFlagJump = 0x40;
+constexpr std::uint32_t kDncFlagReturn = 0x80;
+
+// Descriptor kinds: 1 data unit, 7 address unit or program control, 2-6 the prefix words, 0 "nop".
+constexpr std::int32_t kDncKindNone = 0;
+constexpr std::int32_t kDncKindDataUnit = 1;
+constexpr std::int32_t kDncKindAddressUnit = 7;
+
+// One instruction id: its mnemonic (index into kDncMnemonicNames), length in bytes, encoding class (1-4 primary
+// map, 11-14 alternate map; 1 and 11 may stand in a serially encoded set), kind, property flags and the
+// architecture versions holding it (-1 pads).
 struct DncInstructionDescriptor {
+  std::int32_t mnemonic;
+  std::int32_t id;
   std::int32_t length;
+  std::int32_t encoding_class;
+  std::int32_t kind;
+  std::uint32_t flags;
   std::int32_t versions[kDncVersionCount];
 };
 extern const DncInstructionDescriptor kDncInstructionDescriptors[kDncInstructionCount];
+
+constexpr int kDncMnemonicCount = 360;
+extern const char* const kDncMnemonicNames[kDncMnemonicCount];
 
 }  // namespace DNCDisasmLib

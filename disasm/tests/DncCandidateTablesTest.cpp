@@ -2,6 +2,7 @@
 // the base and mode sets and the descriptor columns derived with them.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -169,8 +170,46 @@ TEST(DncCandidateTables, DescriptorLengthsAndVersions) {
     EXPECT_TRUE(kDncSetWords[by_set[0]][id / 32] >> (id % 32) & 1u) << id;
   }
   EXPECT_EQ(by_length[2], 473);
+  EXPECT_EQ(std::string(kDncMnemonicNames[kDncInstructionDescriptors[0].mnemonic]), "mac");
+  EXPECT_EQ(std::string(kDncMnemonicNames[kDncInstructionDescriptors[677].mnemonic]), "packw.2f");
   EXPECT_EQ(by_length[4], 168);
   EXPECT_EQ(by_length[6], 40);
+}
+
+TEST(DncCandidateTables, DescriptorColumnCounts) {
+  std::map<int, int> kinds, classes;
+  std::map<std::uint32_t, int> flags;
+  std::set<int> mnemonics;
+  for (int id = 0; id < kDncInstructionCount; ++id) {
+    const DncInstructionDescriptor& d = kDncInstructionDescriptors[id];
+    EXPECT_EQ(d.id, id);
+    ++kinds[d.kind];
+    ++classes[d.encoding_class];
+    ++flags[d.flags];
+    mnemonics.insert(d.mnemonic);
+    // The alternate map is exactly the mode set.
+    EXPECT_EQ(d.encoding_class > 10, (kDncSetWords[kDncModeSetRow][id / 32] >> (id % 32) & 1u) != 0) << id;
+  }
+  EXPECT_EQ(kinds, (std::map<int, int>{{0, 1}, {1, 344}, {2, 2}, {3, 2}, {4, 3}, {5, 1}, {6, 2}, {7, 326}}));
+  EXPECT_EQ(classes, (std::map<int, int>{{1, 90}, {2, 78}, {3, 108}, {4, 152}, {11, 61}, {12, 89}, {13, 22}, {14, 81}}));
+  EXPECT_EQ(flags, (std::map<std::uint32_t, int>{{0, 634}, {0x20, 8}, {0x40, 12}, {0x44, 16}, {0x80, 11}}));
+  EXPECT_EQ(mnemonics.size(), 360u);
+  const struct {
+    int id;
+    const char* mnemonic;
+    int kind;
+    std::uint32_t flags;
+  } rows[] = {{355, "nop", 0, 0},          {145, "1wlrprefix", 2, 0}, {356, "if_lpmarkab", 2, 0},
+              {338, "1whrprefix", 3, 0},   {587, "2w_prefix", 4, 0},  {490, "esg", 5, 0},
+              {586, "2w2dprefix", 6, 0},   {131, "bra", 7, 0x40},     {127, "bt", 7, 0x44},
+              {129, "bsr", 7, 0x20},       {160, "rts", 7, 0x80},     {463, "rtpe", 7, 0x80},
+              {0, "mac", 1, 0},            {482, "vtrace", 1, 0}};
+  for (const auto& r : rows) {
+    const DncInstructionDescriptor& d = kDncInstructionDescriptors[r.id];
+    EXPECT_EQ(std::string(kDncMnemonicNames[d.mnemonic]), r.mnemonic) << r.id;
+    EXPECT_EQ(d.kind, r.kind) << r.id;
+    EXPECT_EQ(d.flags, r.flags) << r.id;
+  }
 }
 
 }  // namespace
