@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "disasm/dunecore/DncNarrowing.h"
+#include "disasm/dunecore/DncPrefixes.h"
 
 namespace DNCDisasmLib {
 namespace {
@@ -103,8 +104,7 @@ int dnc_set_boundary(const DncDecodedInstruction& instruction, DncLibraryContext
   return result;
 }
 
-std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t length, DncLibraryContext& context,
-                                     DncSetFinisher finish) {
+std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t length, DncLibraryContext& context) {
   const DncNarrower narrower(static_cast<int>(context.architecture));
   std::uint32_t position = 0;
   bool complete = false;
@@ -139,7 +139,7 @@ std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t le
   for (std::size_t i = 0; i < set.items.size(); ++i) set.items[i].position = static_cast<std::int32_t>(i);
   context.pc += position;
   context.sets.push_back(std::move(set));
-  if (finish != nullptr) finish(context.sets.back(), context);
+  dnc_apply_prefixes(context.sets.back(), context);
   return dnc_error(context) != 0 ? 0 : position;
 }
 

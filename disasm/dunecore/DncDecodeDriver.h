@@ -19,12 +19,9 @@ int dnc_prefix_length(const DncDecodedInstruction& instruction, DncLibraryContex
 // -1: the instruction cannot join the set; 0: it joins and the set goes on; 1: it joins and completes the set.
 int dnc_set_boundary(const DncDecodedInstruction& instruction, DncLibraryContext& context);
 
-// Runs for every complete set before it is listed (operand handlers and prefixes); may record an error.
-using DncSetFinisher = void (*)(DncExecutionSet& set, DncLibraryContext& context);
-
 // Decodes the set at context.pc from `length` bytes, appends it (or a data word) to context.sets and advances the
-// program counter. Returns the bytes consumed; 0 when an error is pending after the set was finished.
-std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t length, DncLibraryContext& context,
-                                     DncSetFinisher finish = nullptr);
+// program counter. A complete set gets its operands and prefix (dnc_apply_prefixes). Returns the bytes consumed;
+// 0 when an error is pending after that.
+std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t length, DncLibraryContext& context);
 
 }  // namespace DNCDisasmLib

@@ -89,6 +89,12 @@ struct DncLibraryContext {
   std::string error_text;
 
   std::string output;  // the listing text of the call
+  std::string line;    // the line being built
+
+  // Listing state.
+  std::uint8_t in_brackets = 0;
+  std::uint8_t last_condition = 0;
+  std::uint8_t last_slot = 14;
 };
 
 // Option codes 0-16; a version outside 0-5 or a code above 16 records error 4 and changes nothing.

@@ -1,0 +1,31 @@
+#include "disasm/dunecore/DncHandlers.h"
+
+namespace DNCDisasmLib {
+namespace {
+
+// The instructions without operands: prefixes, "nop", traps, returns and the like.
+int no_operands(DncDecodedInstruction&, DncLibraryContext&) { return 1; }
+
+bool has_no_operands(std::int32_t id) {
+  static const std::int16_t ids[] = {145, 156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168,
+                                     220, 298, 299, 335, 336, 338, 355, 357, 358, 359, 368, 369, 370, 463,
+                                     478, 479, 490, 491, 492, 493, 586, 587};
+  for (std::int16_t i : ids)
+    if (i == id) return true;
+  return false;
+}
+
+}  // namespace
+
+DncOperandHandler dnc_handler_for(std::int32_t id) {
+  if (id < 0 || id >= kDncInstructionCount) return nullptr;
+  if (has_no_operands(id)) return no_operands;
+  return nullptr;
+}
+
+int dnc_run_handler(DncDecodedInstruction& instruction, DncLibraryContext& context) {
+  const DncOperandHandler handler = dnc_handler_for(instruction.id);
+  return handler != nullptr ? handler(instruction, context) : 0;
+}
+
+}  // namespace DNCDisasmLib
