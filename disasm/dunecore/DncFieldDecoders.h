@@ -39,6 +39,7 @@ constexpr std::int32_t kDncRegisterD0H = 41;
 constexpr std::int32_t kDncRegisterD0E = 57;
 constexpr std::int32_t kDncRegisterR0 = 73;
 constexpr std::int32_t kDncRegisterN0 = 121;
+constexpr std::int32_t kDncRegisterSp = 133;
 constexpr std::int32_t kDncRegisterM0 = 138;
 
 }  // namespace DNCDisasmLib

@@ -20,7 +20,7 @@ bool has_no_operands(std::int32_t id) {
 DncOperandHandler dnc_handler_for(std::int32_t id) {
   if (id < 0 || id >= kDncInstructionCount) return nullptr;
   if (has_no_operands(id)) return no_operands;
-  return nullptr;
+  return dnc_program_control_handler(id);
 }
 
 int dnc_run_handler(DncDecodedInstruction& instruction, DncLibraryContext& context) {
