@@ -20,6 +20,7 @@ bool has_no_operands(std::int32_t id) {
 DncOperandHandler dnc_handler_for(std::int32_t id) {
   if (id < 0 || id >= kDncInstructionCount) return nullptr;
   if (has_no_operands(id)) return no_operands;
+  if (const DncOperandHandler handler = dnc_arithmetic_handler(id)) return handler;
   return dnc_program_control_handler(id);
 }
 

@@ -12,6 +12,8 @@ using DncOperandHandler = int (*)(DncDecodedInstruction& instruction, DncLibrary
 DncOperandHandler dnc_handler_for(std::int32_t id);
 // The handlers of the branches, jumps, loops and bit-mask operations; null for other ids.
 DncOperandHandler dnc_program_control_handler(std::int32_t id);
+// The handlers of the data arithmetic unit; null for other ids.
+DncOperandHandler dnc_arithmetic_handler(std::int32_t id);
 // Runs the bound handler; 0 when there is none.
 int dnc_run_handler(DncDecodedInstruction& instruction, DncLibraryContext& context);
 

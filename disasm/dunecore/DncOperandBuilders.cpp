@@ -1,5 +1,7 @@
 #include "disasm/dunecore/DncOperandBuilders.h"
 
+#include <string>
+
 #include "disasm/dunecore/DncFieldDecoders.h"
 #include "disasm/dunecore/DncListing.h"
 
@@ -46,6 +48,78 @@ std::int32_t dnc_sign_extend(std::uint32_t value, int width) {
   const std::uint32_t sign = 1u << (width - 1);
   value &= (sign << 1) - 1u;
   return static_cast<std::int32_t>((value ^ sign) - sign);
+}
+
+std::int32_t dnc_dn(const DncDecodedInstruction& i) { return dnc_d(dnc_bits(i, 0, 1, 0) << 1 | dnc_bits(i, 1, 7, 7)); }
+
+void dnc_add_register(DncDecodedInstruction& i, std::int32_t reg, std::uint32_t bank_tag) {
+  dnc_add_operand(i).elements = {dnc_register(reg, bank_tag)};
+}
+
+void dnc_front_token(DncDecodedInstruction& i, std::int32_t token) {
+  if (i.operands.empty()) return;
+  std::vector<DncOperandElement>& e = i.operands.front().elements;
+  e.insert(e.begin(), dnc_token(token));
+}
+
+void dnc_append_half(DncDecodedInstruction& i, char half) {
+  if (i.operands.empty()) return;
+  i.operands.front().elements.push_back(dnc_character('.'));
+  i.operands.front().elements.push_back(dnc_character(half));
+}
+
+int add_dn_register(DncDecodedInstruction& i) {
+  dnc_add_register(i, dnc_dn(i));
+  return 1;
+}
+
+int build_da_dn(DncDecodedInstruction& i) {
+  dnc_add_register(i, dnc_d(dnc_bits(i, 1, 2, 0)));
+  return add_dn_register(i);
+}
+
+int build_d03_d47(DncDecodedInstruction& i) {
+  const std::uint32_t x = dnc_bits(i, 0, 1, 0);
+  dnc_add_register(i, dnc_d(x));
+  dnc_add_register(i, dnc_d(4 + x));
+  return 1;
+}
+
+int build_pair_sources(DncDecodedInstruction& i) {
+  const std::uint32_t f = dnc_bits(i, 1, 4, 0);
+  const bool swap = std::string(kDncMnemonicNames[kDncInstructionDescriptors[i.id].mnemonic]) == "sub" &&
+                    dnc_bits(i, 1, 5, 5) != 0;
+  dnc_add_register(i, swap ? decode_pair_hi(f) : decode_pair_lo(f));
+  dnc_add_register(i, swap ? decode_pair_lo(f) : decode_pair_hi(f));
+  return add_dn_register(i);
+}
+
+int build_pair_halves(DncDecodedInstruction& i, char c1, char c2) {
+  const std::uint32_t f = dnc_bits(i, 1, 4, 0);
+  dnc_add_operand(i).elements = {dnc_register(decode_pair_lo(f)), dnc_character('.'), dnc_character(c1)};
+  dnc_add_operand(i).elements = {dnc_register(decode_pair_hi(f)), dnc_character('.'), dnc_character(c2)};
+  return add_dn_register(i);
+}
+
+int build_same_pair_sources(DncDecodedInstruction& i) {
+  const std::int32_t r = dnc_do(dnc_bits(i, 1, 1, 0));
+  dnc_add_register(i, r);
+  dnc_add_register(i, r);
+  return add_dn_register(i);
+}
+
+int build_same_halves(DncDecodedInstruction& i, char c1, char c2) {
+  const std::int32_t r = dnc_do(dnc_bits(i, 1, 1, 0));
+  dnc_add_operand(i).elements = {dnc_register(r), dnc_character('.'), dnc_character(c1)};
+  dnc_add_operand(i).elements = {dnc_register(r), dnc_character('.'), dnc_character(c2)};
+  return add_dn_register(i);
+}
+
+int build_simm16_da_db(DncDecodedInstruction& i) {
+  dnc_add_operand(i).elements = {dnc_immediate(dnc_i16(i), 16, true)};
+  dnc_add_register(i, dnc_d(dnc_bits(i, 0, 3, 1)));
+  dnc_add_register(i, dnc_d(dnc_bits(i, 1, 2, 0)));
+  return 1;
 }
 
 int add_sp_disp15_operand(DncDecodedInstruction& i) {

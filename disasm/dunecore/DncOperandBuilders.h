@@ -44,7 +44,27 @@ std::int32_t dnc_dr_register(std::uint32_t field);
 // value read as a two's-complement number of `width` bits.
 std::int32_t dnc_sign_extend(std::uint32_t value, int width);
 
+// Registers by field: D(x) d0-d7; Dn = D(B0[1:0]·B1[7]); DE(x) d0, d2, d4, d6; DO(x) d1, d3, d5, d7.
+inline std::int32_t dnc_d(std::uint32_t x) { return 9 + static_cast<std::int32_t>(x & 7u); }
+std::int32_t dnc_dn(const DncDecodedInstruction& i);
+inline std::int32_t dnc_de(std::uint32_t x) { return dnc_d(2 * (x & 3u)); }
+inline std::int32_t dnc_do(std::uint32_t x) { return dnc_d(2 * (x & 3u) + 1); }
+// A mode-1 operand of one register.
+void dnc_add_register(DncDecodedInstruction& i, std::int32_t reg, std::uint32_t bank_tag = 0);
+// Inserts a token before the first element of the first operand.
+void dnc_front_token(DncDecodedInstruction& i, std::int32_t token);
+// Appends "." and a half letter to the first operand.
+void dnc_append_half(DncDecodedInstruction& i, char half);
+
 int add_sp_disp15_operand(DncDecodedInstruction& i);
+int add_dn_register(DncDecodedInstruction& i);
+int build_da_dn(DncDecodedInstruction& i);
+int build_d03_d47(DncDecodedInstruction& i);
+int build_pair_sources(DncDecodedInstruction& i);
+int build_pair_halves(DncDecodedInstruction& i, char c1, char c2);
+int build_same_pair_sources(DncDecodedInstruction& i);
+int build_same_halves(DncDecodedInstruction& i, char c1, char c2);
+int build_simm16_da_db(DncDecodedInstruction& i);
 int build_imm16_dr(DncDecodedInstruction& i);
 int build_imm16_creg(DncDecodedInstruction& i, const DncLibraryContext& context);
 

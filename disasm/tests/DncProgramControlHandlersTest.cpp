@@ -4,40 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "disasm/dunecore/DncHandlers.h"
-#include "disasm/dunecore/DncListing.h"
+#include "disasm/tests/DncHandlerTestTools.h"
 
 using namespace DNCDisasmLib;
+using dnc_test::list_handled;
 
 namespace {
-
-struct Listed {
-  std::string text;
-  std::string error;
-  const DncDecodedInstruction* instruction;
-};
-
-// Runs the id's handler on the bytes and lists the instruction alone.
-std::string run(std::int32_t id, std::vector<std::uint8_t> bytes, DncDecodedInstruction* out = nullptr,
-                std::string* error = nullptr) {
-  DncLibraryContext context;
-  context.architecture = 5;
-  DncExecutionSet set;
-  DncDecodedInstruction i;
-  i.id = id;
-  i.position = 0;
-  i.address = 0x2000;
-  for (std::size_t k = 0; k < bytes.size(); ++k) i.bytes[k] = bytes[k];
-  EXPECT_NE(dnc_handler_for(id), nullptr) << id;
-  dnc_run_handler(i, context);
-  if (out != nullptr) *out = i;
-  if (error != nullptr) *error = context.error_text;
-  if (dnc_error(context) != 0) return "";
-  i.bytes[0] |= 0xC0;  // no serial bracket in the listing
-  set.items.push_back(i);
-  dnc_list_set(set, context);
-  return context.output;
-}
 
 TEST(DncProgramControlHandlers, Listings) {
   const struct {
@@ -61,23 +33,23 @@ TEST(DncProgramControlHandlers, Listings) {
       {"bmset.w through an address register", 235, {0x00, 0x0A, 0x81, 0x00}, "  bmset.w #$100,(r2)"},
       {"bmclr on a data register's low half", 226, {0x00, 0x05, 0x80, 0xFF}, "  bmclr #$ff,d5.l"},
   };
-  for (const auto& c : cases) EXPECT_EQ(run(c.id, c.bytes), c.text) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(list_handled(c.id, c.bytes), c.text) << c.what;
 }
 
 TEST(DncProgramControlHandlers, LoopSetupTargetAndMaskErrors) {
   DncDecodedInstruction setup;
-  run(273, {0x03, 0x00, 0x80, 0x04}, &setup);
+  list_handled(273, {0x03, 0x00, 0x80, 0x04}, &setup);
   ASSERT_EQ(setup.operands.size(), 2u);
   EXPECT_EQ(setup.operands[1].target, 0x2004u);
   EXPECT_EQ(setup.flags, 0u);
 
   DncDecodedInstruction mark;
-  run(356, {0x90, 0xC1}, &mark);
+  list_handled(356, {0x90, 0xC1}, &mark);
   EXPECT_EQ(mark.flags, 0x4u);
 
   std::string error;
   DncDecodedInstruction bad;
-  EXPECT_EQ(run(279, {0x00, 0x24, 0x80, 0x01}, &bad, &error), "");
+  EXPECT_EQ(list_handled(279, {0x00, 0x24, 0x80, 0x01}, &bad, &error), "");
   EXPECT_EQ(error, "Error processing bm* opcode\n");
   EXPECT_EQ(bad.operands.size(), 2u);  // the operands built before the error stay
 }
