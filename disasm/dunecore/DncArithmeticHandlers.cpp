@@ -322,13 +322,8 @@ int mac2_short(I& i, C&) {
   return 1;
 }
 
-struct Binding {
-  DncOperandHandler handler;
-  std::initializer_list<int> ids;
-};
-
-std::array<DncOperandHandler, kDncInstructionCount> bind() {
-  const Binding bindings[] = {
+DncHandlerTable bind() {
+  return dnc_bind_handlers({
       {da_dn, {16,  25,  44,  45,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,
                67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  293, 326, 329, 330, 346, 348, 360,
                362, 367, 379, 383, 385, 386, 387, 396, 397, 454, 464, 475, 476, 477, 495, 501, 502, 503, 504,
@@ -397,18 +392,14 @@ std::array<DncOperandHandler, kDncInstructionCount> bind() {
       {mac2_fixed_d0, {634, 635, 636, 637, 638, 639, 640, 641, 642, 643, 644, 645, 646, 647, 648, 649}},
       {mac2_fixed_d8, {650, 651, 652, 653, 654, 655, 656, 657, 658, 659, 660, 661, 662, 663, 664, 665}},
       {mac2_short, {666, 667, 668, 669, 670, 671, 672, 673}},
-  };
-  std::array<DncOperandHandler, kDncInstructionCount> table{};
-  for (const Binding& binding : bindings)
-    for (int id : binding.ids) table[static_cast<std::size_t>(id)] = binding.handler;
-  return table;
+  });
 }
 
 }  // namespace
 
 DncOperandHandler dnc_arithmetic_handler(std::int32_t id) {
-  static const std::array<DncOperandHandler, kDncInstructionCount> table = bind();
-  return id >= 0 && id < kDncInstructionCount ? table[static_cast<std::size_t>(id)] : nullptr;
+  static const DncHandlerTable table = bind();
+  return dnc_look_up(table, id);
 }
 
 }  // namespace DNCDisasmLib

@@ -17,10 +17,19 @@ bool has_no_operands(std::int32_t id) {
 
 }  // namespace
 
+DncHandlerTable dnc_bind_handlers(std::initializer_list<DncHandlerBinding> bindings) {
+  DncHandlerTable table{};
+  for (const DncHandlerBinding& binding : bindings)
+    for (int id : binding.ids)
+      if (id >= 0 && id < kDncInstructionCount) table[static_cast<std::size_t>(id)] = binding.handler;
+  return table;
+}
+
 DncOperandHandler dnc_handler_for(std::int32_t id) {
   if (id < 0 || id >= kDncInstructionCount) return nullptr;
   if (has_no_operands(id)) return no_operands;
   if (const DncOperandHandler handler = dnc_arithmetic_handler(id)) return handler;
+  if (const DncOperandHandler handler = dnc_data_move_handler(id)) return handler;
   return dnc_program_control_handler(id);
 }
 
