@@ -25,7 +25,8 @@ constexpr std::uint64_t kDunecoreCoreDnc2 = 0x40;
 // Each text buffer holds at least kDunecoreTextBufferSize characters and receives at most 510.
 constexpr std::size_t kDunecoreTextBufferSize = 512;
 
-// The process-wide lock of the Dunecore plug-in; every decode and every read of its results holds it.
+// The process-wide lock of the DNC2 decoder; every DNC2 decode and every read of its results holds it. DNC1
+// requests share nothing mutable and take no lock.
 std::recursive_mutex& dunecore_lock();
 
 // Decodes the set at `bytes` (`*inout_length` bytes available; on return the bytes consumed) with the given DNC2
