@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <strings.h>
 
+#include "disasm/dunecore/DncDisassemble.h"
 #include "disasm/fields/TemplateText.h"
 
 namespace vexaov {
@@ -84,6 +86,51 @@ std::uint16_t decode_dnc2(const DNCDisasmLib::Dnc2Table& table, const std::uint8
   return word;
 }
 
+// The handler-library path: one context per request, sharing nothing mutable, so it needs no lock.
+std::uint16_t decode_dnc1(const std::uint8_t* bytes, std::uint32_t address, std::uint64_t flags,
+                          std::uint32_t available, char* mnemonic, char* operands, std::uint32_t* inout_length,
+                          bool* out_has_target, std::uint32_t* out_target) {
+  using namespace DNCDisasmLib;
+  std::uint8_t copy[kDncWindow];
+  const std::uint32_t n = std::min(available, kDncWindow);
+  std::memcpy(copy, bytes, n);
+  DncLibraryContext context;
+  dnc_set_option(context, 12, static_cast<std::uint32_t>(dnc_version_from_flags(flags)));
+  for (int option = 1; option <= 11; ++option) dnc_set_option(context, option, option == 3 ? 1 : 0);
+  const std::uint32_t consumed = dnc_disassemble_one(copy, context, address, n);
+  if (dnc_error(context) != 0 || consumed == 0) {
+    if (n < kDncWindow) return kDunecoreTooFewBytes;
+    char text[32];
+    std::snprintf(text, sizeof text, "dcb $%02X,$%02X", bytes[0], bytes[1]);
+    put_text(mnemonic, text);
+    *inout_length = 2;
+    return kDunecoreDecoded | kDunecoreDataDirective;
+  }
+  *inout_length = consumed;
+  const std::string& text = context.output;
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start != std::string::npos) {
+    const std::size_t blank = text.find(' ', start);
+    const std::string head = text.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
+    if (!head.empty()) put_text(mnemonic, head.c_str());
+    if (blank != std::string::npos && blank + 1 < text.size()) put_text(operands, text.c_str() + blank + 1);
+  }
+  std::uint16_t word = kDunecoreDecoded;
+  const DncExecutionSet& set = context.sets.front();
+  for (const DncDecodedInstruction& instruction : set.items) {
+    const std::uint32_t p = dnc_insn_properties(instruction, set);
+    if (p & 0x1) word |= kDunecoreChangeOfFlow;
+    if (p & 0x4) word |= kDunecoreConditional;
+    if (p & 0x20) word |= kDunecoreCall | kDunecoreChangeOfFlow;
+    if (p & 0x40) word |= kDunecoreChangeOfFlow;
+    if (p & 0x80) word |= kDunecoreReturn | kDunecoreChangeOfFlow;
+    if (p & 0x8000) word |= kDunecoreCall | kDunecoreChangeOfFlow;
+    if (!*out_has_target) *out_has_target = dnc_insn_target(instruction, address, out_target);
+  }
+  if ((word & 0x2008) == 0x2008) word |= kDunecoreConditionalFlow;
+  return word;
+}
+
 }  // namespace
 
 std::recursive_mutex& dunecore_lock() {
@@ -156,9 +203,10 @@ std::uint16_t dunecore_decode_packet(const DNCDisasmLib::Dnc2Table& table, const
     return kDunecoreDecoded | kDunecoreDataDirective;
   }
   *inout_length = 0;
-  // The handler library that decodes the other cores is not part of this build.
-  if (!(flags & kDunecoreCoreDnc2)) return 0;
   try {
+    if (!(flags & kDunecoreCoreDnc2))
+      return decode_dnc1(bytes, address, flags, available, mnemonic, operands, inout_length, out_has_target,
+                         out_target);
     return decode_dnc2(table, bytes, address, available, mnemonic, inout_length, out_has_target, out_target);
   } catch (const std::bad_alloc&) {
     *inout_length = 0;

@@ -160,7 +160,7 @@ TEST(DunecorePlugin, ArgumentsAndCores) {
       {"no bytes, before the core is looked up", "unknown", bytes, 0, &info, kResultInvalidArgument},
       {"core names are case-sensitive", "dnc1", bytes, 2, &info, kResultInvalidArgument},
       {"unknown core", "DNC3", bytes, 2, &info, kResultInvalidArgument},
-      {"the handler-library core is not built", "DNC1", bytes, 2, &info, kResultFail},
+      {"the handler-library core", "DNC1", bytes, 2, &info, kResultOk},
       {"shipped table", "DNC2", bytes, 2, &info, kResultOk},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,146 @@
+#include "disasm/dunecore/DncDecodeDriver.h"
+
+#include <cstring>
+
+#include "disasm/dunecore/DncNarrowing.h"
+#include "disasm/dunecore/DncPrefixes.h"
+
+namespace DNCDisasmLib {
+namespace {
+
+std::uint32_t rotate_right_6(std::uint32_t bits, int places) {
+  for (int i = 0; i < places; ++i) bits = ((bits & 1u) << 5) | (bits >> 1);
+  return bits;
+}
+
+bool serial_member(const DncInstructionDescriptor& d, std::uint8_t b0) {
+  return (d.encoding_class == 1 || d.encoding_class == 11) && (b0 & 0xC0) == 0;
+}
+
+std::int32_t announced_length(std::uint8_t b0) { return ((b0 >> 1) & 7) * 2 + 2; }
+
+bool add_data_word(const std::uint8_t* bytes, std::uint32_t length, DncLibraryContext& context) {
+  DncExecutionSet word;
+  word.position = kDncDataWordPosition;
+  word.address = context.pc;
+  for (std::uint32_t i = 0; i < 2 && i < length; ++i) word.bytes[i] = bytes[i];
+  context.sets.push_back(std::move(word));
+  context.pc += 2;
+  return true;
+}
+
+}  // namespace
+
+int dnc_mode_bit(const DncLibraryContext& context) {
+  const std::int32_t a = context.set_bytes;
+  const std::int32_t bit = (a / 12) * 6 - a / 2 + 5;
+  return static_cast<int>(context.mode_bits >> bit & 1u);
+}
+
+int dnc_prefix_length(const DncDecodedInstruction& instruction, DncLibraryContext& context) {
+  const DncInstructionDescriptor& d = kDncInstructionDescriptors[instruction.id];
+  const std::uint8_t b0 = instruction.bytes[0], b1 = instruction.bytes[1], b3 = instruction.bytes[3];
+  if (d.kind == 5)
+    context.mode_bits = rotate_right_6(b1 & 0x3Fu, context.set_mode == 2 ? 1 : context.set_mode == 4 ? 2 : 0);
+  else if (d.kind == 6)
+    context.mode_bits = rotate_right_6(b3 & 0x3Fu, 1);
+  const bool register_prefix = d.kind == 2 && ((b0 & 0x0E) != 0 || (b1 & 0x1F) != 0);
+  if (register_prefix) {
+    context.set_length = announced_length(b0);
+    return 2;
+  }
+  if (context.architecture >= 3) {
+    if (d.kind == 3 || d.kind == 4 || d.kind == 6) {
+      context.set_length = (b0 & 0x0E) != 0 ? announced_length(b0) : static_cast<std::int32_t>(kDncMaxSetBytes);
+      return d.kind;
+    }
+    if (d.kind == 5 && serial_member(d, b0)) {
+      context.set_length = -1;
+      return 5;
+    }
+  } else if (d.kind == 3 || d.kind == 4) {
+    context.set_length = announced_length(b0);
+    return d.kind;
+  }
+  if (serial_member(d, b0)) {
+    context.set_length = -1;
+    return d.kind;
+  }
+  return 0;
+}
+
+int dnc_set_boundary(const DncDecodedInstruction& instruction, DncLibraryContext& context) {
+  const DncInstructionDescriptor& d = kDncInstructionDescriptors[instruction.id];
+  int mode = context.set_mode;
+  const int k = dnc_prefix_length(instruction, context);
+  if (k != 0) mode = k;
+  if ((k == 2 || k == 3 || k == 4 || k == 6) && !context.pending.empty()) return 0;
+  int result;
+  if (mode == 2 || mode == 4 || ((mode == 3 || mode == 6) && d.kind != 5)) {
+    context.set_bytes += d.length;
+    result = context.set_bytes >= context.set_length ? 1 : 0;
+  } else if (mode == 3 || mode == 6) {
+    result = -1;
+  } else if (mode == 5 || context.set_length == -1) {
+    if (serial_member(d, instruction.bytes[0])) {
+      context.set_bytes += d.length;
+      result = context.set_length == -1 ? 0 : 1;
+    } else {
+      result = 1;
+    }
+  } else {
+    result = d.kind == 5 ? -1 : 1;
+  }
+  if ((d.kind == kDncKindDataUnit && context.data_unit_count >= 4) ||
+      (d.kind == kDncKindAddressUnit && context.address_unit_count >= 2))
+    result = -1;
+  if (result == 1) {
+    context.set_length = 0;
+    context.set_bytes = 0;
+    context.mode_bits = 0;
+    mode = 0;
+  }
+  context.set_mode = mode;
+  return result;
+}
+
+std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t length, DncLibraryContext& context) {
+  const DncNarrower narrower(static_cast<int>(context.architecture));
+  std::uint32_t position = 0;
+  bool complete = false;
+  while (!complete) {
+    const int mode_bit = context.architecture >= 3 ? dnc_mode_bit(context) : 0;
+    const DncNarrowResult found = narrower.narrow(bytes + position, length - position, mode_bit);
+    if (found.id < 0 || position + static_cast<std::uint32_t>(found.length) > kDncMaxSetBytes) break;
+    DncDecodedInstruction instruction;
+    instruction.id = found.id;
+    instruction.address = context.pc;
+    std::memcpy(instruction.bytes, bytes + position, static_cast<std::size_t>(found.length));
+    const int boundary = dnc_set_boundary(instruction, context);
+    if (boundary < 0 || context.pending.size() >= kDncMaxSetInstructions) break;
+    const std::int32_t kind = kDncInstructionDescriptors[found.id].kind;
+    if (kind == kDncKindDataUnit) ++context.data_unit_count;
+    if (kind == kDncKindAddressUnit) ++context.address_unit_count;
+    context.pending.push_back(std::move(instruction));
+    position += static_cast<std::uint32_t>(found.length);
+    complete = boundary == 1;
+  }
+  if (!complete) {
+    dnc_drain_pending(context);
+    add_data_word(bytes, length, context);
+    return 2;
+  }
+  context.data_unit_count = 0;
+  context.address_unit_count = 0;
+  DncExecutionSet set;
+  set.address = context.pc;
+  set.items = std::move(context.pending);
+  context.pending.clear();
+  for (std::size_t i = 0; i < set.items.size(); ++i) set.items[i].position = static_cast<std::int32_t>(i);
+  context.pc += position;
+  context.sets.push_back(std::move(set));
+  dnc_apply_prefixes(context.sets.back(), context);
+  return dnc_error(context) != 0 ? 0 : position;
+}
+
+}  // namespace DNCDisasmLib

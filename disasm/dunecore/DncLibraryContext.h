@@ -1,0 +1,109 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disasm/dunecore/DncCandidateTables.h"
+
+// The per-call state of the Dunecore handler library: options, the decoded execution sets, the pending
+// instructions, the program counter, the set-boundary state, the output text and the error state. A context serves
+// one call on one thread; it shares nothing mutable with any other context.
+namespace DNCDisasmLib {
+
+// One piece of an operand. kind: 1 register, 2 immediate, 3 address or offset, 4 decimal, 5 operator token,
+// 6 single character.
+struct DncOperandElement {
+  std::uint32_t kind = 0;
+  std::int32_t value = 0;
+  std::uint32_t width = 0;
+  std::uint32_t is_signed = 0;
+  std::uint32_t bank_tag = 0;
+};
+
+// One operand, printed between commas. mode 1 plain, 2-8 the bracketed forms; flags bit 0x2 prints "<" before it.
+struct DncOperand {
+  std::uint32_t role = 0;
+  std::uint32_t mode = 1;
+  std::vector<DncOperandElement> elements;
+  std::uint32_t flags = 0;
+  std::uint32_t target = 0;
+  std::string symbol;
+};
+
+struct DncDecodedInstruction {
+  std::int32_t id = -1;
+  std::uint8_t bytes[12] = {};
+  std::int32_t position = -1;
+  std::int32_t listing_position = -1;
+  std::uint32_t address = 0;
+  std::vector<DncOperand> operands;
+  std::vector<std::int32_t> conditions;  // 1 "ift", 2 "iff", 3 "ifa"
+  std::uint32_t flags = 0;               // 0x4 loop-mark-only word, 0x20000 listed as "doenm"
+  std::int32_t slot = 0;                 // 2-6 prefix kind, 8-9 address unit, 10-13 data unit
+};
+
+// A decoded execution set, or (position -2) a data word holding the two bytes that did not decode.
+struct DncExecutionSet {
+  std::vector<DncDecodedInstruction> items;  // program order
+  std::uint8_t bytes[2] = {};
+  std::int32_t position = -1;
+  std::uint32_t address = 0;
+  std::uint32_t flags = 0;  // loop marks and listing bits
+};
+
+constexpr std::int32_t kDncDataWordPosition = -2;
+
+struct DncLibraryContext {
+  // Options (see dnc_set_option).
+  std::uint8_t show_bytes = 0;
+  std::uint8_t address_lines = 1;
+  std::uint8_t compact_listing = 0;
+  std::uint8_t reorder = 0;
+  std::uint8_t statistics = 0;
+  std::uint8_t progress = 0;
+  std::uint8_t option7 = 0;
+  std::uint8_t symbols = 1;
+  std::uint8_t loop_marks = 0;
+  std::uint8_t sorted_symbols = 0;
+  std::uint8_t demangle = 0;
+  std::uint8_t option13 = 0;
+  std::uint32_t architecture = 0;
+  std::uint8_t option14 = 1;
+  std::uint8_t option16 = 1;
+  std::uint8_t local_symbols = 1;
+
+  std::vector<DncExecutionSet> sets;
+  std::uint32_t pc = 0;
+  std::uint32_t progress_mark = 0;
+  std::vector<DncDecodedInstruction> pending;
+
+  // Set-boundary state.
+  std::int32_t set_mode = 0;
+  std::int32_t set_length = 0;
+  std::int32_t set_bytes = 0;
+  std::uint32_t mode_bits = 0;
+  std::uint8_t data_unit_count = 0;
+  std::uint8_t address_unit_count = 0;
+
+  std::uint8_t error_code = 0;
+  std::string error_text;
+
+  std::string output;  // the listing text of the call
+  std::string line;    // the line being built
+
+  // Listing state.
+  std::uint8_t in_brackets = 0;
+  std::uint8_t last_condition = 0;
+  std::uint8_t last_slot = 14;
+};
+
+// Option codes 0-16; a version outside 0-5 or a code above 16 records error 4 and changes nothing.
+void dnc_set_option(DncLibraryContext& context, int code, std::uint32_t value);
+void dnc_set_error(DncLibraryContext& context, std::uint8_t code, const std::string& message);
+inline std::uint8_t dnc_error(const DncLibraryContext& context) { return context.error_code; }
+// A new call: empty set list and pending instructions, cleared output and error, pc 0.
+void dnc_reset_call(DncLibraryContext& context);
+// Drops the pending instructions and clears the set-boundary state.
+void dnc_drain_pending(DncLibraryContext& context);
+
+}  // namespace DNCDisasmLib
