@@ -41,7 +41,8 @@ if [ ! -f "$image" ]; then
   clang++-14 -fuse-ld=lld -o "$image" "$work"/u*.cpp.o
 fi
 
-readelf -S -W "$image" | awk '$2 == ".debug_info" { printf ".debug_info: %.1f MB\n", strtonum("0x" $6) / 1e6 }'
+info=$(readelf -S -W "$image" | sed 's/^ *\[ *[0-9]*\]//' | awk '$1 == ".debug_info" { print $5 }')
+echo ".debug_info: $((0x$info)) bytes"
 echo "llvm-dwarfdump-14 --statistics:"
 /usr/bin/time -f "  %e s elapsed, %M KB peak RSS" llvm-dwarfdump-14 --statistics "$image" > /dev/null
 echo "dwarf_bench:"
