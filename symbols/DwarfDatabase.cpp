@@ -186,13 +186,14 @@ void Dwarf2Database::walk_units() {
     const std::uint64_t unit_die = at;
     walk_dies(rootScope, at, unit_end, 0);
     if (scope_by_id(unit_die) != nullptr && m_Lines != nullptr) m_Lines->resolve_files(unit_die);
+    shrink_unit_scopes(h.offset, h.offset + h.size);
   }
 
   sort_function_list(m_Functions);
   build_function_index();
 
   for (const auto& kv : m_DeclaredVariables)
-    if (variable_id_by_name(kv.first.c_str(), rootScope) == kDwarfNoId) rootScope->variables.append(kv.second);
+    if (variable_id_by_name(kv.first, rootScope) == kDwarfNoId) rootScope->variables.append(kv.second);
   m_DeclaredVariables.clear();
   if (m_Image != nullptr && m_Image->machine() == 40) link_rvct_units();
 }
@@ -219,6 +220,22 @@ void Dwarf2Database::link_rvct_units() {
     SymSourceFile* mapped = source_file_by_id(it->second);
     if (f != nullptr) f->firstLink = it->second;
     if (mapped != nullptr) mapped->secondLink = own;
+  }
+}
+
+// The id lists of a unit's scopes grow by doubling while the unit is walked; once it is done they are cut to their
+// length, so that the next units reuse the space.
+void Dwarf2Database::shrink_unit_scopes(std::uint64_t begin, std::uint64_t end) {
+  auto shrink = [](DynArray<std::uint64_t>& ids) {
+    if (ids.count() > 0 && ids.count() < ids.capacity()) ids.reserve(ids.count());
+  };
+  for (auto it = scopeMap.lower_bound(begin); it != scopeMap.end() && it->first < end; ++it) {
+    SymScope* s = it->second.get();
+    if (s == rootScope) continue;
+    shrink(s->children);
+    shrink(s->variables);
+    shrink(s->declarations);
+    s->ranges.shrink_to_fit();
   }
 }
 
@@ -629,7 +646,10 @@ void Dwarf2Database::make_function_data(DieEntry& die, SymScope* scope) {
   DwarfSourceData* sd = source_data(source_file_by_id(file));
   if (sd == nullptr) return;
   sd->functions.append(scope->id);
-  sd->function_set.insert(scope->id);
+  if (sd->indexed) {
+    auto at = std::lower_bound(sd->function_index.begin(), sd->function_index.end(), scope->id);
+    if (at == sd->function_index.end() || *at != scope->id) sd->function_index.insert(at, scope->id);
+  }
   std::unique_ptr<DwarfFuncData> fd(new DwarfFuncData());
   fd->unit_scope = unit->id;
   fd->file_id = file;
@@ -736,7 +756,16 @@ void Dwarf2Database::add_function_to_file(std::uint64_t address, std::uint64_t f
   if (fid == kDwarfNoId) return;
   DwarfSourceData* d = source_data(source_file_by_id(file_id));
   if (d == nullptr) return;
-  if (d->function_set.insert(fid).second) d->functions.append(fid);
+  if (!d->indexed) {
+    d->function_index.assign(d->functions.begin(), d->functions.end());
+    std::sort(d->function_index.begin(), d->function_index.end());
+    d->function_index.erase(std::unique(d->function_index.begin(), d->function_index.end()), d->function_index.end());
+    d->indexed = true;
+  }
+  auto at = std::lower_bound(d->function_index.begin(), d->function_index.end(), fid);
+  if (at != d->function_index.end() && *at == fid) return;
+  d->function_index.insert(at, fid);
+  d->functions.append(fid);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -59,7 +59,9 @@ struct DwarfSourceData : SymSourceFileExtData {
   std::uint64_t unit = kDwarfNoId;
   std::uint8_t line_table_loaded = 0;
   DynArray<std::uint64_t> functions;
-  std::set<std::uint64_t> function_set;  // the ids of `functions`, for membership tests
+  // The ids of `functions`, sorted, for membership tests; made when line tables first add functions to the file.
+  std::vector<std::uint64_t> function_index;
+  bool indexed = false;
   std::unique_ptr<SymSrcMapping> mapping;
 };
 
@@ -191,6 +193,7 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   void add_function_to_file(std::uint64_t address, std::uint64_t file_id) override;
 
   void walk_units();
+  void shrink_unit_scopes(std::uint64_t begin, std::uint64_t end);
   void link_rvct_units();
   void build_function_index();
   void walk_dies(SymScope* parent, std::uint64_t& offset, std::uint64_t end, int depth);
@@ -235,10 +238,10 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   std::vector<std::uint64_t> m_TypeUnits;
   std::map<std::uint64_t, UnitHeader> m_TypeUnitHeaders;
   std::vector<SymScope*> m_Namespaces;
-  std::map<std::string, std::uint64_t> m_Mangled;
+  std::map<const char*, std::uint64_t, CStrLess> m_Mangled;  // keys lie in the image's sections
   bool m_QualifiedNames = false;
-  std::map<std::string, std::uint64_t> m_DeclaredVariables;
-  std::map<std::string, std::uint64_t> m_ExternalFunctions;
+  std::map<const char*, std::uint64_t, CStrLess> m_DeclaredVariables;
+  std::map<const char*, std::uint64_t, CStrLess> m_ExternalFunctions;
   std::set<std::string> m_OwnStrings;  // interned texts when there is no ElfFile
   // Address pieces of the function list (a scope's ranges, or its [start, end)), sorted by start, with the
   // greatest end of every prefix: a lookup scans back only over pieces that can still hold the address.

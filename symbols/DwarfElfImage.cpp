@@ -19,7 +19,7 @@ bool DwarfElfImage::read_section(const char* name, DwarfSection& out) {
   out = DwarfSection();
   if (m_Elf == nullptr || name == nullptr) return false;
   std::lock_guard<std::recursive_mutex> lock(stream_mutex());
-  if (!m_Elf->section_bytes(name, out.bytes, &out.file_offset)) {
+  if (!m_Elf->section_view(name, out.view, out.view_size, &out.file_offset)) {
     out = DwarfSection();
     return false;
   }

@@ -13,13 +13,20 @@ namespace ryn {
 namespace internal {
 
 // One section's contents as read from the image. An empty (missing) section has `present` false and no bytes.
+// The bytes are either a view of the image's own bytes (the image stays open while the section is used) or, where
+// the image holds none, a copy in `bytes`.
 struct DwarfSection {
   std::vector<std::uint8_t> bytes;
+  const std::uint8_t* view = nullptr;
+  std::uint64_t view_size = 0;
   std::uint64_t file_offset = 0;
   bool present = false;
 
-  const std::uint8_t* data() const { return bytes.empty() ? nullptr : bytes.data(); }
-  std::uint64_t size() const { return bytes.size(); }
+  const std::uint8_t* data() const {
+    if (view != nullptr) return view;
+    return bytes.empty() ? nullptr : bytes.data();
+  }
+  std::uint64_t size() const { return view != nullptr ? view_size : bytes.size(); }
 };
 
 class DwarfImage {

@@ -98,6 +98,12 @@ std::uint64_t ElfStream::read(void* buffer, std::uint64_t n)
     return n;
 }
 
+const std::uint8_t* ElfStream::view(std::uint64_t offset, std::uint64_t n) const
+{
+    if (!opened || offset > fileLength || n > fileLength - offset) return nullptr;
+    return bytes != nullptr ? bytes + offset : nullptr;
+}
+
 std::uint64_t ElfStream::read_at(std::uint64_t offset, void* buffer, std::uint64_t n)
 {
     if (!seek(offset)) return 0;
@@ -628,6 +634,21 @@ bool ElfFile::section_bytes(const char* name, std::vector<std::uint8_t>& out, st
     if (sh->sh_type == kShtNobits) return true;
     std::lock_guard<std::recursive_mutex> guard(elfStream->mutex);
     return read_exact(sh->sh_offset, sh->sh_size, out);
+}
+
+bool ElfFile::section_view(const char* name, const std::uint8_t*& data, std::uint64_t& size,
+                           std::uint64_t* fileOffset)
+{
+    data = nullptr;
+    size = 0;
+    const ElfSectionHeader* sh = section_by_name(name);
+    if (sh == nullptr || elfStream == nullptr) return false;
+    if (fileOffset) *fileOffset = sh->sh_offset;
+    if (sh->sh_type == kShtNobits || sh->sh_size == 0) return true;
+    data = elfStream->view(sh->sh_offset, sh->sh_size);
+    if (data == nullptr) return false;
+    size = sh->sh_size;
+    return true;
 }
 
 std::uint64_t ElfFile::seek_section(const char* name)

@@ -53,6 +53,8 @@ struct ElfStream {
     bool seek(std::uint64_t offset);
     bool skip(std::uint64_t n);
     std::uint64_t position();
+    // The n bytes at offset where the stream holds them (valid until close); null when they lie outside the file.
+    const std::uint8_t* view(std::uint64_t offset, std::uint64_t n) const;
 
 private:
     const std::uint8_t* bytes = nullptr;  // the file's bytes; null for an empty file
@@ -191,6 +193,10 @@ public:
     std::int32_t read_section(const char* name, std::uint8_t*& data, std::uint64_t& size, std::uint64_t& fileOffset);
     // The same into a vector (SHT_NOBITS sections read as empty). False when missing or unreadable.
     bool section_bytes(const char* name, std::vector<std::uint8_t>& out, std::uint64_t* fileOffset = nullptr);
+    // A section's bytes where the stream holds them, without a copy (valid while the stream is open); false when
+    // the section is missing or lies outside the file. A section without file bytes gives data null and size 0.
+    bool section_view(const char* name, const std::uint8_t*& data, std::uint64_t& size,
+                      std::uint64_t* fileOffset = nullptr);
     // Seeks the stream to the section and returns its size; 0 when missing or the seek fails.
     std::uint64_t seek_section(const char* name);
 

@@ -16,9 +16,9 @@ namespace internal {
 
 ElfImage::~ElfImage()
 {
-    stream.close();
     database.reset();
     elf.reset();
+    stream.close();
 }
 
 namespace {

@@ -19,8 +19,8 @@
 namespace ryn {
 namespace internal {
 
-// One opened image: its stream, reader and database. Destruction closes the stream, then deletes the database,
-// then the reader.
+// One opened image: its stream, reader and database. Destruction deletes the database and reader, then closes the
+// stream (the database reads sections where the stream holds them).
 struct ElfImage {
     ElfStream stream;
     std::unique_ptr<ElfFile> elf;

@@ -51,7 +51,17 @@ TEST(ElfStream, SmallAndMappedFilesReadAlike)
         EXPECT_EQ(stream.read(got.data(), 1u << 30), 2u);
         EXPECT_FALSE(stream.skip(~0ull));
 
+        // A view shows the same bytes without a copy, and nothing that reaches past the end.
+        const std::uint8_t* whole = stream.view(0, size);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), whole));
+        EXPECT_EQ(stream.view(size - 10, 10), whole + size - 10);
+        EXPECT_EQ(stream.view(size - 10, 11), nullptr);
+        EXPECT_EQ(stream.view(size + 1, 0), nullptr);
+        EXPECT_EQ(stream.view(1, ~0ull), nullptr);
+
         stream.close();
+        EXPECT_EQ(stream.view(0, 1), nullptr);
         EXPECT_FALSE(stream.is_open());
         EXPECT_EQ(stream.length(), 0u);
         EXPECT_EQ(stream.read_at(0, got.data(), 4), 0u);
