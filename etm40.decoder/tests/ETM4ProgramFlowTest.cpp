@@ -225,6 +225,17 @@ TEST(P0Queue, UncommittedCountFollowsPushCommitAndCancel) {
   EXPECT_TRUE(h.context->p0Elements.empty());
 }
 
+TEST(AtomWalk, WithKeysEveryLoadSpendsAnAtomOfItsOwn) {
+  Harness h(0);
+  h.context->exceptionKeysEnabled = true;
+  h.context->exceptionKeyCounter = 5;
+  // 0x5004 plain, 0x5008 load: the load is its own event with key 5; the second atom takes the return.
+  EXPECT_EQ(h.run("@5004 E E"), "L0x5004+1 L0x5008+1");
+  EXPECT_TRUE(h.context->waitingForTarget);
+  EXPECT_EQ(h.context->branchSourceAddress, 0x500Cu);
+  EXPECT_EQ(h.context->exceptionKeyCounter, 7u);
+}
+
 TEST(AtomWalk, StepLimitLosesThePosition) {
   std::vector<FakeCode> code;
   for (std::uint64_t a = 0; a < 4 * 1200; a += 4) code.push_back({0x8000 + a, 4, 'o'});
