@@ -109,9 +109,15 @@ void P0ElementQueue::pushP0Element(EventList& events, std::shared_ptr<P0Element>
   ETM4_0DecoderContext& c = *m_Context;
   c.uncommittedCount += element->count();
   c.p0Elements.push_back(std::move(element));
+  enforceDepth(events);
+}
+
+void P0ElementQueue::enforceDepth(EventList& events) {
+  ETM4_0DecoderContext& c = *m_Context;
+  // The excess is committed in one go: a placeholder can stand for billions of elements.
   while (c.uncommittedCount > c.maxSpeculationDepth && !c.p0Elements.empty() && m_PendingCommits == 0) {
     const std::uint32_t before = c.uncommittedCount;
-    commitP0Elements(events, 1);
+    commitP0Elements(events, c.uncommittedCount - c.maxSpeculationDepth);
     if (c.uncommittedCount == before) break;
   }
 }
@@ -169,11 +175,7 @@ void P0ElementQueue::applyTargetAddress(ETM4_0DecoderContext& c, EventList& even
     commitP0Elements(events, pending);
   }
   // Without speculation an element waiting for its address runs as soon as it has it.
-  while (c.uncommittedCount > c.maxSpeculationDepth && !c.p0Elements.empty() && m_PendingCommits == 0) {
-    const std::uint32_t before = c.uncommittedCount;
-    commitP0Elements(events, 1);
-    if (c.uncommittedCount == before) break;
-  }
+  enforceDepth(events);
 }
 
 void P0ElementQueue::clearP0Elements(EventList& events) {

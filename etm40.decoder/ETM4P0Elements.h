@@ -130,6 +130,9 @@ class P0ElementQueue : public P0Queue {
   void clearP0Elements(EventList& events);
 
  private:
+  // Commits the oldest elements while more than the speculation depth are uncommitted.
+  void enforceDepth(EventList& events);
+
   ContextPtr m_Context;
   std::shared_ptr<ETM4Strategy> m_Strategy;
   // Commits that reached an element still waiting for its address; they run when the address comes.

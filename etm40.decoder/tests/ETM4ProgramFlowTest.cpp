@@ -225,6 +225,14 @@ TEST(P0Queue, UncommittedCountFollowsPushCommitAndCancel) {
   EXPECT_TRUE(h.context->p0Elements.empty());
 }
 
+TEST(P0Queue, DepthCommitsAHugePlaceholderAtOnce) {
+  Harness h(2);
+  EXPECT_EQ(h.run("S4000000000 @1000 E"), "");
+  EXPECT_EQ(h.context->uncommittedCount, 2u);
+  ASSERT_EQ(h.context->p0Elements.size(), 2u);
+  EXPECT_EQ(h.run("C2"), "L0x1000+2 B0x1008>0x2000");
+}
+
 TEST(AtomWalk, WithKeysEveryLoadSpendsAnAtomOfItsOwn) {
   Harness h(0);
   h.context->exceptionKeysEnabled = true;
