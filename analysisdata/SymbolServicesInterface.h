@@ -241,6 +241,10 @@ class Instruction_Impl {
   virtual bool is_return() { return false; }
   virtual bool is_load() { return false; }
   virtual bool is_store() { return false; }
+  // Program flow can leave the instruction other than by falling through (every write of the PC, and
+  // instruction barriers): trace decoders stop their walk here. Decoders that know no more than the kind answer
+  // for branches, calls and returns.
+  virtual bool is_waypoint() { return is_branch() || is_call() || is_return(); }
   virtual std::int32_t get_info_reserved() { return 0; }
   virtual Call_Impl* as_call() { return nullptr; }
   virtual Branch_Impl* as_branch() { return nullptr; }

@@ -8,6 +8,12 @@ namespace ETM4_0 {
 // False (after logging why) when the context or one of its temporary events is missing.
 bool contextUsable(const ETM4_0DecoderContext* context);
 
+// Source, software context and hardware context of a new event; `slot` names the operation in the message for
+// a missing source configuration (nullptr: no message).
+void identify(const ETM4_0DecoderContext& context, TmpTraceEvent& e, const char* slot);
+// The current exception key; the counter moves on modulo its modulus.
+std::uint32_t nextKey(ETM4_0DecoderContext& context);
+
 // Turns the pending temporary events into trace events appended to `events`: the non-branch event first, then
 // the branch event unless it waits for its target.
 void putTraceEventInVector(ETM4_0DecoderContext* context, EventList& events);

@@ -166,6 +166,7 @@ class InstructionTraceDecoder {
         if (m_Debug) packetLine("Trace On");
         m_Strategy.createInfoEventforTraceOn(m_Ptr, m_Events);
         done(1, KindTraceOn);
+        m_Queue.traceOn(m_Ctx, m_Events);
         return 1;
       case 0x05:
         m_Strategy.createInfoEventforFunctionReturn(m_Ptr, m_Events);
@@ -259,13 +260,14 @@ class InstructionTraceDecoder {
       if (m_Debug) packetLine("Discard");
       m_Strategy.createInfoEventforDiscard(m_Ptr, m_Events);
       done(2, KindDiscard);
-      m_Queue.clear(m_Ctx);
+      m_Queue.clear(m_Ctx, m_Events);
       return 2;
     }
     if (b == 0x05) {
       if (m_Debug) packetLine("Overflow");
       m_Strategy.createInfoEventforOverflow(m_Ptr, m_Events);
       done(2, KindOverflow);
+      m_Queue.clear(m_Ctx, m_Events);
       return 2;
     }
     // Any other second byte: this 0x00 goes alone and the next byte is a header of its own.
@@ -330,7 +332,8 @@ class InstructionTraceDecoder {
       packetLine("Exception");
       test("Exception " + text);
     }
-    m_Queue.pushException(m_Ctx, m_Events, text);
+    // E1 (bit 6) set and E0 (bit 0) clear: the address that follows is the previous branch's target.
+    m_Queue.pushException(m_Ctx, m_Events, text, (b1 & 0x41) == 0x40);
     done(length, KindException);
     return length;
   }

@@ -97,8 +97,9 @@ class ETM4TraceEventCreator : public ETM4Strategy {
   void createInfoEventforContext(const ContextPtr& context, EventList& events, const std::string& text) override;
   void createSoftwareContextEventforETMContextID(const ContextPtr& context, EventList& events) override;
   void createInfoEventforExceptionReturn(const ContextPtr& context, EventList& events) override;
-  // The atom walk belongs to the program-flow decoder; until it exists committed atoms make no events.
-  void createAsmProgTraceEventforETMAtom(const ContextPtr&, std::uint32_t, std::uint32_t, EventList&) override {}
+  // Walks the committed atoms through the traced image into linear and branch events.
+  void createAsmProgTraceEventforETMAtom(const ContextPtr& context, std::uint32_t pattern, std::uint32_t count,
+                                         EventList& events) override;
   void createInfoEventforException(const ContextPtr& context, EventList& events, const std::string& text) override;
   void createInfoEventforUnknown(const ContextPtr& context, std::uint8_t value, EventList& events,
                                  bool dataTrace) override;

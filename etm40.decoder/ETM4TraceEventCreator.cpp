@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "analysisdata/TraceEvents.h"
+#include "etm40.decoder/ETM4AtomWalk.h"
 #include "etm40.decoder/ETM4Config.h"
 #include "etm40.decoder/ETM4EventCollection.h"
 #include "etm40.decoder/ETM4Log.h"
@@ -22,8 +23,8 @@ TmpTraceEvent* begin(const ContextPtr& context, EventList& events) {
   return context->tmpEvent.get();
 }
 
-// Source, software context and hardware context of the new event; `slot` names the operation in the message for
-// a missing source configuration (nullptr: no message).
+}  // namespace
+
 void identify(const ETM4_0DecoderContext& context, TmpTraceEvent& e, const char* slot) {
   e.sourceId = context.currentSourceId;
   e.softwareContextId = context.currentContextId;
@@ -35,6 +36,8 @@ void identify(const ETM4_0DecoderContext& context, TmpTraceEvent& e, const char*
   }
   e.hardwareContextId = hardware;
 }
+
+namespace {
 
 // The common frame: kind and text, identifiers, key (kept when `key` is nullptr), and prepared.
 void prepare(const ContextPtr& context, EventList& events, const char* slot, int kind, const std::string& text,
@@ -50,13 +53,13 @@ void prepare(const ContextPtr& context, EventList& events, const char* slot, int
 
 const int kNoKey = -1;
 
+}  // namespace
+
 std::uint32_t nextKey(ETM4_0DecoderContext& context) {
   const std::uint32_t key = context.exceptionKeyCounter;
   context.exceptionKeyCounter = (context.exceptionKeyCounter + 1) % context.exceptionKeyModulus;
   return key;
 }
-
-}  // namespace
 
 std::shared_ptr<TraceSourceCfg> findSourceCfg(const ETM4_0DecoderContext& context) {
   auto name = context.sourceIds.find(context.sourceName);
@@ -134,6 +137,15 @@ void ETM4TraceEventCreator::createInfoEventforExceptionReturn(const ContextPtr& 
   if ((c->coreKind == CoreM7Kind || c->coreKind == CoreM33Kind) && c->exceptionKeysEnabled)
     key = static_cast<int>(nextKey(*c));
   prepare(c, events, "createInfoEventforExceptionReturn", kKindInfo, "Exception Return - ETM", &key);
+}
+
+void ETM4TraceEventCreator::createAsmProgTraceEventforETMAtom(const ContextPtr& c, std::uint32_t pattern,
+                                                              std::uint32_t count, EventList& events) {
+  if (!c) {
+    etmLog().Get("Invalid decoder context", vexaov::logERROR);
+    return;
+  }
+  walkAtoms(*c, pattern, count, events);
 }
 
 void ETM4TraceEventCreator::createInfoEventforException(const ContextPtr& c, EventList& events,

@@ -2,8 +2,10 @@
 
 #include "common/ConfigAttribute.h"
 #include "common/Configuration.h"
+#include "etm40.decoder/ETM4AtomWalk.h"
 #include "etm40.decoder/ETM4EventCollection.h"
 #include "etm40.decoder/ETM4Log.h"
+#include "etm40.decoder/ETM4P0Elements.h"
 #include "etm40.decoder/ETM4PacketDecoder.h"
 
 namespace ETM4_0 {
@@ -11,12 +13,14 @@ namespace ETM4_0 {
 ETM4_0Decoder::ETM4_0Decoder(std::string& uuid, std::string& version, const std::string& configPath, std::string& name,
                              std::string sourceName, bool statisticsOnly)
     : vexaov::Plugin(uuid, version, configPath, name),
-      context(std::make_shared<ETM4_0DecoderContext>(std::move(sourceName), &createETMCfg)),
-      p0Queue(std::make_shared<NullP0Queue>()) {
-  if (statisticsOnly)
+      context(std::make_shared<ETM4_0DecoderContext>(std::move(sourceName), &createETMCfg)) {
+  if (statisticsOnly) {
     strategy = std::make_shared<ETM4Statistics>(&counters);
-  else
+    p0Queue = std::make_shared<NullP0Queue>();
+  } else {
     strategy = std::make_shared<ETM4DefaultStrategy>(&counters);
+    p0Queue = std::make_shared<P0ElementQueue>(context, strategy);
+  }
 }
 
 ETM4_0Decoder::~ETM4_0Decoder() {
@@ -60,7 +64,8 @@ void ETM4_0Decoder::decodePackets(const ContextPtr& ctx, EventList& events, std:
 
 void ETM4_0Decoder::finishDecoding(EventList& events) {
   if (!contextUsable(context.get())) return;
-  context->waitingForTarget = false;
+  // Uncommitted elements were never executed; a branch still waiting for its target leaves without one.
+  breakPosition(*context, events);
   putTraceEventInVector(context.get(), events);
 }
 

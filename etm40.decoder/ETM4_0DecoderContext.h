@@ -96,6 +96,8 @@ class ETM4_0DecoderContext {
   std::uint64_t currentAddress = 0;
   std::uint64_t previousAddress = 0;
   bool waitingForTarget = false;
+  // The walk knows where the program is: set by an address packet, cleared when the position is lost.
+  bool addressKnown = false;
   std::uint64_t linearStartAddress = 0;
   std::uint64_t branchSourceAddress = 0;
   std::uint64_t branchTargetAddress = 0;

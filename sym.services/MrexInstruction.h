@@ -35,13 +35,15 @@ class Void_Instruction_Impl : public Instruction_Impl {
 struct PackedInstructionInfo {
   explicit PackedInstructionInfo(const InstructionInfo& info)
       : target(info.target), reserved(info.reserved), length(static_cast<std::uint16_t>(info.length)),
-        kind(static_cast<std::int8_t>(info.kind)), conditional(info.conditional != 0), hasTarget(info.has_target != 0) {}
+        kind(static_cast<std::int8_t>(info.kind)), conditional(info.conditional != 0), hasTarget(info.has_target != 0),
+        flow(static_cast<std::uint8_t>(info.flow & 3)) {}
   std::uint64_t target;
   std::int32_t reserved;
   std::uint16_t length;
   std::int8_t kind;
   bool conditional : 1;
   bool hasTarget : 1;
+  std::uint8_t flow : 2;  // kFlowFromKind, kFlowWaypoint or kFlowSequential
 };
 
 // The target of a call or branch, resolved on first demand and then kept.
@@ -68,6 +70,10 @@ class MrexInstruction_Impl : public virtual Instruction_Impl {
   std::string get_opcode_hex() override;
   std::string get_comment() override { return std::string(); }
   bool is_conditional() override { return m_Info.conditional; }
+  bool is_waypoint() override {
+    if (m_Info.flow == kFlowFromKind) return Instruction_Impl::is_waypoint();
+    return m_Info.flow == kFlowWaypoint;
+  }
   std::int32_t get_info_reserved() override { return m_Info.reserved; }
 
  protected:

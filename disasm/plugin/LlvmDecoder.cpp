@@ -187,6 +187,21 @@ void storeSplitText(const std::string& printed, char** mnemonic, char** operands
   storeText(operands, text + separator + 1, size - separator - 1);
 }
 
+// Every write of the PC and every instruction barrier; exception-generating instructions (SVC and its kin, BKPT,
+// UDF) return to the next instruction as far as the program flow is concerned.
+bool isWaypoint(const llvm::MCInstrInfo& instrInfo, const llvm::MCRegisterInfo& registers, const llvm::MCInst& inst) {
+  const llvm::StringRef name = instrInfo.getName(inst.getOpcode());
+  static const char* const kBarriers[] = {"ISB", "t2ISB"};
+  for (const char* barrier : kBarriers)
+    if (name == barrier) return true;
+  static const char* const kExceptionGenerating[] = {"SVC", "tSVC", "HVC", "t2HVC", "SMC", "t2SMC", "BRK",
+                                                     "HLT", "tHLT", "BKPT", "tBKPT", "UDF", "tUDF", "t2UDF",
+                                                     "TRAP", "tTRAP", "TRAPNaCl", "DCPS1", "DCPS2", "DCPS3"};
+  for (const char* exception : kExceptionGenerating)
+    if (name == exception) return false;
+  return instrInfo.get(inst.getOpcode()).mayAffectControlFlow(inst, registers);
+}
+
 }  // namespace
 
 std::int32_t decodeWithLlvm(const LlvmTarget& choice, const std::uint8_t* bytes, std::uint32_t count,
@@ -200,6 +215,7 @@ std::int32_t decodeWithLlvm(const LlvmTarget& choice, const std::uint8_t* bytes,
   }
   if (comment) *comment = nullptr;
   info->reserved = -1;
+  info->flow = kFlowFromKind;
   info->has_target = 0;
   info->conditional = 0;
 
@@ -230,6 +246,7 @@ std::int32_t decodeWithLlvm(const LlvmTarget& choice, const std::uint8_t* bytes,
     if ((word & 0xFC000000u) == 0x94000000u) conditional = false;  // BL
   }
   info->conditional = conditional ? 1 : 0;
+  info->flow = isWaypoint(*engine.instrInfo, *engine.registers, inst) ? kFlowWaypoint : kFlowSequential;
 
   if (desc.isCall()) {
     info->kind = kInstructionCall;

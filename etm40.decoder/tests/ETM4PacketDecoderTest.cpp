@@ -131,13 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ten_zeros_and_0x80_dropped_then_next_byte", zeros(10) + Bytes{0x80, 0x04}, unsynced(),
             repeat("drop 0x0", 10) + "drop 0x80; packet 11 63; drop 0x4; packet 1 63"},
         Row{"zero_run_closed_by_other_byte_is_one_drop", Bytes{0x00, 0x00, 0x00, 0x95, 0x04}, Start(),
-            "drop 0x0; drop 0x0; drop 0x0; drop 0x95; packet 4 63; traceon; packet 1 2"},
+            "drop 0x0; drop 0x0; drop 0x0; drop 0x95; packet 4 63; traceon; packet 1 2; q.traceon"},
         Row{"unsynced_bytes_dropped_singly", Bytes{0x95, 0x12}, unsynced(),
             "drop 0x95; packet 1 63; drop 0x12; packet 1 63"},
-        Row{"no_async_needed", Bytes{0x04}, noASync(), "traceon; packet 1 2"},
+        Row{"no_async_needed", Bytes{0x04}, noASync(), "traceon; packet 1 2; q.traceon"},
         Row{"discard_clears_queue", Bytes{0x00, 0x03}, Start(), "discard; packet 2 3; q.clear"},
-        Row{"overflow", Bytes{0x00, 0x05}, unsynced(), "overflow; packet 2 4"},
-        Row{"lone_zero_is_its_own_drop", Bytes{0x00, 0x04}, Start(), "drop 0x0; packet 1 63; traceon; packet 1 2"},
+        Row{"overflow", Bytes{0x00, 0x05}, unsynced(), "overflow; packet 2 4; q.clear"},
+        Row{"lone_zero_is_its_own_drop", Bytes{0x00, 0x04}, Start(), "drop 0x0; packet 1 63; traceon; packet 1 2; q.traceon"},
         Row{"short_is0_one_byte", Bytes{0x95, 0x12}, entry0(0xFFFFFFC000060000ull),
             kShort + "ffffffc000060048; q.address 0xffffffc000060048; packet 2 29"},
         Row{"short_is0_two_bytes", Bytes{0x95, 0x92, 0x01}, entry0(0xFFFFFFC000060000ull),
@@ -162,13 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
             "context Context packet - ETM; exception level: 2; state: 32-bit; security state: secure; packet 2 32"},
         Row{"context_no_vmid_no_cid", Bytes{0x81, 0xC1, 0x04}, widths(0, 0),
             "context Context packet - ETM; exception level: 1; state: 32-bit; security state: secure; packet 2 32; "
-            "traceon; packet 1 2"},
+            "traceon; packet 1 2; q.traceon"},
         Row{"context_vmid_16_cid_32", Bytes{0x81, 0xC0, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12}, widths(16, 32),
             "context Context packet - ETM; exception level: 0; state: 32-bit; security state: secure; VMID: 4660; "
             "ContextID: 305419896; contextid; packet 8 32"},
         Row{"context_vmid_32_cid_0", Bytes{0x81, 0xC0, 0x78, 0x56, 0x34, 0x12, 0x04}, widths(32, 0),
             "context Context packet - ETM; exception level: 0; state: 32-bit; security state: secure; "
-            "VMID: 305419896; packet 6 32; traceon; packet 1 2"},
+            "VMID: 305419896; packet 6 32; traceon; packet 1 2; q.traceon"},
         Row{"context_vmid_0_cid_32", Bytes{0x81, 0xC0, 0x2A, 0x00, 0x00, 0x00}, widths(0, 32),
             "context Context packet - ETM; exception level: 0; state: 32-bit; security state: secure; "
             "ContextID: 42; contextid; packet 6 32"},
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"cancel_f3", Bytes{0x3B}, Start(), "atoms 0x1 1; q.cancel 3; q.mispredict; packet 1 17"},
         Row{"cc_f1_commopt1_no_commit", Bytes{0x0F, 0x04}, Start(),
             "test Test only - Cycle Count 1 packet - cyclecount=0x0; cyclecount_total=0x0; packet 1 9; traceon; packet "
-            "1 2"},
+            "1 2; q.traceon"},
         Row{"cc_f1_commopt0_unknown_count", Bytes{0x0F, 0x01}, commitOption0(),
             "test Test only - Cycle Count 1 packet - cyclecount=0x0; cyclecount_total=0x0; committed elements=1; "
             "q.commit 1; packet 2 9"},
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
             "test Test only - Q packet - count=0; address=0x1005ac4c8; q.q 0; packet 6 40"},
         Row{"q_type_3_unknown", Bytes{0xA3}, Start(),
             "test Test only - ERROR - unknown packet in ETM stream - byte=0xa3; unknown 0xa3; packet 1 64"},
-        Row{"incomplete_waits", Bytes{0x04, 0x9A, 0x01, 0x02}, Start(), "traceon; packet 1 2"}),
+        Row{"incomplete_waits", Bytes{0x04, 0x9A, 0x01, 0x02}, Start(), "traceon; packet 1 2; q.traceon"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // A stream touching every kind of packet, cut into chunks of every size: the calls never depend on the cut.
@@ -294,7 +294,7 @@ TEST(PacketDecoder, LongZeroFillIsCountedNotBuffered) {
   ASSERT_EQ(strategy.packets.size(), 2u);
   EXPECT_EQ(strategy.packets[0].kind, KindASync);
   EXPECT_EQ(strategy.packets[0].length, 256u * 4096 + 1);
-  EXPECT_EQ(strategy.calls.back(), "packet 1 2");
+  EXPECT_EQ(strategy.calls.back(), "q.traceon");
 }
 
 // Every byte is reported exactly once and in order, whatever the bytes.

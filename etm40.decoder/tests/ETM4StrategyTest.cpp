@@ -14,22 +14,8 @@
 namespace ETM4_0 {
 namespace {
 
-constexpr std::uint32_t kAtbId = 0x10;
-
-// A context whose source is configured as setConfig leaves it: data set with the ETM source, hardware context 0.
-ContextPtr configuredContext(bool withSource = true) {
-  auto context = std::make_shared<ETM4_0DecoderContext>("core", nullptr);
-  context->traceDataSet = vexaov::createTraceDataSet(0);
-  if (withSource) {
-    auto cfg = std::make_shared<ETMCfg>("Cortex-A53", kAtbId);
-    cfg->configure(nullptr, context->traceDataSet);
-    cfg->setProperty(PropertyHardwareContext, std::uint32_t(0));
-    context->sourceIds["core"] = kAtbId;
-    context->sourceConfigs[kAtbId] = cfg;
-    context->currentSourceId = kAtbId;
-  }
-  return context;
-}
+using testing::configuredContext;
+using testing::kAtbId;
 
 struct TextRow {
   const char* name;

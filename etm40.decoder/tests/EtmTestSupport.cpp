@@ -6,7 +6,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "analysisdata/TraceDataSet.h"
+#include "analysisdata/TraceEvents.h"
+#include "etm40.decoder/ETM4Config.h"
 #include "etm40.decoder/ETM4Log.h"
+#include "etm40.decoder/ETM4Tables.h"
 
 namespace ETM4_0 {
 namespace testing {
@@ -48,6 +52,20 @@ LogCapture::~LogCapture() {
 std::string LogCapture::text() const {
   std::ifstream in(m_Path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ContextPtr configuredContext(bool withSource) {
+  auto context = std::make_shared<ETM4_0DecoderContext>("core", nullptr);
+  context->traceDataSet = vexaov::createTraceDataSet(0);
+  if (withSource) {
+    auto cfg = std::make_shared<ETMCfg>("Cortex-A53", kAtbId);
+    cfg->configure(nullptr, context->traceDataSet);
+    cfg->setProperty(PropertyHardwareContext, std::uint32_t(0));
+    context->sourceIds["core"] = kAtbId;
+    context->sourceConfigs[kAtbId] = cfg;
+    context->currentSourceId = kAtbId;
+  }
+  return context;
 }
 
 }  // namespace testing

@@ -74,7 +74,10 @@ class RecordingQueue : public P0Queue {
   void pushAtoms(ETM4_0DecoderContext&, EventList&, std::uint32_t p, std::uint16_t n) override {
     add("atoms " + RecordingStrategy::hex(p) + " " + std::to_string(n));
   }
-  void pushException(ETM4_0DecoderContext&, EventList&, const std::string& t) override { add("q.exception " + t); }
+  void pushException(ETM4_0DecoderContext&, EventList&, const std::string& t, bool branchTarget) override {
+    add("q.exception " + t);
+    if (branchTarget) add("q.exception.branchtarget");
+  }
   void pushExceptionReturn(ETM4_0DecoderContext&, EventList&) override { add("q.exceptionreturn"); }
   void pushSpeculative(ETM4_0DecoderContext&, EventList&, std::uint32_t n) override {
     add("q.speculative " + std::to_string(n));
@@ -89,7 +92,8 @@ class RecordingQueue : public P0Queue {
     c.currentAddress = a;
     add("q.address " + RecordingStrategy::hex(a));
   }
-  void clear(ETM4_0DecoderContext&) override { add("q.clear"); }
+  void clear(ETM4_0DecoderContext&, EventList&) override { add("q.clear"); }
+  void traceOn(ETM4_0DecoderContext&, EventList&) override { add("q.traceon"); }
 
  private:
   void add(std::string line) { m_Calls.push_back(std::move(line)); }
@@ -119,6 +123,10 @@ class LogCapture {
  private:
   std::string m_Path;
 };
+
+constexpr std::uint32_t kAtbId = 0x10;
+// A context whose source is configured as setConfig leaves it: data set with the ETM source, hardware context 0.
+ContextPtr configuredContext(bool withSource = true);
 
 }  // namespace testing
 }  // namespace ETM4_0
