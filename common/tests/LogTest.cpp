@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,7 +39,8 @@ class LogTest : public ::testing::Test {
     Log::setStandardErrorForAll(false);
   }
   std::string writeSettings(const std::string& text) {
-    std::string path = ::testing::TempDir() + "log_settings.txt";
+    // Per process: ctest runs the cases of this file side by side.
+    std::string path = ::testing::TempDir() + "log_settings_" + std::to_string(::getpid()) + ".txt";
     std::ofstream(path) << text;
     return path;
   }
@@ -114,7 +116,7 @@ TEST_F(LogTest, SettingsFileChoosesLevelAndDestination) {
 }
 
 TEST_F(LogTest, FileDestinationAndMissingDestination) {
-  std::string file = ::testing::TempDir() + "log_out.txt";
+  std::string file = ::testing::TempDir() + "log_out_" + std::to_string(::getpid()) + ".txt";
   {
     Log log("f");
     log.ReadConfiguration(writeSettings("level = WARNING\ndestination = " + file + "\n"));
