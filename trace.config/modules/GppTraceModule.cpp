@@ -35,8 +35,8 @@ GppTraceModule::GppTraceModule(std::string name, std::shared_ptr<ConfigBlock> bl
                                std::shared_ptr<TimestampUtils> timestamps)
     : ConfigurationModule(std::move(name), block), m_TimestampGenerator(std::move(timestamps)) {
   loadCoreSettings(block);
-  m_Registers = RegisterSet(registertables::etm, m_ModuleBaseAddress, getMemorySpace());
-  m_Registers.add(registertables::etmDeclaredOnly, m_ModuleBaseAddress, getMemorySpace());
+  m_Registers = RegisterSet(registertables::etm, m_Core.moduleBaseAddress, getMemorySpace());
+  m_Registers.add(registertables::etmDeclaredOnly, m_Core.moduleBaseAddress, getMemorySpace());
   // The lockstep status register lies at exactly the configured address, in the space as written.
   if (m_LockstepStatusAddress != 0 && !m_LockstepMemorySpace.empty())
     m_LockstepStatus = std::make_unique<Register<std::uint32_t>>(m_LockstepStatusAddress, 0, m_LockstepMemorySpace,
@@ -80,7 +80,7 @@ void GppTraceModule::readTraceUnitResources(Access access) {
 }
 
 bool GppTraceModule::hasScenario(const char* scenario) const {
-  return std::find(m_TraceScenarios.begin(), m_TraceScenarios.end(), scenario) != m_TraceScenarios.end();
+  return std::find(m_Core.traceScenarios.begin(), m_Core.traceScenarios.end(), scenario) != m_Core.traceScenarios.end();
 }
 
 bool GppTraceModule::writeEnableRegisters(Access access) {
@@ -90,14 +90,14 @@ bool GppTraceModule::writeEnableRegisters(Access access) {
   const auto& r = m_Registers;
   r["ETM_TRCPRGCTLR"].write(access, 0);
   readTraceUnitResources(access);
-  if (m_Timestamps) TimestampUtils::enableFor(m_TimestampGenerator, access, logger, getName());
+  if (m_Core.timestamps) TimestampUtils::enableFor(m_TimestampGenerator, access, logger, getName());
 
   bool dataAddress = hasScenario(vocabulary::kDataAddress);
   bool dataValue = hasScenario(vocabulary::kDataValue);
   std::uint32_t config = kContextIdTracing;
   if (!r.bank64("ETM_TRCVMIDCVR").registers.empty()) config |= kVmidTracing;
-  if (m_Timestamps) config |= kGlobalTimestamps;
-  if (m_CycleCounting) config |= kCycleCountingBit;
+  if (m_Core.timestamps) config |= kGlobalTimestamps;
+  if (m_Core.cycleCounting) config |= kCycleCountingBit;
   if (dataAddress) config |= kDataAddressTracing;
   if (dataValue) config |= kDataValueTracing;
   r["ETM_TRCCONFIGR"].write(access, config);
@@ -105,10 +105,10 @@ bool GppTraceModule::writeEnableRegisters(Access access) {
   // The filter settings keep their "no filtering" values, so no context-ID or VMID comparator is programmed.
   r["ETM_TRCEVENTCTL0R"].write(access, 0);
   r["ETM_TRCEVENTCTL1R"].write(access, 0);
-  r["ETM_TRCTRACEIDR"].write(access, m_AtbId);
+  r["ETM_TRCTRACEIDR"].write(access, m_Core.atbId);
   r["ETM_TRCSYNCPR"].write(access, kSyncPeriod);
-  if (m_CycleCounting) r["ETM_TRCCCCTLR"].write(access, kCycleCountThreshold);
-  r["ETM_TRCTSCTLR"].write(access, m_Timestamps ? 1 : 0);
+  if (m_Core.cycleCounting) r["ETM_TRCCCCTLR"].write(access, kCycleCountThreshold);
+  r["ETM_TRCTSCTLR"].write(access, m_Core.timestamps ? 1 : 0);
   r["ETM_TRCVDARCCTLR"].write(access, 0);
   r["TRCVDCTLR"].write(access, dataAddress || dataValue ? 1 : 0);
   r["TRCVDSACCTLR"].write(access, 0);

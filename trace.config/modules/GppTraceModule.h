@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "trace.config/ConfigurationModule.h"
+#include "trace.config/modules/CoreTraceAttributes.h"
 #include "trace.config/modules/LinuxTraceGenerator.h"
 #include "trace.config/modules/RegisterSet.h"
 #include "trace.config/modules/TimestampUtils.h"
@@ -28,8 +29,8 @@ class GppTraceModule : public ConfigurationModule, public LinuxTraceGenerator {
   // True when every required attribute was found (the lockstep attributes are optional).
   bool loadCoreSettings(std::shared_ptr<ConfigBlock> block);
 
-  std::uint64_t getModuleBaseAddress() const { return m_ModuleBaseAddress; }
-  std::uint32_t getAtbId() const { return m_AtbId; }
+  std::uint64_t getModuleBaseAddress() const { return m_Core.moduleBaseAddress; }
+  std::uint32_t getAtbId() const { return m_Core.atbId; }
   bool hasLockstepStatusRegister() const { return m_LockstepStatus != nullptr; }
   const RegisterSet& registers() const { return m_Registers; }
 
@@ -41,19 +42,11 @@ class GppTraceModule : public ConfigurationModule, public LinuxTraceGenerator {
   void readTraceUnitResources(Access access);
   bool hasScenario(const char* scenario) const;
 
-  std::vector<std::string> m_TraceScenarios;
-  std::vector<std::string> m_TraceModes;
-  std::string m_GeneratorType;
   std::string m_LockstepMemorySpace;
-  std::uint32_t m_AtbId = 0;
-  bool m_LoggingEnabled = false;
-  bool m_Timestamps = false;
-  bool m_CycleCounting = false;
   bool m_MainLockstepCluster = false;
-  std::string m_BlockName;
-  std::uint64_t m_ModuleBaseAddress = 0;
   std::uint64_t m_LockstepStatusAddress = 0;
 
+  CoreTraceAttributes m_Core;
   std::shared_ptr<TimestampUtils> m_TimestampGenerator;
   std::unique_ptr<Register<std::uint32_t>> m_LockstepStatus;
   RegisterSet m_Registers;

@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "trace.config/ConfigAttributes.h"
 #include "trace.config/ConfigVocabulary.h"
+#include "trace.config/modules/CoreTraceAttributes.h"
 #include "trace.config/modules/CoreTraceMessages.h"
 
 namespace vexaov {
@@ -31,76 +32,47 @@ QuorVTraceModule::QuorVTraceModule(std::string name, std::shared_ptr<ConfigBlock
                                    std::shared_ptr<TimestampUtils> timestamps)
     : ConfigurationModule(std::move(name), block), m_TimestampGenerator(std::move(timestamps)) {
   readModuleConfiguration(block);
-  m_Registers = RegisterSet(registertables::quorV, m_ModuleBaseAddress, getMemorySpace());
+  m_Registers = RegisterSet(registertables::quorV, m_Core.moduleBaseAddress, getMemorySpace());
 }
 
 bool QuorVTraceModule::readModuleConfiguration(std::shared_ptr<ConfigBlock> block) {
   namespace v = vocabulary;
   if (!m_TimestampGenerator) logger.Get(timestampGeneratorMissingMessage(), logERROR);
-  const std::string name = blockName(block);
-  auto missing = [&](const std::string& message) {
-    logger.Get(message + name, logERROR);
-    return false;
-  };
-
-  auto traceEnabled = findAttribute<BoolAttribute>(block, v::kEnableTrace);
-  if (!traceEnabled) return missing(attributeNotFound(v::kEnableTrace));
-  auto memorySpace = findAttribute<StringAttribute>(block, v::kMemSpace);
-  if (!memorySpace) return missing(attributeNotFound(v::kMemSpace));
-  auto base = findAttribute<Addr64Attribute>(block, v::kModuleBaseAddress);
-  if (!base) return missing("[readModuleConfiguration] Could not find 'Module Base Address' for ");
-  auto generatorType = findAttribute<StringAttribute>(block, v::kTraceGeneratorType);
-  if (!generatorType) return missing(attributeNotFound(v::kTraceGeneratorType));
-  auto atbId = findAttribute<UInt32Attribute>(block, v::kAtbId);
-  if (!atbId) return missing(attributeNotFound(v::kAtbId));
-  auto timestamps = findAttribute<BoolAttribute>(block, v::kTimestamp);
-  if (!timestamps) return missing("[readModuleConfiguration]Could not find 'Timestamp' attribute! for ");
-  auto cycleCounting = findAttribute<BoolAttribute>(block, v::kCycleCounting);
-  if (!cycleCounting) return missing("[readModuleConfiguration]Could not find 'Cycle Counting' attribute for ");
-  auto scenarios = findAttribute<EnumAttribute>(block, v::kTraceScenario);
-  if (!scenarios) return missing("[readModuleConfiguration]Could not find 'TraceScenario' config block for ");
-  auto modes = findAttribute<EnumAttribute>(block, v::kTraceMode);
-  if (!modes) return missing("[readModuleConfiguration]Could not find 'TraceMode' config block for ");
-  auto logging = findAttribute<BoolAttribute>(block, v::kEnableLogging);
-  if (!logging) return missing(enableLoggingNotFound());
+  CoreTraceAttributeReader reader(block, logger);
+  CoreTraceAttributes core;
+  if (!reader.readLocation(core) || !reader.readTraceSettings(core)) return false;
   auto inhibit = findAttribute<BoolAttribute>(block, v::kTraceEncoderInhibitSourceId);
   if (!inhibit)
-    return missing("[readModuleConfiguration]Could not find 'Trace Encoder Inhibit Source ID' attribute! for ");
+    return reader.missing("[readModuleConfiguration]Could not find 'Trace Encoder Inhibit Source ID' attribute! for ");
   auto dataAcquisition = findAttribute<BoolAttribute>(block, v::kDataAcquisitionMessages);
   if (!dataAcquisition)
-    return missing("[readModuleConfiguration]Could not find 'Data Acquisition Messages' attribute! for ");
+    return reader.missing("[readModuleConfiguration]Could not find 'Data Acquisition Messages' attribute! for ");
   auto sourceId = findAttribute<UInt32Attribute>(block, v::kTraceEncoderSourceId);
-  if (!sourceId) return missing("[readModuleConfiguration]Could not find 'Trace Encoder Source ID' attribute! for ");
+  if (!sourceId)
+    return reader.missing("[readModuleConfiguration]Could not find 'Trace Encoder Source ID' attribute! for ");
   auto frequency = findAttribute<UInt32Attribute>(block, v::kTimestampFrequency);
-  if (!frequency) return missing(attributeNotFound(v::kTimestampFrequency));
+  if (!frequency) return reader.missing(attributeNotFound(v::kTimestampFrequency));
   auto instructionModes = findAttribute<EnumAttribute>(block, v::kSupportInstructionTraceModes);
   if (!instructionModes)
-    return missing("[readModuleConfiguration]Could not find 'Support Instruction Trace Modes' config block for ");
+    return reader.missing(
+        "[readModuleConfiguration]Could not find 'Support Instruction Trace Modes' config block for ");
   std::vector<std::string> instructionMode = selectedValues(*instructionModes);
   if (instructionMode.empty())
-    return missing("[readModuleConfiguration]Could not get value for 'Support Instruction Trace Modes' config block "
-                   "for ");
+    return reader.missing(
+        "[readModuleConfiguration]Could not get value for 'Support Instruction Trace Modes' config block for ");
 
-  setTraceEnabled(traceEnabled->getValue());
-  setMemorySpace(ExtAddress::getMemorySpaceId(memorySpace->getValue(false)));
-  m_CycleCounting = cycleCounting->getValue();
-  m_LoggingEnabled = logging->getValue();
-  m_GeneratorType = generatorType->getValue(false);
+  m_Core = std::move(core);
   // Both lists are kept last selected value first.
-  m_TraceModes = selectedValues(*modes);
-  std::reverse(m_TraceModes.begin(), m_TraceModes.end());
-  m_TraceScenarios = selectedValues(*scenarios);
-  std::reverse(m_TraceScenarios.begin(), m_TraceScenarios.end());
-  m_Timestamps = timestamps->getValue();
-  m_AtbId = atbId->getValue();
-  m_BlockName = name;
-  m_ModuleBaseAddress = base->getValue();
+  std::reverse(m_Core.traceModes.begin(), m_Core.traceModes.end());
+  std::reverse(m_Core.traceScenarios.begin(), m_Core.traceScenarios.end());
   m_InhibitSourceId = inhibit->getValue();
   m_DataAcquisitionMessages = dataAcquisition->getValue();
   m_TraceSourceId = sourceId->getValue();
   m_TimestampFrequency = frequency->getValue();
   m_InstructionTraceMode = instructionMode.front();
-  setName(name);
+  setTraceEnabled(m_Core.traceEnabled);
+  setMemorySpace(ExtAddress::getMemorySpaceId(m_Core.memorySpace));
+  setName(m_Core.blockName);
   markLoaded();
   return true;
 }
@@ -127,10 +99,10 @@ bool QuorVTraceModule::writeEnableRegisters(Access access) {
   control.write(access, value);
 
   m_Registers["QuorV_teImpl"].write(access, (m_TraceSourceId | kSourceIdMarker) << 20);
-  m_Registers["QuorV_tsControl"].write(access, m_Timestamps ? 1 : 0);
+  m_Registers["QuorV_tsControl"].write(access, m_Core.timestamps ? 1 : 0);
   m_Registers["QuorV_OVCR"].write(access, 0);
   m_Registers["QuorV_ST_CORESEL"].write(access, 0);
-  m_Registers["QuorV_ATBTraceSink"].write(access, m_AtbId << 8);
+  m_Registers["QuorV_ATBTraceSink"].write(access, m_Core.atbId << 8);
   value = isEnabled() ? value | kEncoderAndInstructionTracing : value & ~kEncoderAndInstructionTracing;
   control.write(access, value);
   return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "trace.config/ConfigurationModule.h"
+#include "trace.config/modules/CoreTraceAttributes.h"
 #include "trace.config/modules/LinuxTraceGenerator.h"
 #include "trace.config/modules/RegisterSet.h"
 #include "trace.config/modules/TimestampUtils.h"
@@ -27,26 +28,18 @@ class QuorVTraceModule : public ConfigurationModule, public LinuxTraceGenerator 
   // True when all sixteen settings were found; nothing is stored otherwise.
   bool readModuleConfiguration(std::shared_ptr<ConfigBlock> block);
 
-  std::uint64_t getModuleBaseAddress() const { return m_ModuleBaseAddress; }
-  const std::vector<std::string>& getTraceScenarios() const { return m_TraceScenarios; }
+  std::uint64_t getModuleBaseAddress() const { return m_Core.moduleBaseAddress; }
+  const std::vector<std::string>& getTraceScenarios() const { return m_Core.traceScenarios; }
   const std::string& getInstructionTraceMode() const { return m_InstructionTraceMode; }
 
  private:
-  std::vector<std::string> m_TraceScenarios;
-  std::vector<std::string> m_TraceModes;
   std::string m_InstructionTraceMode;
-  std::string m_GeneratorType;
-  std::uint32_t m_AtbId = 0;
   std::uint32_t m_TimestampFrequency = 0;
   std::uint32_t m_TraceSourceId = 0;
-  bool m_LoggingEnabled = false;
-  bool m_Timestamps = false;
-  bool m_CycleCounting = false;
   bool m_InhibitSourceId = false;
   bool m_DataAcquisitionMessages = false;
-  std::string m_BlockName;
-  std::uint64_t m_ModuleBaseAddress = 0;
 
+  CoreTraceAttributes m_Core;
   std::shared_ptr<TimestampUtils> m_TimestampGenerator;
   RegisterSet m_Registers;
 };
