@@ -1,5 +1,6 @@
 #include "disasm/dunecore/DncDecodeDriver.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "disasm/dunecore/DncNarrowing.h"
@@ -29,7 +30,38 @@ bool add_data_word(const std::uint8_t* bytes, std::uint32_t length, DncLibraryCo
   return true;
 }
 
+// Advances the program counter over one assembled instruction; with progress lines on, writes the counter to the
+// standard error stream every 100 bytes or so.
+void advance_pc(std::uint32_t length, DncLibraryContext& context) {
+  context.pc += length;
+  if (context.progress && context.pc > context.progress_mark + 100) {
+    context.progress_mark = context.pc;
+    std::fprintf(stderr, "Program Counter = %08lX\n", static_cast<unsigned long>(context.pc));
+  }
+}
+
+// Counts an assembled set's prefix words, unit instructions and mnemonics (option 5).
+void count_set(const DncExecutionSet& set, DncLibraryContext& context) {
+  DncStatistics& counts = context.statistics_counts;
+  int data_units = 0, address_units = 0;
+  for (const DncDecodedInstruction& i : set.items) {
+    if (i.slot >= 2 && i.slot <= 5) ++counts.prefix_words[i.slot - 2];
+    if (i.slot == 1 || (i.slot >= 10 && i.slot <= 13)) ++data_units;
+    if (i.slot >= 7 && i.slot <= 9) ++address_units;
+    if (i.slot < 2 || i.slot > 6) ++counts.mnemonics[kDncInstructionDescriptors[i.id].mnemonic];
+  }
+  if (data_units > 4) return dnc_set_error(context, 5, "Invalid DALU count\n");
+  if (address_units > 2) return dnc_set_error(context, 5, "Invalid AGU count\n");
+  counts.data_unit_instructions += data_units;
+  counts.address_unit_instructions += address_units;
+  ++counts.sets_by_data_units[data_units];
+  ++counts.sets_by_address_units[address_units];
+  ++counts.sets_by_units[data_units][address_units];
+}
+
 }  // namespace
+
+void dnc_clear_statistics(DncLibraryContext& context) { context.statistics_counts = DncStatistics{}; }
 
 int dnc_mode_bit(const DncLibraryContext& context) {
   const std::int32_t a = context.set_bytes;
@@ -105,6 +137,7 @@ int dnc_set_boundary(const DncDecodedInstruction& instruction, DncLibraryContext
 }
 
 std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t length, DncLibraryContext& context) {
+  if (context.statistics) dnc_clear_statistics(context);
   const DncNarrower narrower(static_cast<int>(context.architecture));
   std::uint32_t position = 0;
   bool complete = false;
@@ -136,10 +169,13 @@ std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t le
   set.address = context.pc;
   set.items = std::move(context.pending);
   context.pending.clear();
-  for (std::size_t i = 0; i < set.items.size(); ++i) set.items[i].position = static_cast<std::int32_t>(i);
-  context.pc += position;
+  for (std::size_t i = 0; i < set.items.size(); ++i) {
+    set.items[i].position = static_cast<std::int32_t>(i);
+    advance_pc(static_cast<std::uint32_t>(kDncInstructionDescriptors[set.items[i].id].length), context);
+  }
   context.sets.push_back(std::move(set));
   dnc_apply_prefixes(context.sets.back(), context);
+  if (context.statistics && dnc_error(context) == 0) count_set(context.sets.back(), context);
   return dnc_error(context) != 0 ? 0 : position;
 }
 

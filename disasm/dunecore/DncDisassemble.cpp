@@ -17,8 +17,7 @@ std::uint32_t dnc_disassemble_one(const std::uint8_t* bytes, DncLibraryContext& 
   context.pc = address;
   const std::uint32_t consumed = dunecore_decode_driver(bytes, length, context);
   if (dnc_error(context) != 0) return 0;
-  for (DncExecutionSet& set : context.sets)
-    if (!dnc_list_set(set, context)) return 0;
+  if (!dnc_list_sets(context, address + length)) return 0;
   return consumed;
 }
 

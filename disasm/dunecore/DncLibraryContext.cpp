@@ -1,10 +1,18 @@
 #include "disasm/dunecore/DncLibraryContext.h"
 
+#include <cstdio>
+
 namespace DNCDisasmLib {
 
 void dnc_set_error(DncLibraryContext& context, std::uint8_t code, const std::string& message) {
   context.error_code = code;
   context.error_text = message;
+}
+
+void dnc_set_error_at(DncLibraryContext& context, const char* format, std::uint32_t address) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, static_cast<unsigned long>(address));
+  dnc_set_error(context, 3, text);
 }
 
 void dnc_set_option(DncLibraryContext& context, int code, std::uint32_t value) {

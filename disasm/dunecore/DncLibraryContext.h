@@ -53,6 +53,19 @@ struct DncExecutionSet {
 
 constexpr std::int32_t kDncDataWordPosition = -2;
 
+// Counts of sets, slots and mnemonics (option 5); nothing in the library reads them back.
+struct DncStatistics {
+  std::int32_t sets_listed = 0;
+  std::int32_t absorbed_nop_sets = 0;
+  std::int32_t prefix_words[4] = {};  // kinds 2, 3, 4 and 5
+  std::int32_t data_unit_instructions = 0;
+  std::int32_t address_unit_instructions = 0;
+  std::int32_t sets_by_data_units[5] = {};
+  std::int32_t sets_by_address_units[3] = {};
+  std::int32_t sets_by_units[5][3] = {};
+  std::int32_t mnemonics[kDncMnemonicCount] = {};
+};
+
 struct DncLibraryContext {
   // Options (see dnc_set_option).
   std::uint8_t show_bytes = 0;
@@ -90,16 +103,21 @@ struct DncLibraryContext {
 
   std::string output;  // the listing text of the call
   std::string line;    // the line being built
+  std::string loop_line;  // loop start or end lines of a set
 
   // Listing state.
   std::uint8_t in_brackets = 0;
   std::uint8_t last_condition = 0;
   std::uint8_t last_slot = 14;
+
+  DncStatistics statistics_counts;
 };
 
 // Option codes 0-16; a version outside 0-5 or a code above 16 records error 4 and changes nothing.
 void dnc_set_option(DncLibraryContext& context, int code, std::uint32_t value);
 void dnc_set_error(DncLibraryContext& context, std::uint8_t code, const std::string& message);
+// Records code 3 with a message whose "%08lX" is the given set's or instruction's address.
+void dnc_set_error_at(DncLibraryContext& context, const char* format, std::uint32_t address);
 inline std::uint8_t dnc_error(const DncLibraryContext& context) { return context.error_code; }
 // A new call: empty set list and pending instructions, cleared output and error, pc 0.
 void dnc_reset_call(DncLibraryContext& context);
