@@ -42,7 +42,8 @@ void advance_pc(std::uint32_t length, DncLibraryContext& context) {
 
 // Counts an assembled set's prefix words, unit instructions and mnemonics (option 5).
 void count_set(const DncExecutionSet& set, DncLibraryContext& context) {
-  DncStatistics& counts = context.statistics_counts;
+  if (!context.statistics_counts) dnc_clear_statistics(context);
+  DncStatistics& counts = *context.statistics_counts;
   int data_units = 0, address_units = 0;
   for (const DncDecodedInstruction& i : set.items) {
     if (i.slot >= 2 && i.slot <= 5) ++counts.prefix_words[i.slot - 2];
@@ -61,7 +62,9 @@ void count_set(const DncExecutionSet& set, DncLibraryContext& context) {
 
 }  // namespace
 
-void dnc_clear_statistics(DncLibraryContext& context) { context.statistics_counts = DncStatistics{}; }
+void dnc_clear_statistics(DncLibraryContext& context) {
+  context.statistics_counts = std::make_unique<DncStatistics>();
+}
 
 int dnc_mode_bit(const DncLibraryContext& context) {
   const std::int32_t a = context.set_bytes;
@@ -138,7 +141,7 @@ int dnc_set_boundary(const DncDecodedInstruction& instruction, DncLibraryContext
 
 std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t length, DncLibraryContext& context) {
   if (context.statistics) dnc_clear_statistics(context);
-  const DncNarrower narrower(static_cast<int>(context.architecture));
+  const DncNarrower& narrower = DncNarrower::for_version(static_cast<int>(context.architecture));
   std::uint32_t position = 0;
   bool complete = false;
   while (!complete) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,8 @@ struct DncLibraryContext {
   std::uint8_t last_condition = 0;
   std::uint8_t last_slot = 14;
 
-  DncStatistics statistics_counts;
+  // Made by the first driver call with option 5 on, so that other calls need not clear it.
+  std::unique_ptr<DncStatistics> statistics_counts;
 };
 
 // Option codes 0-16; a version outside 0-5 or a code above 16 records error 4 and changes nothing.

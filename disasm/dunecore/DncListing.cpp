@@ -1,6 +1,5 @@
 #include "disasm/dunecore/DncListing.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "disasm/dunecore/DncLoops.h"
@@ -72,11 +71,22 @@ void dnc_format_number(const DncOperandElement& element, std::string& out) {
     magnitude = (sign << 1) - magnitude;
   }
   if (negative) out += '-';
-  if (element.kind == kDncElementDecimal)
-    std::snprintf(text, sizeof text, "%" PRIu64, magnitude);
-  else
-    std::snprintf(text, sizeof text, "$%" PRIx64, magnitude);
-  out += text;
+  // Digits from the end of the buffer: decimal, or "$" and lower-case hexadecimal.
+  char* end = text + sizeof text;
+  char* p = end;
+  if (element.kind == kDncElementDecimal) {
+    do {
+      *--p = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+  } else {
+    do {
+      *--p = "0123456789abcdef"[magnitude & 0xF];
+      magnitude >>= 4;
+    } while (magnitude != 0);
+    *--p = '$';
+  }
+  out.append(p, static_cast<std::size_t>(end - p));
 }
 
 namespace {
@@ -382,9 +392,9 @@ bool dnc_list_set(DncExecutionSet& set, DncLibraryContext& context) {
     if (!dnc_list_instruction(*instruction, set, context)) return false;
   }
   if (set.flags != 0) dnc_loop_lines(set, 0x400, "loopend", context);
-  if (context.statistics) {
-    ++context.statistics_counts.sets_listed;
-    if (set.flags & (0x8 | 0x10)) ++context.statistics_counts.absorbed_nop_sets;
+  if (context.statistics && context.statistics_counts) {
+    ++context.statistics_counts->sets_listed;
+    if (set.flags & (0x8 | 0x10)) ++context.statistics_counts->absorbed_nop_sets;
   }
   return dnc_error(context) == 0;
 }

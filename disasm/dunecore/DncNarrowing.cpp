@@ -9,6 +9,12 @@ int next_node(int node) { return node < kDncDecodeNodeCount - 1 ? node + 1 : -1;
 
 }  // namespace
 
+const DncNarrower& DncNarrower::for_version(int version) {
+  static const DncNarrower narrowers[kDncVersionCount] = {DncNarrower(0), DncNarrower(1), DncNarrower(2),
+                                                          DncNarrower(3), DncNarrower(4), DncNarrower(5)};
+  return narrowers[version >= 0 && version < kDncVersionCount ? version : 0];
+}
+
 DncNarrower::DncNarrower(int version) {
   assert(version >= 0 && version < kDncVersionCount);
   if (version < 0 || version >= kDncVersionCount) version = 0;
@@ -32,41 +38,49 @@ DncNarrower::DncNarrower(int version) {
 DncNarrowResult DncNarrower::narrow(const std::uint8_t* bytes, std::size_t available, int mode_bit) const {
   DncNarrowResult result;
   dc_bitset candidates = start_[mode_bit ? 1 : 0];
-  dc_bitset alternative = dc_bitset_create(kDncInstructionCount, 0);
+  dc_bitset alternative;  // the ids that end before the first byte of a node with a default set
+  bool have_alternative = false;
   std::size_t taken = 0;
   int node = 0;
   while (true) {
     if (taken >= available) return result;
     const DncDecodeNode& decode_node = kDncDecodeNodes[node];
     const int branch = decode_node.value_map[bytes[taken]];
+    const bool has_default = decode_node.default_set >= 0;
     if (branch < 0) {
       // The byte continues no instruction: keep those that end before it, and leave the byte to the next one.
-      if (decode_node.default_set < 0) return result;
+      if (!has_default) return result;
       dc_bitset_and(candidates, kDunecoreCandidateSets.sets[decode_node.default_set]);
       if (dc_bitset_empty(candidates)) return result;
       break;
     }
     if (branch >= decode_node.branch_count) return result;
-    if (decode_node.default_set >= 0 && dc_bitset_empty(alternative)) {
-      alternative = candidates;
-      dc_bitset_and(alternative, kDunecoreCandidateSets.sets[decode_node.default_set]);
-    }
-    const dc_bitset before = candidates;
-    dc_bitset_and(candidates, kDunecoreCandidateSets.sets[decode_node.branch_sets[branch]]);
-    if (decode_node.default_set >= 0 && dc_bitset_empty(candidates)) {
-      candidates = before;
-      dc_bitset_and(candidates, kDunecoreCandidateSets.sets[decode_node.default_set]);
-      if (dc_bitset_empty(candidates)) return result;
-      break;
+    if (!has_default) {
+      dc_bitset_and(candidates, kDunecoreCandidateSets.sets[decode_node.branch_sets[branch]]);
+    } else {
+      const std::uint32_t* ended = kDunecoreCandidateSets.sets[decode_node.default_set];
+      if (!have_alternative) {
+        alternative = candidates;
+        dc_bitset_and(alternative, ended);
+        have_alternative = !dc_bitset_empty(alternative);
+      }
+      const dc_bitset before = candidates;
+      dc_bitset_and(candidates, kDunecoreCandidateSets.sets[decode_node.branch_sets[branch]]);
+      if (dc_bitset_empty(candidates)) {
+        candidates = before;
+        dc_bitset_and(candidates, ended);
+        if (dc_bitset_empty(candidates)) return result;
+        break;
+      }
     }
     taken += decode_node.width / 8;
     node = next_node(node);
-    if (dc_bitset_count(candidates, 1) <= 1 || node < 0) break;
+    if (dc_bitset_at_most_one(candidates) || node < 0) break;
   }
-  if (dc_bitset_count(candidates, 1) != 1) return result;
+  if (!dc_bitset_at_most_one(candidates) || dc_bitset_empty(candidates)) return result;
   const std::int32_t id = dc_bitset_find_next(candidates, 0);
   if (confirm(id, bytes, available, taken, node, &result)) return result;
-  const std::int32_t fallback = dc_bitset_find_next(alternative, 0);
+  const std::int32_t fallback = have_alternative ? dc_bitset_find_next(alternative, 0) : -1;
   if (fallback >= 0 && confirm(fallback, bytes, available, taken, node, &result)) return result;
   return DncNarrowResult{};
 }

@@ -178,7 +178,8 @@ TEST(DncDriverOptions, Statistics) {
   const std::uint8_t serial[] = {0x20, 0x00, 0x20, 0x00, 0xD4, 0x48};  // mac, mac, isub
   ASSERT_EQ(dunecore_decode_driver(serial, sizeof serial, context), 6u);
   ASSERT_TRUE(dnc_list_sets(context, 6));
-  const DncStatistics& s = context.statistics_counts;
+  ASSERT_NE(context.statistics_counts, nullptr);
+  const DncStatistics& s = *context.statistics_counts;
   EXPECT_EQ(s.sets_listed, 1);
   EXPECT_EQ(s.data_unit_instructions, 3);
   EXPECT_EQ(s.address_unit_instructions, 0);
