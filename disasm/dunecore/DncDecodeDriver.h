@@ -8,7 +8,6 @@
 namespace DNCDisasmLib {
 
 constexpr std::uint32_t kDncMaxSetBytes = 18;
-constexpr std::size_t kDncMaxSetInstructions = 8;
 
 // The mode bit of the next word of the set: bit 5 - (word mod 6) of the mask that the last esg or 2w2dprefix
 // loaded.

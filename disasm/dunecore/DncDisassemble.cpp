@@ -39,7 +39,7 @@ bool dnc_insn_target(const DncDecodedInstruction& instruction, std::uint32_t add
   if (instruction.id < 0 || instruction.id >= kDncInstructionCount) return false;
   if ((kDncInstructionDescriptors[instruction.id].flags & (kDncFlagCall | kDncFlagJump)) == 0) return false;
   if (instruction.operands.empty()) return false;
-  const std::vector<DncOperandElement>& e = instruction.operands.front().elements;
+  const auto& e = instruction.operands.front().elements;
   if (e.empty()) return false;
   if (e[0].kind == kDncElementAddress) {
     *out_target = static_cast<std::uint32_t>(e[0].value);

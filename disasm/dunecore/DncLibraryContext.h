@@ -5,11 +5,19 @@
 #include <vector>
 
 #include "disasm/dunecore/DncCandidateTables.h"
+#include "disasm/dunecore/DncInlineVector.h"
 
 // The per-call state of the Dunecore handler library: options, the decoded execution sets, the pending
 // instructions, the program counter, the set-boundary state, the output text and the error state. A context serves
 // one call on one thread; it shares nothing mutable with any other context.
 namespace DNCDisasmLib {
+
+// Bounds of the records: the handlers build at most 4 operands of at most 7 elements, a set holds at most 8
+// instructions, and an instruction gets at most 2 condition codes.
+constexpr std::size_t kDncMaxOperandElements = 8;
+constexpr std::size_t kDncMaxOperands = 6;
+constexpr std::size_t kDncMaxConditions = 4;
+constexpr std::size_t kDncMaxSetInstructions = 8;
 
 // One piece of an operand. kind: 1 register, 2 immediate, 3 address or offset, 4 decimal, 5 operator token,
 // 6 single character.
@@ -25,7 +33,7 @@ struct DncOperandElement {
 struct DncOperand {
   std::uint32_t role = 0;
   std::uint32_t mode = 1;
-  std::vector<DncOperandElement> elements;
+  DncInlineVector<DncOperandElement, kDncMaxOperandElements> elements;
   std::uint32_t flags = 0;
   std::uint32_t target = 0;
   std::string symbol;
@@ -37,15 +45,15 @@ struct DncDecodedInstruction {
   std::int32_t position = -1;
   std::int32_t listing_position = -1;
   std::uint32_t address = 0;
-  std::vector<DncOperand> operands;
-  std::vector<std::int32_t> conditions;  // 1 "ift", 2 "iff", 3 "ifa"
+  DncInlineVector<DncOperand, kDncMaxOperands> operands;
+  DncInlineVector<std::int32_t, kDncMaxConditions> conditions;  // 1 "ift", 2 "iff", 3 "ifa"
   std::uint32_t flags = 0;               // 0x4 loop-mark-only word, 0x20000 listed as "doenm"
   std::int32_t slot = 0;                 // 2-6 prefix kind, 8-9 address unit, 10-13 data unit
 };
 
 // A decoded execution set, or (position -2) a data word holding the two bytes that did not decode.
 struct DncExecutionSet {
-  std::vector<DncDecodedInstruction> items;  // program order
+  DncInlineVector<DncDecodedInstruction, kDncMaxSetInstructions> items;  // program order
   std::uint8_t bytes[2] = {};
   std::int32_t position = -1;
   std::uint32_t address = 0;
@@ -89,7 +97,7 @@ struct DncLibraryContext {
   std::vector<DncExecutionSet> sets;
   std::uint32_t pc = 0;
   std::uint32_t progress_mark = 0;
-  std::vector<DncDecodedInstruction> pending;
+  DncInlineVector<DncDecodedInstruction, kDncMaxSetInstructions> pending;
 
   // Set-boundary state.
   std::int32_t set_mode = 0;

@@ -35,11 +35,37 @@ DncNarrower::DncNarrower(int version) {
   }
 }
 
+namespace {
+
+// The candidates of one walk: the words of a 681-bit set and the range [lo, hi) outside which every word is zero,
+// so that each intersection touches only the words still holding candidates.
+struct LiveSet {
+  std::uint32_t words[kDncSetWordCount];
+  int lo = 0;
+  int hi = kDncSetWordCount;
+
+  void trim() {
+    while (lo < hi && words[lo] == 0) ++lo;
+    while (hi > lo && words[hi - 1] == 0) --hi;
+  }
+  void intersect(const std::uint32_t* other) {
+    for (int i = lo; i < hi; ++i) words[i] &= other[i];
+    trim();
+  }
+  bool empty() const { return lo == hi; }
+  bool at_most_one() const { return hi - lo <= 0 || (hi - lo == 1 && (words[lo] & (words[lo] - 1)) == 0); }
+  std::int32_t lowest() const { return empty() ? -1 : lo * 32 + __builtin_ctz(words[lo]); }
+};
+
+}  // namespace
+
 DncNarrowResult DncNarrower::narrow(const std::uint8_t* bytes, std::size_t available, int mode_bit) const {
   DncNarrowResult result;
-  dc_bitset candidates = start_[mode_bit ? 1 : 0];
-  dc_bitset alternative;  // the ids that end before the first byte of a node with a default set
-  bool have_alternative = false;
+  LiveSet candidates;
+  const dc_bitset& start = start_[mode_bit ? 1 : 0];
+  for (int i = 0; i < kDncSetWordCount; ++i) candidates.words[i] = start.words[i];
+  candidates.trim();
+  std::int32_t alternative = -1;  // the lowest id that ends before the first byte of a node with a default set
   std::size_t taken = 0;
   int node = 0;
   while (true) {
@@ -50,38 +76,37 @@ DncNarrowResult DncNarrower::narrow(const std::uint8_t* bytes, std::size_t avail
     if (branch < 0) {
       // The byte continues no instruction: keep those that end before it, and leave the byte to the next one.
       if (!has_default) return result;
-      dc_bitset_and(candidates, kDunecoreCandidateSets.sets[decode_node.default_set]);
-      if (dc_bitset_empty(candidates)) return result;
+      candidates.intersect(kDunecoreCandidateSets.sets[decode_node.default_set]);
+      if (candidates.empty()) return result;
       break;
     }
     if (branch >= decode_node.branch_count) return result;
+    const std::uint32_t* chosen = kDunecoreCandidateSets.sets[decode_node.branch_sets[branch]];
     if (!has_default) {
-      dc_bitset_and(candidates, kDunecoreCandidateSets.sets[decode_node.branch_sets[branch]]);
+      candidates.intersect(chosen);
     } else {
       const std::uint32_t* ended = kDunecoreCandidateSets.sets[decode_node.default_set];
-      if (!have_alternative) {
-        alternative = candidates;
-        dc_bitset_and(alternative, ended);
-        have_alternative = !dc_bitset_empty(alternative);
+      LiveSet before = candidates;
+      if (alternative < 0) {
+        LiveSet ending = candidates;
+        ending.intersect(ended);
+        alternative = ending.lowest();
       }
-      const dc_bitset before = candidates;
-      dc_bitset_and(candidates, kDunecoreCandidateSets.sets[decode_node.branch_sets[branch]]);
-      if (dc_bitset_empty(candidates)) {
+      candidates.intersect(chosen);
+      if (candidates.empty()) {
+        before.intersect(ended);
+        if (before.empty()) return result;
         candidates = before;
-        dc_bitset_and(candidates, ended);
-        if (dc_bitset_empty(candidates)) return result;
         break;
       }
     }
     taken += decode_node.width / 8;
     node = next_node(node);
-    if (dc_bitset_at_most_one(candidates) || node < 0) break;
+    if (candidates.at_most_one() || node < 0) break;
   }
-  if (!dc_bitset_at_most_one(candidates) || dc_bitset_empty(candidates)) return result;
-  const std::int32_t id = dc_bitset_find_next(candidates, 0);
-  if (confirm(id, bytes, available, taken, node, &result)) return result;
-  const std::int32_t fallback = have_alternative ? dc_bitset_find_next(alternative, 0) : -1;
-  if (fallback >= 0 && confirm(fallback, bytes, available, taken, node, &result)) return result;
+  if (!candidates.at_most_one() || candidates.empty()) return result;
+  if (confirm(candidates.lowest(), bytes, available, taken, node, &result)) return result;
+  if (alternative >= 0 && confirm(alternative, bytes, available, taken, node, &result)) return result;
   return DncNarrowResult{};
 }
 

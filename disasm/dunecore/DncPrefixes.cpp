@@ -1,6 +1,7 @@
 #include "disasm/dunecore/DncPrefixes.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "disasm/dunecore/DncHandlers.h"
 
@@ -163,7 +164,7 @@ void apply_high_register_prefix(DncExecutionSet& set, DncLibraryContext& context
 }  // namespace
 
 void dnc_extend_agu(DncDecodedInstruction& instruction, std::uint32_t bits, const DncLibraryContext& context) {
-  const std::string mnemonic = kDncMnemonicNames[descriptor(instruction).mnemonic];
+  const std::string_view mnemonic = kDncMnemonicNames[descriptor(instruction).mnemonic];
   const bool moves_down = context.architecture == 5 && (mnemonic == "moverl.4f" || mnemonic == "moverh.4f");
   for (DncOperand& operand : instruction.operands) {
     for (DncOperandElement& e : operand.elements) {
@@ -181,10 +182,10 @@ void dnc_extend_agu(DncDecodedInstruction& instruction, std::uint32_t bits, cons
 }
 
 void dnc_extend_dalu(DncDecodedInstruction& instruction, std::uint32_t bits) {
-  std::vector<DncOperand*> registers;
+  DncOperand* registers[kDncMaxOperands];
+  std::size_t n = 0;
   for (DncOperand& operand : instruction.operands)
-    if (has_register(operand)) registers.push_back(&operand);
-  const std::size_t n = registers.size();
+    if (has_register(operand)) registers[n++] = &operand;
   const auto pick = [&](std::size_t index, std::uint32_t mask) {
     if (bits & mask) move_registers(*registers[index]);
   };
