@@ -21,11 +21,10 @@ bool serial_member(const DncInstructionDescriptor& d, std::uint8_t b0) {
 std::int32_t announced_length(std::uint8_t b0) { return ((b0 >> 1) & 7) * 2 + 2; }
 
 bool add_data_word(const std::uint8_t* bytes, std::uint32_t length, DncLibraryContext& context) {
-  DncExecutionSet word;
+  DncExecutionSet& word = context.sets.emplace_back();
   word.position = kDncDataWordPosition;
   word.address = context.pc;
   for (std::uint32_t i = 0; i < 2 && i < length; ++i) word.bytes[i] = bytes[i];
-  context.sets.push_back(std::move(word));
   context.pc += 2;
   return true;
 }
@@ -168,17 +167,15 @@ std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t le
   }
   context.data_unit_count = 0;
   context.address_unit_count = 0;
-  DncExecutionSet set;
+  DncExecutionSet& set = context.sets.emplace_back();
   set.address = context.pc;
   set.items = std::move(context.pending);
-  context.pending.clear();
   for (std::size_t i = 0; i < set.items.size(); ++i) {
     set.items[i].position = static_cast<std::int32_t>(i);
     advance_pc(static_cast<std::uint32_t>(kDncInstructionDescriptors[set.items[i].id].length), context);
   }
-  context.sets.push_back(std::move(set));
-  dnc_apply_prefixes(context.sets.back(), context);
-  if (context.statistics && dnc_error(context) == 0) count_set(context.sets.back(), context);
+  dnc_apply_prefixes(set, context);
+  if (context.statistics && dnc_error(context) == 0) count_set(set, context);
   return dnc_error(context) != 0 ? 0 : position;
 }
 

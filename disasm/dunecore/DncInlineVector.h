@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 // A vector of at most N elements held inside its owner, so that decoding a set allocates nothing per operand or
@@ -78,7 +79,13 @@ class DncInlineVector {
       // Full: the new element replaces nothing and the last one stands in for it.
       return back();
     }
-    T* item = new (data() + size_) T(std::forward<Args>(args)...);
+    // Default-initialised when no arguments are given: a record's own member initialisers apply, and its inline
+    // storage is not cleared first.
+    T* item;
+    if constexpr (sizeof...(Args) == 0 && !std::is_scalar_v<T>)
+      item = new (data() + size_) T;
+    else
+      item = new (data() + size_) T(std::forward<Args>(args)...);
     ++size_;
     return *item;
   }

@@ -30,7 +30,10 @@ struct DncOperandElement {
 };
 
 // One operand, printed between commas. mode 1 plain, 2-8 the bracketed forms; flags bit 0x2 prints "<" before it.
+// The records below have constructors of their own so that making one (in a container, too) sets its fields and
+// never clears its inline storage first.
 struct DncOperand {
+  DncOperand() {}
   std::uint32_t role = 0;
   std::uint32_t mode = 1;
   DncInlineVector<DncOperandElement, kDncMaxOperandElements> elements;
@@ -40,6 +43,7 @@ struct DncOperand {
 };
 
 struct DncDecodedInstruction {
+  DncDecodedInstruction() {}
   std::int32_t id = -1;
   std::uint8_t bytes[12] = {};
   std::int32_t position = -1;
@@ -53,6 +57,7 @@ struct DncDecodedInstruction {
 
 // A decoded execution set, or (position -2) a data word holding the two bytes that did not decode.
 struct DncExecutionSet {
+  DncExecutionSet() {}
   DncInlineVector<DncDecodedInstruction, kDncMaxSetInstructions> items;  // program order
   std::uint8_t bytes[2] = {};
   std::int32_t position = -1;
@@ -110,8 +115,7 @@ struct DncLibraryContext {
   std::uint8_t error_code = 0;
   std::string error_text;
 
-  std::string output;  // the listing text of the call
-  std::string line;    // the line being built
+  std::string output;  // the listing text of the call; each instruction's line is built at its end
   std::string loop_line;  // loop start or end lines of a set
 
   // Listing state.
@@ -122,6 +126,9 @@ struct DncLibraryContext {
   // Made by the first driver call with option 5 on, so that other calls need not clear it.
   std::unique_ptr<DncStatistics> statistics_counts;
 };
+
+// Characters the output text holds from the start of a call: a set's line fits without growing it.
+constexpr std::size_t kDncOutputReserve = 256;
 
 // Option codes 0-16; a version outside 0-5 or a code above 16 records error 4 and changes nothing.
 void dnc_set_option(DncLibraryContext& context, int code, std::uint32_t value);

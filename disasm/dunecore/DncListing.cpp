@@ -285,8 +285,14 @@ void dnc_out(const std::string& text, DncLibraryContext& context) {
 }
 
 bool dnc_list_instruction(DncDecodedInstruction& instruction, DncExecutionSet& set, DncLibraryContext& context) {
-  std::string& text = context.line;
-  text.clear();
+  // The text goes straight into the output; an error takes back what this instruction wrote.
+  if (dnc_error(context) != 0) return false;
+  std::string& text = context.output;
+  const std::size_t line_start = text.size();
+  const auto fail = [&text, line_start] {
+    text.resize(line_start);
+    return false;
+  };
   LineBuilder line(text, context);
   const DncInstructionDescriptor& d = descriptor(instruction);
   const std::size_t count = set.items.size();
@@ -294,13 +300,10 @@ bool dnc_list_instruction(DncDecodedInstruction& instruction, DncExecutionSet& s
   const std::int32_t at = reordered ? instruction.listing_position : instruction.position;
   const bool last = at >= 0 && static_cast<std::size_t>(at) + 1 == count;
   if (line.compact()) {
-    text.assign("  ");
+    text += "  ";
   } else if (reordered) {
     // Instructions of one slot group share a line of the reordered listing.
-    if (!context.output.empty() && context.output.back() != '\n') {
-      if (stays_on_line(instruction.slot, context.last_slot)) text.assign("  ");
-      else text.assign("\n");
-    }
+    if (!text.empty() && text.back() != '\n') text += stays_on_line(instruction.slot, context.last_slot) ? "  " : "\n";
   }
   context.last_slot = static_cast<std::uint8_t>(instruction.slot);
   if (at == 0 && (instruction.bytes[0] & 0xC0) == 0 && (d.encoding_class == 1 || d.encoding_class == 11)) {
@@ -347,7 +350,7 @@ bool dnc_list_instruction(DncDecodedInstruction& instruction, DncExecutionSet& s
       text += ' ';
       for (std::size_t o = 0; o < instruction.operands.size(); ++o) {
         if (o > 0) text += ',';
-        if (!add_operand(instruction.operands[o], context, text)) return false;
+        if (!add_operand(instruction.operands[o], context, text)) return fail();
       }
       if (line.compact()) {
         if (count > 1) text += ' ';
@@ -364,8 +367,7 @@ bool dnc_list_instruction(DncDecodedInstruction& instruction, DncExecutionSet& s
     if (!line.compact() && !text.empty() && text.back() != '\n') text += '\n';
     close_set(set, context, line);
   }
-  dnc_out(text, context);
-  return dnc_error(context) == 0;
+  return dnc_error(context) == 0 || fail();
 }
 
 bool dnc_list_set(DncExecutionSet& set, DncLibraryContext& context) {

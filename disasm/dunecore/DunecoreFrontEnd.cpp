@@ -27,11 +27,15 @@ bool group_is(const InstructionRecord& row, const char* group) {
   return row.group && strcasecmp(row.group, group) == 0;
 }
 
-void put_text(char* buffer, const char* text) {
+void put_text(char* buffer, const char* text, std::size_t length) {
   if (!buffer) return;
-  const std::size_t n = std::min(std::strlen(text), kMaxText);
+  const std::size_t n = std::min(length, kMaxText);
   std::memcpy(buffer, text, n);
   buffer[n] = '\0';
+}
+
+void put_text(char* buffer, const char* text) {
+  if (buffer) put_text(buffer, text, std::strlen(text));
 }
 
 void memory_error(char* mnemonic, char* operands) {
@@ -111,9 +115,10 @@ std::uint16_t decode_dnc1(const std::uint8_t* bytes, std::uint32_t address, std:
   const std::size_t start = text.find_first_not_of(' ');
   if (start != std::string::npos) {
     const std::size_t blank = text.find(' ', start);
-    const std::string head = text.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
-    if (!head.empty()) put_text(mnemonic, head.c_str());
-    if (blank != std::string::npos && blank + 1 < text.size()) put_text(operands, text.c_str() + blank + 1);
+    const std::size_t end = blank == std::string::npos ? text.size() : blank;
+    if (end > start) put_text(mnemonic, text.data() + start, end - start);
+    if (blank != std::string::npos && blank + 1 < text.size())
+      put_text(operands, text.data() + blank + 1, text.size() - blank - 1);
   }
   std::uint16_t word = kDunecoreDecoded;
   const DncExecutionSet& set = context.sets.front();
