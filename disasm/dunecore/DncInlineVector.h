@@ -5,6 +5,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // A vector of at most N elements held inside its owner, so that decoding a set allocates nothing per operand or
 // instruction. Copies and moves touch only the live elements. Appending to a full vector is a programming error
@@ -127,6 +128,71 @@ class DncInlineVector {
 
   alignas(T) unsigned char storage_[N * sizeof(T)];
   size_type size_ = 0;
+};
+
+// A list that holds its first N elements inside its owner and moves to the heap only when it grows beyond them:
+// a call that decodes one set allocates nothing for it. Storage is contiguous in either place.
+template <typename T, std::size_t N>
+class DncSmallVector {
+ public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  DncSmallVector() = default;
+  DncSmallVector(const DncSmallVector& other) { *this = other; }
+  DncSmallVector& operator=(const DncSmallVector& other) {
+    if (this != &other) assign(other.begin(), other.end());
+    return *this;
+  }
+  template <typename Range, typename = decltype(std::declval<const Range&>().begin())>
+  DncSmallVector& operator=(const Range& range) {
+    assign(range.begin(), range.end());
+    return *this;
+  }
+
+  std::size_t size() const { return heap_.empty() ? inline_.size() : heap_.size(); }
+  bool empty() const { return size() == 0; }
+  T* data() { return heap_.empty() ? inline_.data() : heap_.data(); }
+  const T* data() const { return heap_.empty() ? inline_.data() : heap_.data(); }
+  iterator begin() { return data(); }
+  iterator end() { return data() + size(); }
+  const_iterator begin() const { return data(); }
+  const_iterator end() const { return data() + size(); }
+  T& operator[](std::size_t i) { return data()[i]; }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+  T& front() { return data()[0]; }
+  const T& front() const { return data()[0]; }
+  T& back() { return data()[size() - 1]; }
+  const T& back() const { return data()[size() - 1]; }
+
+  T& emplace_back() {
+    if (heap_.empty() && inline_.size() < N) return inline_.emplace_back();
+    if (heap_.empty()) {
+      heap_.reserve(2 * N);
+      for (T& item : inline_) heap_.push_back(std::move(item));
+      inline_.clear();
+    }
+    return heap_.emplace_back();
+  }
+  void push_back(const T& item) {
+    T copy = item;  // item may live in this list, which may move
+    emplace_back() = std::move(copy);
+  }
+  void clear() {
+    inline_.clear();
+    heap_.clear();
+  }
+
+ private:
+  template <typename It>
+  void assign(It first, It last) {
+    clear();
+    for (; first != last; ++first) push_back(*first);
+  }
+
+  DncInlineVector<T, N> inline_;
+  std::vector<T> heap_;
 };
 
 template <typename T, std::size_t N, typename Range>

@@ -99,7 +99,7 @@ struct DncLibraryContext {
   std::uint8_t option16 = 1;
   std::uint8_t local_symbols = 1;
 
-  std::vector<DncExecutionSet> sets;
+  DncSmallVector<DncExecutionSet, 1> sets;
   std::uint32_t pc = 0;
   std::uint32_t progress_mark = 0;
   DncInlineVector<DncDecodedInstruction, kDncMaxSetInstructions> pending;

@@ -54,7 +54,7 @@ void dnc_mark_loop_starts(const DncExecutionSet& set, DncLibraryContext& context
 
 void dnc_check_loops(DncLibraryContext& context) {
   std::uint32_t c = 0;
-  std::vector<DncExecutionSet>& sets = context.sets;
+  auto& sets = context.sets;
   for (std::size_t s = 0; s < sets.size(); ++s) {
     DncExecutionSet& set = sets[s];
     if (set.position == kDncDataWordPosition) continue;

@@ -100,7 +100,10 @@ std::uint16_t decode_dnc1(const std::uint8_t* bytes, std::uint32_t address, std:
   std::memcpy(copy, bytes, n);
   DncLibraryContext context;
   dnc_set_option(context, 12, static_cast<std::uint32_t>(dnc_version_from_flags(flags)));
-  for (int option = 1; option <= 11; ++option) dnc_set_option(context, option, option == 3 ? 1 : 0);
+  // Options 1-11 become 0 except the compact listing (3): only those whose default differs are set.
+  dnc_set_option(context, 2, 0);
+  dnc_set_option(context, 3, 1);
+  dnc_set_option(context, 8, 0);
   const std::uint32_t consumed = dnc_disassemble_one(copy, context, address, n);
   if (dnc_error(context) != 0 || consumed == 0) {
     if (n < kDncWindow) return kDunecoreTooFewBytes;
