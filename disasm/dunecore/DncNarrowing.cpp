@@ -37,34 +37,48 @@ DncNarrower::DncNarrower(int version) {
 
 namespace {
 
-// The candidates of one walk: the words of a 681-bit set and the range [lo, hi) outside which every word is zero,
-// so that each intersection touches only the words still holding candidates.
+// The candidates of one walk: the words of a 681-bit set and a mask of the words that are not zero, so that each
+// intersection touches only the words still holding candidates.
 struct LiveSet {
+  static_assert(kDncSetWordCount <= 32, "one mask bit per word");
   std::uint32_t words[kDncSetWordCount];
-  int lo = 0;
-  int hi = kDncSetWordCount;
+  std::uint32_t live = 0;
 
-  void trim() {
-    while (lo < hi && words[lo] == 0) ++lo;
-    while (hi > lo && words[hi - 1] == 0) --hi;
-  }
   void intersect(const std::uint32_t* other) {
-    for (int i = lo; i < hi; ++i) words[i] &= other[i];
-    trim();
+    for (std::uint32_t m = live; m != 0; m &= m - 1) {
+      const int i = __builtin_ctz(m);
+      words[i] &= other[i];
+      if (words[i] == 0) live &= ~(1u << i);
+    }
   }
-  bool empty() const { return lo == hi; }
-  bool at_most_one() const { return hi - lo <= 0 || (hi - lo == 1 && (words[lo] & (words[lo] - 1)) == 0); }
-  std::int32_t lowest() const { return empty() ? -1 : lo * 32 + __builtin_ctz(words[lo]); }
+  // words := a & b over all words, in one pass.
+  void assign_intersection(const std::uint32_t* a, const std::uint32_t* b) {
+    std::uint32_t mask = 0;
+    for (int i = 0; i < kDncSetWordCount; ++i) {
+      words[i] = a[i] & b[i];
+      mask |= static_cast<std::uint32_t>(words[i] != 0) << i;
+    }
+    live = mask;
+  }
+  bool empty() const { return live == 0; }
+  bool at_most_one() const {
+    if ((live & (live - 1)) != 0) return false;
+    return live == 0 || (words[__builtin_ctz(live)] & (words[__builtin_ctz(live)] - 1)) == 0;
+  }
+  std::int32_t lowest() const {
+    if (live == 0) return -1;
+    const int i = __builtin_ctz(live);
+    return i * 32 + __builtin_ctz(words[i]);
+  }
 };
 
 }  // namespace
 
 DncNarrowResult DncNarrower::narrow(const std::uint8_t* bytes, std::size_t available, int mode_bit) const {
   DncNarrowResult result;
+  const std::uint32_t* start = start_[mode_bit ? 1 : 0].words;
   LiveSet candidates;
-  const dc_bitset& start = start_[mode_bit ? 1 : 0];
-  for (int i = 0; i < kDncSetWordCount; ++i) candidates.words[i] = start.words[i];
-  candidates.trim();
+  bool fresh = true;  // the candidates are still the starting set, which the first intersection reads directly
   std::int32_t alternative = -1;  // the lowest id that ends before the first byte of a node with a default set
   std::size_t taken = 0;
   int node = 0;
@@ -73,31 +87,40 @@ DncNarrowResult DncNarrower::narrow(const std::uint8_t* bytes, std::size_t avail
     const DncDecodeNode& decode_node = kDncDecodeNodes[node];
     const int branch = decode_node.value_map[bytes[taken]];
     const bool has_default = decode_node.default_set >= 0;
-    if (branch < 0) {
-      // The byte continues no instruction: keep those that end before it, and leave the byte to the next one.
-      if (!has_default) return result;
-      candidates.intersect(kDunecoreCandidateSets.sets[decode_node.default_set]);
-      if (candidates.empty()) return result;
-      break;
-    }
     if (branch >= decode_node.branch_count) return result;
-    const std::uint32_t* chosen = kDunecoreCandidateSets.sets[decode_node.branch_sets[branch]];
-    if (!has_default) {
-      candidates.intersect(chosen);
+    if (fresh && branch >= 0 && !has_default) {
+      candidates.assign_intersection(start, kDunecoreCandidateSets.sets[decode_node.branch_sets[branch]]);
+      fresh = false;
     } else {
-      const std::uint32_t* ended = kDunecoreCandidateSets.sets[decode_node.default_set];
-      LiveSet before = candidates;
-      if (alternative < 0) {
-        LiveSet ending = candidates;
-        ending.intersect(ended);
-        alternative = ending.lowest();
+      if (fresh) {
+        candidates.assign_intersection(start, start);
+        fresh = false;
       }
-      candidates.intersect(chosen);
-      if (candidates.empty()) {
-        before.intersect(ended);
-        if (before.empty()) return result;
-        candidates = before;
+      if (branch < 0) {
+        // The byte continues no instruction: keep those that end before it, and leave the byte to the next one.
+        if (!has_default) return result;
+        candidates.intersect(kDunecoreCandidateSets.sets[decode_node.default_set]);
+        if (candidates.empty()) return result;
         break;
+      }
+      const std::uint32_t* chosen = kDunecoreCandidateSets.sets[decode_node.branch_sets[branch]];
+      if (!has_default) {
+        candidates.intersect(chosen);
+      } else {
+        const std::uint32_t* ended = kDunecoreCandidateSets.sets[decode_node.default_set];
+        LiveSet before = candidates;
+        if (alternative < 0) {
+          LiveSet ending = candidates;
+          ending.intersect(ended);
+          alternative = ending.lowest();
+        }
+        candidates.intersect(chosen);
+        if (candidates.empty()) {
+          before.intersect(ended);
+          if (before.empty()) return result;
+          candidates = before;
+          break;
+        }
       }
     }
     taken += decode_node.width / 8;
