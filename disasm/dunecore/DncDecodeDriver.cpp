@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "disasm/dunecore/DncNames.h"
 #include "disasm/dunecore/DncNarrowing.h"
 #include "disasm/dunecore/DncPrefixes.h"
 
@@ -57,6 +58,17 @@ void count_set(const DncExecutionSet& set, DncLibraryContext& context) {
   ++counts.sets_by_data_units[data_units];
   ++counts.sets_by_address_units[address_units];
   ++counts.sets_by_units[data_units][address_units];
+}
+
+bool labelled(std::uint32_t address, const DncLibraryContext& context) {
+  return !context.symbol_table.items.empty() && !dnc_labels_at(address, context).empty();
+}
+
+// Whether an address after `start` and before start + length carries a label.
+bool labelled_within(std::uint32_t start, std::uint32_t length, const DncLibraryContext& context) {
+  for (std::uint32_t a = start + 1; a < start + length; ++a)
+    if (labelled(a, context)) return true;
+  return false;
 }
 
 }  // namespace
@@ -147,6 +159,8 @@ std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t le
     const int mode_bit = context.architecture >= 3 ? dnc_mode_bit(context) : 0;
     const DncNarrowResult found = narrower.narrow(bytes + position, length - position, mode_bit);
     if (found.id < 0 || position + static_cast<std::uint32_t>(found.length) > kDncMaxSetBytes) break;
+    // With a symbol table, neither an instruction nor a set runs across a labelled address.
+    if (labelled_within(context.pc + position, static_cast<std::uint32_t>(found.length), context)) break;
     DncDecodedInstruction instruction;
     instruction.id = found.id;
     instruction.address = context.pc;
@@ -159,6 +173,7 @@ std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t le
     context.pending.push_back(std::move(instruction));
     position += static_cast<std::uint32_t>(found.length);
     complete = boundary == 1;
+    if (!complete && labelled(context.pc + position, context)) break;
   }
   if (!complete) {
     dnc_drain_pending(context);
@@ -175,6 +190,10 @@ std::uint32_t dunecore_decode_driver(const std::uint8_t* bytes, std::uint32_t le
     advance_pc(static_cast<std::uint32_t>(kDncInstructionDescriptors[set.items[i].id].length), context);
   }
   dnc_apply_prefixes(set, context);
+  if (dnc_error(context) == 0) {
+    dnc_resolve_names(set, context);
+    if (context.symbols) dnc_attach_symbols(set, context);
+  }
   if (context.statistics && dnc_error(context) == 0) count_set(set, context);
   return dnc_error(context) != 0 ? 0 : position;
 }

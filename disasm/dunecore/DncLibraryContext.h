@@ -40,6 +40,9 @@ struct DncOperand {
   std::uint32_t flags = 0;
   std::uint32_t target = 0;
   std::string symbol;
+  // The address whose name becomes `symbol`, set by the handler (names_address) and resolved with the context.
+  bool names_address = false;
+  std::uint32_t named_address = 0;
 };
 
 struct DncDecodedInstruction {
@@ -53,6 +56,9 @@ struct DncDecodedInstruction {
   DncInlineVector<std::int32_t, kDncMaxConditions> conditions;  // 1 "ift", 2 "iff", 3 "ifa"
   std::uint32_t flags = 0;               // 0x4 loop-mark-only word, 0x20000 listed as "doenm"
   std::int32_t slot = 0;                 // 2-6 prefix kind, 8-9 address unit, 10-13 data unit
+  // The comment: the operands' names joined by blanks, and the symbol items they name.
+  std::string comment;
+  std::vector<std::int32_t> comment_symbols;
 };
 
 // A decoded execution set, or (position -2) a data word holding the two bytes that did not decode.
@@ -63,9 +69,29 @@ struct DncExecutionSet {
   std::int32_t position = -1;
   std::uint32_t address = 0;
   std::uint32_t flags = 0;  // loop marks and listing bits
+  std::vector<std::int32_t> symbols;  // the symbol items at the set's address (option 8)
 };
 
 constexpr std::int32_t kDncDataWordPosition = -2;
+
+// A symbol table that the library's user hands over (dnc_set_symbol_table): names of addresses, symbol lines and
+// labels. The front end of the plug-in gives none.
+struct DncSymbolItem {
+  std::uint32_t name = 0;  // offset into the string data, 0 for none
+  std::uint32_t address = 0;
+  std::uint32_t size = 0;
+  std::uint8_t info = 0;  // low four bits the type (1 object, 2 function, 3 section, 4 file), high four the binding
+  std::uint16_t section = 0;
+};
+struct DncSymbolTable {
+  std::string strings;  // terminated names
+  std::vector<DncSymbolItem> items;
+  std::int32_t mode = 0;  // 2: absolute addresses; otherwise relative to load_offset
+  std::uint32_t load_offset = 0;
+  std::uint16_t section = 0;  // the current section
+  // Writes the readable form of a name (at most size - 1 characters); null: names stay as they are.
+  void (*demangle)(const char* name, char* buffer, std::size_t size) = nullptr;
+};
 
 // Counts of sets, slots and mnemonics (option 5); nothing in the library reads them back.
 struct DncStatistics {
@@ -122,6 +148,12 @@ struct DncLibraryContext {
   std::uint8_t in_brackets = 0;
   std::uint8_t last_condition = 0;
   std::uint8_t last_slot = 14;
+
+  DncSymbolTable symbol_table;
+  // Names an address for a handler's operand; null: the library's own naming (dnc_name_address).
+  std::string (*naming_hook)(std::uint32_t address, DncLibraryContext& context) = nullptr;
+  std::string demangle_buffer;  // readable names (style 1)
+  std::string demangle_pair;    // "name{readable}" (style 2)
 
   // Made by the first driver call with option 5 on, so that other calls need not clear it.
   std::unique_ptr<DncStatistics> statistics_counts;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "disasm/dunecore/DncLoops.h"
+#include "disasm/dunecore/DncNames.h"
 
 namespace DNCDisasmLib {
 
@@ -354,8 +355,9 @@ bool dnc_list_instruction(DncDecodedInstruction& instruction, DncExecutionSet& s
       }
       if (line.compact()) {
         if (count > 1) text += ' ';
-      } else if (!reordered || last) {
-        text += '\n';
+      } else {
+        dnc_comment_text(instruction, context, text);
+        if (!reordered || last) text += '\n';
       }
     } else if (line.compact()) {
       if (count > 1) text += ' ';
@@ -375,6 +377,7 @@ bool dnc_list_set(DncExecutionSet& set, DncLibraryContext& context) {
   if (context.show_bytes && set.position != kDncDataWordPosition) dnc_byte_line(set, context);
   context.last_condition = 0;
   context.last_slot = 14;
+  if (!set.symbols.empty()) dnc_symbol_lines(set.symbols, context);
   if (set.flags != 0) dnc_loop_lines(set, 0x40, "loopstart", context);
   if (set.position == kDncDataWordPosition) {
     dnc_set_error(context, 3, "Error decoding VLES.");
@@ -407,6 +410,8 @@ bool dnc_list_sets(DncLibraryContext& context, std::uint32_t end_address) {
   for (DncExecutionSet& set : context.sets)
     if (!dnc_list_set(set, context)) return false;
   if (context.address_lines) dnc_address_line(end_address, context);
+  const std::vector<std::int32_t> labels = dnc_labels_at(end_address, context);
+  if (!labels.empty()) dnc_symbol_lines(labels, context);
   return dnc_error(context) == 0;
 }
 

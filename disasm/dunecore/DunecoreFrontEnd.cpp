@@ -104,6 +104,8 @@ std::uint16_t decode_dnc1(const std::uint8_t* bytes, std::uint32_t address, std:
   dnc_set_option(context, 2, 0);
   dnc_set_option(context, 3, 1);
   dnc_set_option(context, 8, 0);
+  // The plug-in supplies no naming callback: the hook names nothing.
+  context.naming_hook = [](std::uint32_t, DncLibraryContext&) { return std::string(); };
   const std::uint32_t consumed = dnc_disassemble_one(copy, context, address, n);
   if (dnc_error(context) != 0 || consumed == 0) {
     if (n < kDncWindow) return kDunecoreTooFewBytes;
