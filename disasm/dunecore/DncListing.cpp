@@ -1,6 +1,7 @@
 #include "disasm/dunecore/DncListing.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "disasm/dunecore/DncLoops.h"
 #include "disasm/dunecore/DncNames.h"
@@ -100,6 +101,23 @@ constexpr const char* kLineStart = "          \t";
 
 const DncInstructionDescriptor& descriptor(const DncDecodedInstruction& i) { return kDncInstructionDescriptors[i.id]; }
 
+// The lengths of the register and mnemonic names, measured once.
+struct NameLengths {
+  std::uint8_t registers[kDncRegisterCount];
+  std::uint8_t mnemonics[kDncMnemonicCount];
+};
+const NameLengths& name_lengths() {
+  static const NameLengths lengths = [] {
+    NameLengths n{};
+    for (int r = 0; r < kDncRegisterCount; ++r)
+      n.registers[r] = static_cast<std::uint8_t>(std::strlen(kDncRegisterNames[r]));
+    for (int m = 0; m < kDncMnemonicCount; ++m)
+      n.mnemonics[m] = static_cast<std::uint8_t>(std::strlen(kDncMnemonicNames[m]));
+    return n;
+  }();
+  return lengths;
+}
+
 // Builds the text of one instruction in either listing form. The multi-line form starts every line with ten
 // blanks and a tab, and two more blanks while a bracketed set is open.
 class LineBuilder {
@@ -110,12 +128,13 @@ class LineBuilder {
   bool compact() const { return compact_; }
   std::string& text() { return text_; }
   // Text of the multi-line form, on a fresh line when the last one was ended.
-  void put(const char* piece) {
+  void put(const char* piece) { put(piece, std::strlen(piece)); }
+  void put(const char* piece, std::size_t length) {
     if (!compact_ && (text_.empty() || text_.back() == '\n')) {
       text_ += kLineStart;
       if (context_.in_brackets) text_ += "  ";
     }
-    text_ += piece;
+    text_.append(piece, length);
   }
   // A line of its own that closes a bracketed set.
   void close_bracket_line() {
@@ -184,7 +203,8 @@ bool add_operand(const DncOperand& operand, DncLibraryContext& context, std::str
     if (e == 1 && (mode == 4 || mode == 6)) line += '+';
     switch (element.kind) {
       case kDncElementRegister:
-        if (element.value >= 0 && element.value < kDncRegisterCount) line += kDncRegisterNames[element.value];
+        if (element.value >= 0 && element.value < kDncRegisterCount)
+          line.append(kDncRegisterNames[element.value], name_lengths().registers[element.value]);
         break;
       case kDncElementImmediate:
         if (mode == 1) line += '#';
@@ -347,7 +367,10 @@ bool dnc_list_instruction(DncDecodedInstruction& instruction, DncExecutionSet& s
       skipped = m != kMnemonicNop && m != kMnemonicPrefix1wlr;
     }
     if (!skipped) {
-      line.put((instruction.flags & 0x20000) ? "doenm" : kDncMnemonicNames[d.mnemonic]);
+      if (instruction.flags & 0x20000)
+        line.put("doenm");
+      else
+        line.put(kDncMnemonicNames[d.mnemonic], name_lengths().mnemonics[d.mnemonic]);
       text += ' ';
       for (std::size_t o = 0; o < instruction.operands.size(); ++o) {
         if (o > 0) text += ',';
