@@ -37,10 +37,6 @@ bool dc_bitset_test(const dc_bitset& set, std::int32_t index) {
   return index >= 0 && index < set.bit_count && (set.words[index / 32] >> (index % 32) & 1u) != 0;
 }
 
-void dc_bitset_and(dc_bitset& target, const std::uint32_t* other) {
-  for (int i = 0; i < target.word_count; ++i) target.words[i] &= other[i];
-}
-
 void dc_bitset_and(dc_bitset& target, const dc_bitset& other) {
   for (int i = 0; i < target.word_count; ++i) target.words[i] &= i < other.word_count ? other.words[i] : 0u;
   clear_tail(target);
@@ -52,8 +48,11 @@ void dc_bitset_copy(dc_bitset& target, const std::uint32_t* other) {
 }
 
 std::int32_t dc_bitset_count(const dc_bitset& set, int which) {
+  // Four bits at a time through a table of their counts.
+  static const std::uint8_t nibble_bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
   std::int32_t count = 0;
-  for (int i = 0; i < set.word_count; ++i) count += __builtin_popcount(set.words[i]);
+  for (int i = 0; i < set.word_count; ++i)
+    for (std::uint32_t word = set.words[i]; word != 0; word >>= 4) count += nibble_bits[word & 0xFu];
   return which ? count : set.bit_count - count;
 }
 
@@ -79,12 +78,6 @@ std::int32_t dc_bitset_find_next(const dc_bitset& set, std::int32_t start) {
     if (++word_index >= set.word_count) return -1;
     word = set.words[word_index];
   }
-}
-
-bool dc_bitset_empty(const dc_bitset& set) {
-  std::uint32_t any = 0;
-  for (int i = 0; i < set.word_count; ++i) any |= set.words[i];
-  return any == 0;
 }
 
 }  // namespace DNCDisasmLib

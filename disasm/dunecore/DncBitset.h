@@ -20,7 +20,9 @@ dc_bitset dc_bitset_create(std::int32_t bit_count, int fill);
 int dc_bitset_set(dc_bitset& set, std::int32_t index, int value);
 bool dc_bitset_test(const dc_bitset& set, std::int32_t index);
 // target &= other, word by word; other is read only (stored table words carry no bits above id 680).
-void dc_bitset_and(dc_bitset& target, const std::uint32_t* other);
+inline void dc_bitset_and(dc_bitset& target, const std::uint32_t* other) {
+  for (int i = 0; i < target.word_count; ++i) target.words[i] &= other[i];
+}
 void dc_bitset_and(dc_bitset& target, const dc_bitset& other);
 void dc_bitset_copy(dc_bitset& target, const std::uint32_t* other);
 // The number of set bits (which non-zero) or of clear bits (which zero).
@@ -29,6 +31,21 @@ void dc_bitset_fill(dc_bitset& set, int value);
 void dc_bitset_not(dc_bitset& set);
 // The lowest set bit at or above start, or -1.
 std::int32_t dc_bitset_find_next(const dc_bitset& set, std::int32_t start);
-bool dc_bitset_empty(const dc_bitset& set);
+inline bool dc_bitset_empty(const dc_bitset& set) {
+  std::uint32_t any = 0;
+  for (int i = 0; i < set.word_count; ++i) any |= set.words[i];
+  return any == 0;
+}
+// Whether at most one bit is set (cheaper than counting them).
+inline bool dc_bitset_at_most_one(const dc_bitset& set) {
+  bool seen = false;
+  for (int i = 0; i < set.word_count; ++i) {
+    const std::uint32_t word = set.words[i];
+    if (word == 0) continue;
+    if (seen || (word & (word - 1)) != 0) return false;
+    seen = true;
+  }
+  return true;
+}
 
 }  // namespace DNCDisasmLib

@@ -72,7 +72,9 @@ int add_abs16_operand(I& i) {
   return 1;
 }
 int add_abs32_operand(I& i) {
-  dnc_add_operand(i, 2).elements = {dnc_address(dnc_a32(i), 32)};
+  DncOperand& o = dnc_add_operand(i, 2);
+  o.elements = {dnc_address(dnc_a32(i), 32)};
+  dnc_name_later(o, dnc_a32(i));
   return 1;
 }
 int add_dr_register(I& i) {
@@ -437,7 +439,9 @@ int h_rn(I& i, C&) {
 int h_prefetch(I& i, C&) {
   const std::uint32_t f = (b(i, 1, 2, 0) << 1 | b(i, 3, 0, 0)) << 16 | b(i, 1, 7, 5) << 13 | b(i, 2, 4, 0) << 8 |
                           b(i, 3, 7, 4) << 4;
-  dnc_add_operand(i).elements = {dnc_address((i.address & 0xFFFF0u) + f, 20, true)};
+  DncOperand& o = dnc_add_operand(i);
+  o.elements = {dnc_address((i.address & 0xFFFF0u) + f, 20, true)};
+  dnc_name_later(o, (i.address & 0xFFFF0u) + f);
   return 1;
 }
 

@@ -17,8 +17,7 @@ std::uint32_t dnc_disassemble_one(const std::uint8_t* bytes, DncLibraryContext& 
   context.pc = address;
   const std::uint32_t consumed = dunecore_decode_driver(bytes, length, context);
   if (dnc_error(context) != 0) return 0;
-  for (DncExecutionSet& set : context.sets)
-    if (!dnc_list_set(set, context)) return 0;
+  if (!dnc_list_sets(context, address + length)) return 0;
   return consumed;
 }
 
@@ -40,7 +39,7 @@ bool dnc_insn_target(const DncDecodedInstruction& instruction, std::uint32_t add
   if (instruction.id < 0 || instruction.id >= kDncInstructionCount) return false;
   if ((kDncInstructionDescriptors[instruction.id].flags & (kDncFlagCall | kDncFlagJump)) == 0) return false;
   if (instruction.operands.empty()) return false;
-  const std::vector<DncOperandElement>& e = instruction.operands.front().elements;
+  const auto& e = instruction.operands.front().elements;
   if (e.empty()) return false;
   if (e[0].kind == kDncElementAddress) {
     *out_target = static_cast<std::uint32_t>(e[0].value);

@@ -34,7 +34,13 @@ DncOperandHandler dnc_handler_for(std::int32_t id) {
 }
 
 int dnc_run_handler(DncDecodedInstruction& instruction, DncLibraryContext& context) {
-  const DncOperandHandler handler = dnc_handler_for(instruction.id);
+  // Every id's handler, looked up once.
+  static const DncHandlerTable table = [] {
+    DncHandlerTable all{};
+    for (int id = 0; id < kDncInstructionCount; ++id) all[static_cast<std::size_t>(id)] = dnc_handler_for(id);
+    return all;
+  }();
+  const DncOperandHandler handler = dnc_look_up(table, instruction.id);
   return handler != nullptr ? handler(instruction, context) : 0;
 }
 

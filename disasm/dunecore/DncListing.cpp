@@ -1,7 +1,10 @@
 #include "disasm/dunecore/DncListing.h"
 
-#include <cinttypes>
 #include <cstdio>
+#include <cstring>
+
+#include "disasm/dunecore/DncLoops.h"
+#include "disasm/dunecore/DncNames.h"
 
 namespace DNCDisasmLib {
 
@@ -70,11 +73,22 @@ void dnc_format_number(const DncOperandElement& element, std::string& out) {
     magnitude = (sign << 1) - magnitude;
   }
   if (negative) out += '-';
-  if (element.kind == kDncElementDecimal)
-    std::snprintf(text, sizeof text, "%" PRIu64, magnitude);
-  else
-    std::snprintf(text, sizeof text, "$%" PRIx64, magnitude);
-  out += text;
+  // Digits from the end of the buffer: decimal, or "$" and lower-case hexadecimal.
+  char* end = text + sizeof text;
+  char* p = end;
+  if (element.kind == kDncElementDecimal) {
+    do {
+      *--p = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+  } else {
+    do {
+      *--p = "0123456789abcdef"[magnitude & 0xF];
+      magnitude >>= 4;
+    } while (magnitude != 0);
+    *--p = '$';
+  }
+  out.append(p, static_cast<std::size_t>(end - p));
 }
 
 namespace {
@@ -83,32 +97,101 @@ constexpr std::int32_t kMnemonicPrefix1wlr = 114;
 constexpr std::int32_t kMnemonicNop = 196;
 constexpr std::uint32_t kLoopMarkAB = 0x1 | 0x2;
 constexpr std::uint32_t kAllLoopMarks = 0x1 | 0x2 | 0x4000 | 0x8000 | 0x10000;
+constexpr const char* kLineStart = "          \t";
 
 const DncInstructionDescriptor& descriptor(const DncDecodedInstruction& i) { return kDncInstructionDescriptors[i.id]; }
 
-void add_conditions(const DncDecodedInstruction& instruction, DncLibraryContext& context, std::string& line) {
+// The lengths of the register and mnemonic names, measured once.
+struct NameLengths {
+  std::uint8_t registers[kDncRegisterCount];
+  std::uint8_t mnemonics[kDncMnemonicCount];
+};
+const NameLengths& name_lengths() {
+  static const NameLengths lengths = [] {
+    NameLengths n{};
+    for (int r = 0; r < kDncRegisterCount; ++r)
+      n.registers[r] = static_cast<std::uint8_t>(std::strlen(kDncRegisterNames[r]));
+    for (int m = 0; m < kDncMnemonicCount; ++m)
+      n.mnemonics[m] = static_cast<std::uint8_t>(std::strlen(kDncMnemonicNames[m]));
+    return n;
+  }();
+  return lengths;
+}
+
+// Builds the text of one instruction in either listing form. The multi-line form starts every line with ten
+// blanks and a tab, and two more blanks while a bracketed set is open.
+class LineBuilder {
+ public:
+  LineBuilder(std::string& text, DncLibraryContext& context)
+      : text_(text), context_(context), compact_(context.compact_listing != 0) {}
+
+  bool compact() const { return compact_; }
+  std::string& text() { return text_; }
+  // Text of the multi-line form, on a fresh line when the last one was ended.
+  void put(const char* piece) { put(piece, std::strlen(piece)); }
+  void put(const char* piece, std::size_t length) {
+    if (!compact_ && (text_.empty() || text_.back() == '\n')) {
+      text_ += kLineStart;
+      if (context_.in_brackets) text_ += "  ";
+    }
+    text_.append(piece, length);
+  }
+  // A line of its own that closes a bracketed set.
+  void close_bracket_line() {
+    context_.in_brackets = 0;
+    text_ += kLineStart;
+    text_ += "]\n";
+  }
+
+ private:
+  std::string& text_;
+  DncLibraryContext& context_;
+  bool compact_;
+};
+
+void add_conditions(const DncDecodedInstruction& instruction, DncLibraryContext& context, LineBuilder& line) {
   static const char* const names[] = {"", "ift", "iff", "ifa"};
   for (std::int32_t code : instruction.conditions) {
     if (code == 0 || code == context.last_condition || code < 0 || code > 3) {
-      line += "  ";
+      line.put("  ");
       continue;
     }
-    line += names[code];
-    line += ' ';
+    line.put(names[code]);
+    line.text() += ' ';
+    if (!line.compact()) line.text() += "\n          \t    ";
     context.last_condition = static_cast<std::uint8_t>(code);
   }
 }
 
-void add_loop_notes(const DncExecutionSet& set, const DncLibraryContext& context, std::string& line) {
+void add_loop_notes(const DncExecutionSet& set, const DncLibraryContext& context, LineBuilder& line) {
   if (context.loop_marks) {
-    if (set.flags & kAllLoopMarks) line += " ;nop ";
+    if (set.flags & kAllLoopMarks) line.put(line.compact() ? " ;nop " : ";nop\t;from lpmark\n");
     return;
   }
-  if (set.flags & 0x1) line += " lpmarka ";
-  if (set.flags & 0x2) line += " lpmarkb ";
-  if (set.flags & 0x8000) line += " lpmarks ";
-  if (set.flags & 0x4000) line += " lpmarkm ";
-  if (set.flags & 0x10000) line += " lpmarki ";
+  static const struct {
+    std::uint32_t mark;
+    const char* compact;
+    const char* multi_line;
+  } notes[] = {{0x1, " lpmarka ", "lpmarka\n"},
+               {0x2, " lpmarkb ", "lpmarkb\n"},
+               {0x8000, " lpmarks ", "lpmarks\n"},
+               {0x4000, " lpmarkm ", "lpmarkm\n"},
+               {0x10000, " lpmarki ", "lpmarki\n"}};
+  for (const auto& note : notes)
+    if (set.flags & note.mark) line.put(line.compact() ? note.compact : note.multi_line);
+}
+
+// The opening text of a prefix word in the multi-line listing.
+const char* prefix_opener(const DncDecodedInstruction& instruction, const DncLibraryContext& context) {
+  switch (descriptor(instruction).kind) {
+    case 2:
+      return context.architecture >= 3 && (instruction.flags & 0x4) == 0 ? "[ ;one word register prefix\n"
+                                                                         : "[ ;one word low register prefix\n";
+    case 3: return "[ ;one word high register prefix\n";
+    case 4: return "[ ;two word prefix\n";
+    case 5: return ";esg prefix\n";
+    default: return "[ ;two word two dalu prefix\n";
+  }
 }
 
 bool add_operand(const DncOperand& operand, DncLibraryContext& context, std::string& line) {
@@ -120,7 +203,8 @@ bool add_operand(const DncOperand& operand, DncLibraryContext& context, std::str
     if (e == 1 && (mode == 4 || mode == 6)) line += '+';
     switch (element.kind) {
       case kDncElementRegister:
-        if (element.value >= 0 && element.value < kDncRegisterCount) line += kDncRegisterNames[element.value];
+        if (element.value >= 0 && element.value < kDncRegisterCount)
+          line.append(kDncRegisterNames[element.value], name_lengths().registers[element.value]);
         break;
       case kDncElementImmediate:
         if (mode == 1) line += '#';
@@ -153,8 +237,8 @@ bool add_operand(const DncOperand& operand, DncLibraryContext& context, std::str
   return true;
 }
 
-// The absorbed "nop" that closes a set of several instructions.
-void close_set(DncExecutionSet& set, DncLibraryContext& context, std::string& line) {
+// The absorbed "nop" that closes a set of several instructions, the loop notes and the closing bracket.
+void close_set(DncExecutionSet& set, DncLibraryContext& context, LineBuilder& line) {
   int real = 0;
   bool all_filler = true, saw_1wlr = false, cond_seen = false;
   for (std::size_t x = 0; x < set.items.size(); ++x) {
@@ -176,18 +260,42 @@ void close_set(DncExecutionSet& set, DncLibraryContext& context, std::string& li
       if (has_conditions) cond_seen = true;
     }
   }
+  bool absorbed = false;
   if (all_filler) {
-    line += "  ";
-    line += kDncMnemonicNames[kMnemonicNop];
     set.flags |= 0x8;
+    absorbed = true;
   } else if (saw_1wlr || (real < 2 && (set.flags & kAllLoopMarks) == 0 && !cond_seen)) {
-    line += "  ";
-    line += kDncMnemonicNames[kMnemonicNop];
     set.flags |= 0x10;
+    absorbed = true;
+  }
+  if (absorbed) {
+    if (line.compact()) {
+      line.text() += "  ";
+      line.text() += kDncMnemonicNames[kMnemonicNop];
+    } else {
+      line.put(kDncMnemonicNames[kMnemonicNop]);
+      line.text() += " ;Absorbed NOP\n";
+    }
   }
   if (context.loop_marks && set.flags != 0) add_loop_notes(set, context, line);
-  line += ']';
-  context.in_brackets = 0;
+  if (line.compact()) {
+    line.text() += ']';
+    context.in_brackets = 0;
+  } else {
+    line.close_bracket_line();
+  }
+}
+
+// Whether an instruction of the reordered multi-line listing stays on the line of the slot printed before it.
+bool stays_on_line(std::int32_t slot, std::int32_t last_slot) {
+  const auto data_unit = [](std::int32_t s) { return s == 1 || (s >= 10 && s <= 13); };
+  const auto address_unit = [](std::int32_t s) { return s >= 7 && s <= 9; };
+  if (last_slot == 14) return false;
+  if (slot >= 2 && slot <= 6) return true;
+  if (slot == 0) return last_slot == 0;
+  if (data_unit(slot)) return data_unit(last_slot);
+  if (address_unit(slot)) return address_unit(last_slot);
+  return false;
 }
 
 }  // namespace
@@ -198,65 +306,136 @@ void dnc_out(const std::string& text, DncLibraryContext& context) {
 }
 
 bool dnc_list_instruction(DncDecodedInstruction& instruction, DncExecutionSet& set, DncLibraryContext& context) {
-  std::string& line = context.line;
-  line.assign("  ");
+  // The text goes straight into the output; an error takes back what this instruction wrote.
+  if (dnc_error(context) != 0) return false;
+  std::string& text = context.output;
+  const std::size_t line_start = text.size();
+  const auto fail = [&text, line_start] {
+    text.resize(line_start);
+    return false;
+  };
+  LineBuilder line(text, context);
   const DncInstructionDescriptor& d = descriptor(instruction);
   const std::size_t count = set.items.size();
-  const bool last = instruction.position >= 0 && static_cast<std::size_t>(instruction.position) + 1 == count;
-  if (instruction.position == 0 && (instruction.bytes[0] & 0xC0) == 0 &&
-      (d.encoding_class == 1 || d.encoding_class == 11)) {
+  const bool reordered = context.reorder != 0 && count >= 2;
+  const std::int32_t at = reordered ? instruction.listing_position : instruction.position;
+  const bool last = at >= 0 && static_cast<std::size_t>(at) + 1 == count;
+  if (line.compact()) {
+    text += "  ";
+  } else if (reordered) {
+    // Instructions of one slot group share a line of the reordered listing.
+    if (!text.empty() && text.back() != '\n') text += stays_on_line(instruction.slot, context.last_slot) ? "  " : "\n";
+  }
+  context.last_slot = static_cast<std::uint8_t>(instruction.slot);
+  if (at == 0 && (instruction.bytes[0] & 0xC0) == 0 && (d.encoding_class == 1 || d.encoding_class == 11)) {
+    if (line.compact()) {
+      text += "[  ";
+    } else {
+      line.put("[ ;serial encoding\n");
+    }
     context.in_brackets = 1;
-    line += "[  ";
   }
   if ((instruction.flags & 0x4) == 0) add_conditions(instruction, context, line);
   if (instruction.slot >= 2 && instruction.slot <= 6) {
-    context.in_brackets = 1;
     if (instruction.flags & 0x4) {
-      line += '[';
+      line.put(line.compact() ? "[" : prefix_opener(instruction, context));
+      context.in_brackets = 1;
       add_conditions(instruction, context, line);
       if (context.loop_marks && last) {
-        if (set.flags & kLoopMarkAB) line += " nop ";
+        if (set.flags & kLoopMarkAB) line.put(line.compact() ? " nop " : "nop\t;from lpmarka/lpmarkb\n");
       } else {
         add_loop_notes(set, context, line);
       }
-      line += " ]";
-      context.in_brackets = 0;
+      if (line.compact()) {
+        text += " ]";
+        context.in_brackets = 0;
+      } else {
+        line.close_bracket_line();
+      }
     } else {
-      line += '[';
-      if (!context.loop_marks && instruction.position == 0 && set.flags != 0) add_loop_notes(set, context, line);
+      line.put(line.compact() ? "[" : prefix_opener(instruction, context));
+      context.in_brackets = 1;
+      if (!context.loop_marks && at == 0 && set.flags != 0) add_loop_notes(set, context, line);
     }
   } else {
     bool skipped = false;
-    if (d.mnemonic == kMnemonicNop && !last && instruction.position >= 0) {
-      const std::int32_t next = descriptor(set.items[static_cast<std::size_t>(instruction.position) + 1]).mnemonic;
-      skipped = next != kMnemonicNop && next != kMnemonicPrefix1wlr;
+    if (d.mnemonic == kMnemonicNop && !last && at >= 0) {
+      const DncDecodedInstruction* next = nullptr;
+      for (const DncDecodedInstruction& other : set.items)
+        if ((reordered ? other.listing_position : other.position) == at + 1) next = &other;
+      const std::int32_t m = next != nullptr ? descriptor(*next).mnemonic : kMnemonicNop;
+      skipped = m != kMnemonicNop && m != kMnemonicPrefix1wlr;
     }
     if (!skipped) {
-      line += (instruction.flags & 0x20000) ? "doenm" : kDncMnemonicNames[d.mnemonic];
-      line += ' ';
+      if (instruction.flags & 0x20000)
+        line.put("doenm");
+      else
+        line.put(kDncMnemonicNames[d.mnemonic], name_lengths().mnemonics[d.mnemonic]);
+      text += ' ';
       for (std::size_t o = 0; o < instruction.operands.size(); ++o) {
-        if (o > 0) line += ',';
-        if (!add_operand(instruction.operands[o], context, line)) return false;
+        if (o > 0) text += ',';
+        if (!add_operand(instruction.operands[o], context, text)) return fail();
       }
+      if (line.compact()) {
+        if (count > 1) text += ' ';
+      } else {
+        dnc_comment_text(instruction, context, text);
+        if (!reordered || last) text += '\n';
+      }
+    } else if (line.compact()) {
+      if (count > 1) text += ' ';
+    } else {
+      line.put(";nop insert by ASM\n");
     }
-    if (count > 1) line += ' ';
   }
-  if (last && count > 1) close_set(set, context, line);
-  dnc_out(line, context);
-  return dnc_error(context) == 0;
+  if (last && count > 1) {
+    if (!line.compact() && !text.empty() && text.back() != '\n') text += '\n';
+    close_set(set, context, line);
+  }
+  return dnc_error(context) == 0 || fail();
 }
 
 bool dnc_list_set(DncExecutionSet& set, DncLibraryContext& context) {
+  if (context.address_lines) dnc_address_line(set.address, context);
+  if (context.show_bytes && set.position != kDncDataWordPosition) dnc_byte_line(set, context);
   context.last_condition = 0;
   context.last_slot = 14;
+  if (!set.symbols.empty()) dnc_symbol_lines(set.symbols, context);
+  if (set.flags != 0) dnc_loop_lines(set, 0x40, "loopstart", context);
   if (set.position == kDncDataWordPosition) {
     dnc_set_error(context, 3, "Error decoding VLES.");
     return false;
   }
-  if (!set.items.empty()) set.items[0].listing_position = set.items[0].position;
-  for (DncDecodedInstruction& instruction : set.items)
-    if (!dnc_list_instruction(instruction, set, context)) return false;
-  return true;
+  const bool reordered = context.reorder != 0 && set.items.size() >= 2;
+  if (reordered) {
+    dnc_reorder_set(set, context.reorder);
+  } else if (!set.items.empty()) {
+    set.items[0].listing_position = set.items[0].position;
+  }
+  for (std::size_t at = 0; at < set.items.size(); ++at) {
+    DncDecodedInstruction* instruction = &set.items[at];
+    if (reordered)
+      for (DncDecodedInstruction& i : set.items)
+        if (i.listing_position == static_cast<std::int32_t>(at)) instruction = &i;
+    if (!dnc_list_instruction(*instruction, set, context)) return false;
+  }
+  if (set.flags != 0) dnc_loop_lines(set, 0x400, "loopend", context);
+  if (context.statistics && context.statistics_counts) {
+    ++context.statistics_counts->sets_listed;
+    if (set.flags & (0x8 | 0x10)) ++context.statistics_counts->absorbed_nop_sets;
+  }
+  return dnc_error(context) == 0;
+}
+
+bool dnc_list_sets(DncLibraryContext& context, std::uint32_t end_address) {
+  if (context.loop_marks) dnc_check_loops(context);
+  if (dnc_error(context) != 0) return false;
+  for (DncExecutionSet& set : context.sets)
+    if (!dnc_list_set(set, context)) return false;
+  if (context.address_lines) dnc_address_line(end_address, context);
+  const std::vector<std::int32_t> labels = dnc_labels_at(end_address, context);
+  if (!labels.empty()) dnc_symbol_lines(labels, context);
+  return dnc_error(context) == 0;
 }
 
 }  // namespace DNCDisasmLib

@@ -9,6 +9,12 @@ int next_node(int node) { return node < kDncDecodeNodeCount - 1 ? node + 1 : -1;
 
 }  // namespace
 
+const DncNarrower& DncNarrower::for_version(int version) {
+  static const DncNarrower narrowers[kDncVersionCount] = {DncNarrower(0), DncNarrower(1), DncNarrower(2),
+                                                          DncNarrower(3), DncNarrower(4), DncNarrower(5)};
+  return narrowers[version >= 0 && version < kDncVersionCount ? version : 0];
+}
+
 DncNarrower::DncNarrower(int version) {
   assert(version >= 0 && version < kDncVersionCount);
   if (version < 0 || version >= kDncVersionCount) version = 0;
@@ -29,45 +35,101 @@ DncNarrower::DncNarrower(int version) {
   }
 }
 
+namespace {
+
+// The candidates of one walk: the words of a 681-bit set and a mask of the words that are not zero, so that each
+// intersection touches only the words still holding candidates.
+struct LiveSet {
+  static_assert(kDncSetWordCount <= 32, "one mask bit per word");
+  std::uint32_t words[kDncSetWordCount];
+  std::uint32_t live = 0;
+
+  void intersect(const std::uint32_t* other) {
+    for (std::uint32_t m = live; m != 0; m &= m - 1) {
+      const int i = __builtin_ctz(m);
+      words[i] &= other[i];
+      if (words[i] == 0) live &= ~(1u << i);
+    }
+  }
+  // words := a & b over all words, in one pass.
+  void assign_intersection(const std::uint32_t* a, const std::uint32_t* b) {
+    std::uint32_t mask = 0;
+    for (int i = 0; i < kDncSetWordCount; ++i) {
+      words[i] = a[i] & b[i];
+      mask |= static_cast<std::uint32_t>(words[i] != 0) << i;
+    }
+    live = mask;
+  }
+  bool empty() const { return live == 0; }
+  bool at_most_one() const {
+    if ((live & (live - 1)) != 0) return false;
+    return live == 0 || (words[__builtin_ctz(live)] & (words[__builtin_ctz(live)] - 1)) == 0;
+  }
+  std::int32_t lowest() const {
+    if (live == 0) return -1;
+    const int i = __builtin_ctz(live);
+    return i * 32 + __builtin_ctz(words[i]);
+  }
+};
+
+}  // namespace
+
 DncNarrowResult DncNarrower::narrow(const std::uint8_t* bytes, std::size_t available, int mode_bit) const {
   DncNarrowResult result;
-  dc_bitset candidates = start_[mode_bit ? 1 : 0];
-  dc_bitset alternative = dc_bitset_create(kDncInstructionCount, 0);
+  const std::uint32_t* start = start_[mode_bit ? 1 : 0].words;
+  LiveSet candidates;
+  bool fresh = true;  // the candidates are still the starting set, which the first intersection reads directly
+  std::int32_t alternative = -1;  // the lowest id that ends before the first byte of a node with a default set
   std::size_t taken = 0;
   int node = 0;
   while (true) {
     if (taken >= available) return result;
     const DncDecodeNode& decode_node = kDncDecodeNodes[node];
     const int branch = decode_node.value_map[bytes[taken]];
-    if (branch < 0) {
-      // The byte continues no instruction: keep those that end before it, and leave the byte to the next one.
-      if (decode_node.default_set < 0) return result;
-      dc_bitset_and(candidates, kDunecoreCandidateSets.sets[decode_node.default_set]);
-      if (dc_bitset_empty(candidates)) return result;
-      break;
-    }
+    const bool has_default = decode_node.default_set >= 0;
     if (branch >= decode_node.branch_count) return result;
-    if (decode_node.default_set >= 0 && dc_bitset_empty(alternative)) {
-      alternative = candidates;
-      dc_bitset_and(alternative, kDunecoreCandidateSets.sets[decode_node.default_set]);
-    }
-    const dc_bitset before = candidates;
-    dc_bitset_and(candidates, kDunecoreCandidateSets.sets[decode_node.branch_sets[branch]]);
-    if (decode_node.default_set >= 0 && dc_bitset_empty(candidates)) {
-      candidates = before;
-      dc_bitset_and(candidates, kDunecoreCandidateSets.sets[decode_node.default_set]);
-      if (dc_bitset_empty(candidates)) return result;
-      break;
+    if (fresh && branch >= 0 && !has_default) {
+      candidates.assign_intersection(start, kDunecoreCandidateSets.sets[decode_node.branch_sets[branch]]);
+      fresh = false;
+    } else {
+      if (fresh) {
+        candidates.assign_intersection(start, start);
+        fresh = false;
+      }
+      if (branch < 0) {
+        // The byte continues no instruction: keep those that end before it, and leave the byte to the next one.
+        if (!has_default) return result;
+        candidates.intersect(kDunecoreCandidateSets.sets[decode_node.default_set]);
+        if (candidates.empty()) return result;
+        break;
+      }
+      const std::uint32_t* chosen = kDunecoreCandidateSets.sets[decode_node.branch_sets[branch]];
+      if (!has_default) {
+        candidates.intersect(chosen);
+      } else {
+        const std::uint32_t* ended = kDunecoreCandidateSets.sets[decode_node.default_set];
+        LiveSet before = candidates;
+        if (alternative < 0) {
+          LiveSet ending = candidates;
+          ending.intersect(ended);
+          alternative = ending.lowest();
+        }
+        candidates.intersect(chosen);
+        if (candidates.empty()) {
+          before.intersect(ended);
+          if (before.empty()) return result;
+          candidates = before;
+          break;
+        }
+      }
     }
     taken += decode_node.width / 8;
     node = next_node(node);
-    if (dc_bitset_count(candidates, 1) <= 1 || node < 0) break;
+    if (candidates.at_most_one() || node < 0) break;
   }
-  if (dc_bitset_count(candidates, 1) != 1) return result;
-  const std::int32_t id = dc_bitset_find_next(candidates, 0);
-  if (confirm(id, bytes, available, taken, node, &result)) return result;
-  const std::int32_t fallback = dc_bitset_find_next(alternative, 0);
-  if (fallback >= 0 && confirm(fallback, bytes, available, taken, node, &result)) return result;
+  if (!candidates.at_most_one() || candidates.empty()) return result;
+  if (confirm(candidates.lowest(), bytes, available, taken, node, &result)) return result;
+  if (alternative >= 0 && confirm(alternative, bytes, available, taken, node, &result)) return result;
   return DncNarrowResult{};
 }
 

@@ -19,6 +19,8 @@ class DncNarrower {
  public:
   // version must lie in 0-5; the starting sets of both mode bits are made once here.
   explicit DncNarrower(int version);
+  // The narrower of a version (0-5), made once for the process.
+  static const DncNarrower& for_version(int version);
 
   // bytes: `available` bytes from the instruction's first byte.
   DncNarrowResult narrow(const std::uint8_t* bytes, std::size_t available, int mode_bit) const;

@@ -58,7 +58,7 @@ void dnc_add_register(DncDecodedInstruction& i, std::int32_t reg, std::uint32_t 
 
 void dnc_front_token(DncDecodedInstruction& i, std::int32_t token) {
   if (i.operands.empty()) return;
-  std::vector<DncOperandElement>& e = i.operands.front().elements;
+  auto& e = i.operands.front().elements;
   e.insert(e.begin(), dnc_token(token));
 }
 

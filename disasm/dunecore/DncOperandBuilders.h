@@ -51,6 +51,11 @@ inline std::int32_t dnc_de(std::uint32_t x) { return dnc_d(2 * (x & 3u)); }
 inline std::int32_t dnc_do(std::uint32_t x) { return dnc_d(2 * (x & 3u) + 1); }
 // A mode-1 operand of one register.
 void dnc_add_register(DncDecodedInstruction& i, std::int32_t reg, std::uint32_t bank_tag = 0);
+// Marks the operand as referring to `address`, whose name becomes its symbol once the set is assembled.
+inline void dnc_name_later(DncOperand& operand, std::uint32_t address) {
+  operand.names_address = true;
+  operand.named_address = address;
+}
 // Inserts a token before the first element of the first operand.
 void dnc_front_token(DncDecodedInstruction& i, std::int32_t token);
 // Appends "." and a half letter to the first operand.

@@ -1,6 +1,7 @@
 #include "disasm/dunecore/DncPrefixes.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "disasm/dunecore/DncHandlers.h"
 
@@ -18,12 +19,6 @@ const DncInstructionDescriptor& descriptor(const DncDecodedInstruction& i) { ret
 bool is_prefix_slot(std::int32_t slot) { return slot >= 2 && slot <= 6; }
 bool bit(std::uint8_t byte, int n) { return (byte >> n & 1u) != 0; }
 bool late_version(const DncLibraryContext& c) { return c.architecture == 4 || c.architecture == 5; }
-
-void error_at(DncLibraryContext& context, const char* format, std::uint32_t address) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, static_cast<unsigned long>(address));
-  dnc_set_error(context, 3, text);
-}
 
 // Loop marks from bits 4 and 3 of the prefix's second byte.
 std::uint32_t loop_marks(std::uint8_t b1, bool msi_form) {
@@ -160,7 +155,7 @@ void apply_high_register_prefix(DncExecutionSet& set, DncLibraryContext& context
       else if (i.slot >= 10 && i.slot <= 13)
         dnc_extend_dalu(i, (bit(b1, 3) ? 4u : 0u) | (bit(b1, 1) ? 1u : 0u));
       else
-        error_at(context, "Invalid prefix position at Pc = %08lX\n", set.address);
+        dnc_set_error_at(context, "Invalid prefix position at Pc = %08lX\n", set.address);
     }
     break;
   }
@@ -169,7 +164,7 @@ void apply_high_register_prefix(DncExecutionSet& set, DncLibraryContext& context
 }  // namespace
 
 void dnc_extend_agu(DncDecodedInstruction& instruction, std::uint32_t bits, const DncLibraryContext& context) {
-  const std::string mnemonic = kDncMnemonicNames[descriptor(instruction).mnemonic];
+  const std::string_view mnemonic = kDncMnemonicNames[descriptor(instruction).mnemonic];
   const bool moves_down = context.architecture == 5 && (mnemonic == "moverl.4f" || mnemonic == "moverh.4f");
   for (DncOperand& operand : instruction.operands) {
     for (DncOperandElement& e : operand.elements) {
@@ -187,10 +182,10 @@ void dnc_extend_agu(DncDecodedInstruction& instruction, std::uint32_t bits, cons
 }
 
 void dnc_extend_dalu(DncDecodedInstruction& instruction, std::uint32_t bits) {
-  std::vector<DncOperand*> registers;
+  DncOperand* registers[kDncMaxOperands];
+  std::size_t n = 0;
   for (DncOperand& operand : instruction.operands)
-    if (has_register(operand)) registers.push_back(&operand);
-  const std::size_t n = registers.size();
+    if (has_register(operand)) registers[n++] = &operand;
   const auto pick = [&](std::size_t index, std::uint32_t mask) {
     if (bits & mask) move_registers(*registers[index]);
   };
@@ -224,7 +219,7 @@ void dnc_extend_dalu(DncDecodedInstruction& instruction, std::uint32_t bits) {
 
 void dnc_apply_ccc(DncExecutionSet& set, std::uint32_t ccc, DncLibraryContext& context) {
   if (!late_version(context) && (ccc == 4 || ccc == 5)) {
-    error_at(context, "Error interpretting ccc field at Pc = %08lX\n", set.address);
+    dnc_set_error_at(context, "Error interpretting ccc field at Pc = %08lX\n", set.address);
     return;
   }
   if (ccc == 4) return;
@@ -301,7 +296,7 @@ void dnc_apply_prefixes(DncExecutionSet& set, DncLibraryContext& context, bool r
       if (two_dalu) {
         if (ccc != 0) {
           if (!late && (ccc == 4 || ccc == 5))
-            error_at(context, "Error interpreting ccc field at Pc = %08lX\n", set.address);
+            dnc_set_error_at(context, "Error interpreting ccc field at Pc = %08lX\n", set.address);
           else
             dnc_apply_ccc(set, ccc, context);
         }

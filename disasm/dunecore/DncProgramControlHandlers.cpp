@@ -16,6 +16,7 @@ void add_offset(DncDecodedInstruction& i, std::uint32_t field, int width, bool l
   o.elements.push_back(dnc_token(kDncTokenStar));
   o.elements.push_back(dnc_token(kDncTokenPlus));
   o.elements.push_back(dnc_address(static_cast<std::uint32_t>(offset), 32, true));
+  dnc_name_later(o, i.address + static_cast<std::uint32_t>(offset));
 }
 
 std::uint32_t field16(const DncDecodedInstruction& i) {
@@ -46,7 +47,9 @@ int register_jump(DncDecodedInstruction& i, DncLibraryContext&) {
 }
 
 int absolute_jump(DncDecodedInstruction& i, DncLibraryContext&) {
-  dnc_add_operand(i).elements = {dnc_address(dnc_a32(i), 32)};
+  DncOperand& o = dnc_add_operand(i);
+  o.elements = {dnc_address(dnc_a32(i), 32)};
+  dnc_name_later(o, dnc_a32(i));
   return 1;
 }
 
@@ -85,6 +88,7 @@ int loop_setup(DncDecodedInstruction& i, DncLibraryContext&) {
   second.elements.push_back(dnc_token(kDncTokenPlus));
   second.elements.push_back(dnc_address(static_cast<std::uint32_t>(offset), 32, true));
   second.target = i.address + static_cast<std::uint32_t>(offset);
+  dnc_name_later(second, second.target);
   return 1;
 }
 
@@ -114,7 +118,9 @@ int mask_stack_disp(DncDecodedInstruction& i, DncLibraryContext&) {
 
 int mask_absolute(DncDecodedInstruction& i, DncLibraryContext&) {
   dnc_add_operand(i).elements = {dnc_immediate(dnc_e16(i), 16)};
-  dnc_add_operand(i, 2).elements = {dnc_immediate(dnc_i16(i), 16)};
+  DncOperand& address = dnc_add_operand(i, 2);
+  address.elements = {dnc_immediate(dnc_i16(i), 16)};
+  dnc_name_later(address, dnc_i16(i));
   return 1;
 }
 

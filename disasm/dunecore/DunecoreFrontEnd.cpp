@@ -27,11 +27,15 @@ bool group_is(const InstructionRecord& row, const char* group) {
   return row.group && strcasecmp(row.group, group) == 0;
 }
 
-void put_text(char* buffer, const char* text) {
+void put_text(char* buffer, const char* text, std::size_t length) {
   if (!buffer) return;
-  const std::size_t n = std::min(std::strlen(text), kMaxText);
+  const std::size_t n = std::min(length, kMaxText);
   std::memcpy(buffer, text, n);
   buffer[n] = '\0';
+}
+
+void put_text(char* buffer, const char* text) {
+  if (buffer) put_text(buffer, text, std::strlen(text));
 }
 
 void memory_error(char* mnemonic, char* operands) {
@@ -96,7 +100,12 @@ std::uint16_t decode_dnc1(const std::uint8_t* bytes, std::uint32_t address, std:
   std::memcpy(copy, bytes, n);
   DncLibraryContext context;
   dnc_set_option(context, 12, static_cast<std::uint32_t>(dnc_version_from_flags(flags)));
-  for (int option = 1; option <= 11; ++option) dnc_set_option(context, option, option == 3 ? 1 : 0);
+  // Options 1-11 become 0 except the compact listing (3): only those whose default differs are set.
+  dnc_set_option(context, 2, 0);
+  dnc_set_option(context, 3, 1);
+  dnc_set_option(context, 8, 0);
+  // The plug-in supplies no naming callback: the hook names nothing.
+  context.naming_hook = [](std::uint32_t, DncLibraryContext&) { return std::string(); };
   const std::uint32_t consumed = dnc_disassemble_one(copy, context, address, n);
   if (dnc_error(context) != 0 || consumed == 0) {
     if (n < kDncWindow) return kDunecoreTooFewBytes;
@@ -111,9 +120,10 @@ std::uint16_t decode_dnc1(const std::uint8_t* bytes, std::uint32_t address, std:
   const std::size_t start = text.find_first_not_of(' ');
   if (start != std::string::npos) {
     const std::size_t blank = text.find(' ', start);
-    const std::string head = text.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
-    if (!head.empty()) put_text(mnemonic, head.c_str());
-    if (blank != std::string::npos && blank + 1 < text.size()) put_text(operands, text.c_str() + blank + 1);
+    const std::size_t end = blank == std::string::npos ? text.size() : blank;
+    if (end > start) put_text(mnemonic, text.data() + start, end - start);
+    if (blank != std::string::npos && blank + 1 < text.size())
+      put_text(operands, text.data() + blank + 1, text.size() - blank - 1);
   }
   std::uint16_t word = kDunecoreDecoded;
   const DncExecutionSet& set = context.sets.front();

@@ -16,6 +16,8 @@ inline std::string list_handled(std::int32_t id, const std::vector<std::uint8_t>
   using namespace DNCDisasmLib;
   DncLibraryContext context;
   context.architecture = 5;
+  context.compact_listing = 1;
+  context.address_lines = 0;
   DncExecutionSet set;
   DncDecodedInstruction i;
   i.id = id;

@@ -20,6 +20,8 @@ DncOperandElement number(std::uint32_t kind, std::int32_t value, std::uint32_t w
 
 std::string listed(const std::vector<DncOperand>& operands) {
   DncLibraryContext context;
+  context.compact_listing = 1;
+  context.address_lines = 0;
   DncExecutionSet set;
   DncDecodedInstruction i;
   i.id = 0;  // "mac"
@@ -86,6 +88,7 @@ std::string decode_and_list(const std::vector<std::uint8_t>& bytes) {
   DncLibraryContext context;
   dnc_set_option(context, 12, 5);
   dnc_set_option(context, 3, 1);
+  dnc_set_option(context, 2, 0);
   dunecore_decode_driver(bytes.data(), static_cast<std::uint32_t>(bytes.size()), context);
   for (DncExecutionSet& set : context.sets)
     if (!dnc_list_set(set, context)) return "error: " + context.error_text;
