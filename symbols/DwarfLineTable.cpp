@@ -140,6 +140,7 @@ void LineTable::run(const char* comp_dir, bool header_only) {
   m_Order.clear();
   m_NoLine.clear();
   run_program(r.p, unit_end, r.file_pos);
+  m_Rows.shrink_to_fit();  // the table lives in the cache: no room kept for rows that never come
 
   const std::uint16_t machine = m_Owner->machine();
   if (machine == 58 || ((machine == 20 || machine == 21) && m_Producer == 2)) {

@@ -16,6 +16,7 @@
 
 #include "symbols/DynArray.h"
 #include "symbols/ElfFile.h"
+#include "symbols/SymIdIndex.h"
 
 namespace ryn {
 namespace internal {
@@ -59,18 +60,18 @@ public:
     std::unique_ptr<SymScopeExtData> ext;
 };
 
+// A plain record (no virtual table, the two flags side by side): images hold hundreds of thousands of variables.
 class SymVariable {
 public:
-    virtual ~SymVariable() = default;
     std::uint64_t id = 0;
     const char* name = nullptr;
     const char* secondName = nullptr;
-    std::uint8_t parameter = 0;
     std::uint64_t location = ~0ull;
     std::uint64_t typeId = kNoId;
     std::uint64_t ownerScope = kNoId;
     std::uint64_t segment = 0;
     void* ext = nullptr;
+    std::uint8_t parameter = 0;
     std::uint8_t qualifiedName = 0;
 };
 
@@ -118,7 +119,8 @@ public:
     struct CStrLess {
         bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
     };
-    using ScopeMap = std::map<std::uint64_t, std::unique_ptr<SymScope>>;
+    using ScopeIndex = SymIdIndex<SymScope>;
+    using VariableIndex = SymIdIndex<SymVariable>;
     using FunctionMap = std::multimap<std::uint64_t, SymScope*>;
 
     explicit SymDatabase(ElfFile* elf);
@@ -168,7 +170,8 @@ public:
                                             std::vector<std::uint64_t>& out);
     virtual const FunctionMap& functions_by_address() const;
     virtual std::int32_t no_line_at(const std::uint64_t* address, std::uint8_t& out);
-    virtual const std::map<std::uint64_t, std::unique_ptr<SymVariable>>& variables() const;
+    // Every variable, in ascending id order.
+    virtual const VariableIndex& variables() const;
 
     const ElfSymEntry* code_entry_at(std::uint64_t address) const;
     const ElfSymEntry* data_entry_at(std::uint64_t address) const;
@@ -187,8 +190,8 @@ public:
 protected:
     ElfFile* elf;
     std::uint8_t isLoaded = 0;
-    std::map<std::uint64_t, std::unique_ptr<SymVariable>> variableMap;
-    ScopeMap scopeMap;
+    VariableIndex variableIndex;
+    ScopeIndex scopeIndex;
     std::map<std::uint64_t, std::unique_ptr<SymType>> typeMap;
     std::map<const char*, std::uint64_t, CStrLess> typeNames;
     std::vector<std::uint64_t> typeIds;

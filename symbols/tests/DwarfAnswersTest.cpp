@@ -81,12 +81,12 @@ std::string dump_answers(Dwarf2Database& db) {
     }
     out << '\n';
   }
-  for (const auto& kv : db.variables()) {
-    const SymVariable* v = kv.second.get();
+  db.variables().visit([&](const SymVariable* v) {
     out << "V " << v->id << ' ' << text(v->name) << ' ' << text(v->secondName) << " p" << int(v->parameter) << " loc"
         << v->location << " t" << v->typeId << " o" << v->ownerScope << " s" << v->segment << " q"
         << int(v->qualifiedName) << '\n';
-  }
+    return true;
+  });
   for (const auto& kv : db.source_files()) {
     const SymSourceFile* f = kv.second.get();
     out << "P " << f->id << ' ' << f->path.text() << ' ' << f->firstLink << ' ' << f->secondLink << '\n';
