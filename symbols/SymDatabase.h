@@ -37,12 +37,12 @@ struct SymSourceFileExtData {
     virtual ~SymSourceFileExtData() = default;
 };
 
+// No virtual table: an image holds a scope for every function, inlined call and block.
 class SymScope {
 public:
     enum Kind : std::uint32_t { Root = 0, Unit = 1, Function = 2, Block = 3, Other = 4, Namespace = 5 };
-    virtual ~SymScope() = default;
-    virtual bool contains(std::uint64_t address) const;
-    virtual std::uint64_t size() const;
+    bool contains(std::uint64_t address) const;
+    std::uint64_t size() const;
 
     std::uint64_t namespaceOwner = kNoId;
     std::uint64_t id = 0;
