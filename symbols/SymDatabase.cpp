@@ -139,10 +139,16 @@ std::int32_t SymDatabase::load_sym_entries()
 
 void SymDatabase::collect_functions(std::uint64_t scopeId, FunctionMap& out)
 {
+    collect_functions_below(scopeId, out);
+    out.sort();
+}
+
+void SymDatabase::collect_functions_below(std::uint64_t scopeId, FunctionMap& out)
+{
     SymScope* s = scope_by_id(scopeId);
     if (s == nullptr) return;
     if (s->kind == SymScope::Function && s->start < s->end) out.emplace(s->start, s);
-    for (std::uint64_t child : s->children) collect_functions(child, out);
+    for (std::uint64_t child : s->children) collect_functions_below(child, out);
 }
 
 std::int32_t SymDatabase::load()

@@ -16,6 +16,7 @@
 
 #include "symbols/DynArray.h"
 #include "symbols/ElfFile.h"
+#include "symbols/SymFunctionMap.h"
 #include "symbols/SymIdIndex.h"
 
 namespace ryn {
@@ -121,7 +122,7 @@ public:
     };
     using ScopeIndex = SymIdIndex<SymScope>;
     using VariableIndex = SymIdIndex<SymVariable>;
-    using FunctionMap = std::multimap<std::uint64_t, SymScope*>;
+    using FunctionMap = SymFunctionMap;
 
     explicit SymDatabase(ElfFile* elf);
     virtual ~SymDatabase();
@@ -131,6 +132,7 @@ public:
     virtual std::int32_t load_symbol_functions();
     virtual std::int32_t load_unit_files();
     virtual std::int32_t load_sym_entries();
+    // Adds the functions of the scope and of the scopes below it to the map, which is then in address order.
     virtual void collect_functions(std::uint64_t scopeId, FunctionMap& out);
     virtual std::int32_t load();
     virtual SymType* new_type(std::uint64_t id);
@@ -188,6 +190,8 @@ public:
     bool external_names() const { return externalNames != 0; }
 
 protected:
+    void collect_functions_below(std::uint64_t scopeId, FunctionMap& out);
+
     ElfFile* elf;
     std::uint8_t isLoaded = 0;
     VariableIndex variableIndex;

@@ -85,6 +85,10 @@ std::string dump_answers(Dwarf2Database& db) {
     }
     out << '\n';
   }
+  // Functions by start address, as the ELF interface lists them.
+  out << "A";
+  for (const auto& e : db.functions_by_address()) out << ' ' << e.first << ':' << e.second->id;
+  out << '\n';
   db.variables().visit([&](const SymVariable* v) {
     out << "V " << v->id << ' ' << text(v->name) << ' ' << text(v->secondName) << " p" << int(v->parameter) << " loc"
         << v->location << " t" << v->typeId << " o" << v->ownerScope << " s" << v->segment << " q"
