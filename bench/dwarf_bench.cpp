@@ -83,6 +83,7 @@ void BM_DwarfLoad(benchmark::State& state) {
   std::size_t functions = 0;
   std::uint64_t info = 0;
   double first_queries_ms = 0;
+  std::size_t line_table_bytes = 0;
   for (auto _ : state) {
     Loaded l(path);
     functions = l.db->function_list().size();
@@ -99,9 +100,11 @@ void BM_DwarfLoad(benchmark::State& state) {
       l.db->source_location_at(&a, loc);
     }
     first_queries_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    line_table_bytes = l.db->line_data()->cached_bytes();
     state.ResumeTiming();
   }
   state.counters["line_tables_ms"] = first_queries_ms;
+  state.counters["line_tables_MB"] = static_cast<double>(line_table_bytes) / 1e6;
   state.counters["debug_info_MB"] = static_cast<double>(info) / 1e6;
   state.counters["functions"] = static_cast<double>(functions);
   state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024.0;

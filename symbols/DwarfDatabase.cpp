@@ -189,6 +189,10 @@ void Dwarf2Database::walk_units() {
     shrink_unit_scopes(h.offset, h.offset + h.size);
   }
 
+  scopeIndex.shrink();
+  variableIndex.shrink();
+  m_Functions.shrink_to_fit();
+  typeIds.shrink_to_fit();
   sort_function_list(m_Functions);
   build_function_index();
 
@@ -229,14 +233,14 @@ void Dwarf2Database::shrink_unit_scopes(std::uint64_t begin, std::uint64_t end) 
   auto shrink = [](DynArray<std::uint64_t>& ids) {
     if (ids.count() > 0 && ids.count() < ids.capacity()) ids.reserve(ids.count());
   };
-  for (auto it = scopeMap.lower_bound(begin); it != scopeMap.end() && it->first < end; ++it) {
-    SymScope* s = it->second.get();
-    if (s == rootScope) continue;
+  scopeIndex.visit(begin, end, [&](SymScope* s) {
+    if (s == rootScope) return true;
     shrink(s->children);
     shrink(s->variables);
     shrink(s->declarations);
     s->ranges.shrink_to_fit();
-  }
+    return true;
+  });
 }
 
 void Dwarf2Database::sort_function_list(std::vector<SymScope*>& list) {
@@ -791,7 +795,10 @@ const SymScope* Dwarf2Database::function_scope_in_list(std::uint64_t address, bo
 }
 
 void Dwarf2Database::build_function_index() {
+  std::size_t count = 0;
+  for (const SymScope* s : m_Functions) count += s->ranges.empty() ? 1 : s->ranges.size();
   m_Pieces.clear();
+  m_Pieces.reserve(count);
   for (std::size_t i = 0; i < m_Functions.size(); ++i) {
     const SymScope* s = m_Functions[i];
     if (s->start >= s->end) continue;

@@ -39,15 +39,41 @@ LineTable* Dwarf2LineData::line_table(std::uint64_t unit_id, bool header_only) {
     if (i != 0) std::rotate(m_Cache.begin(), m_Cache.begin() + static_cast<long>(i),
                             m_Cache.begin() + static_cast<long>(i) + 1);
     LineTable* t = m_Cache[0].second.get();
-    if (!header_only && t->state() != 2) t->run(comp_dir, false);
+    if (!header_only && t->state() != 2) {
+      run_table(t, comp_dir, false);
+      drop_least_used();
+    }
     return t;
   }
   std::unique_ptr<LineTable> t(new LineTable(this, static_cast<std::uint32_t>(stmt), producer, unit_id));
-  t->run(comp_dir, header_only);
+  run_table(t.get(), comp_dir, header_only);
   if (t->state() == 0) return nullptr;
   if (static_cast<int>(m_Cache.size()) >= kCacheCapacity) m_Cache.pop_back();
   m_Cache.insert(m_Cache.begin(), std::make_pair(key, std::move(t)));
+  drop_least_used();
   return m_Cache[0].second.get();
+}
+
+void Dwarf2LineData::run_table(LineTable* t, const char* comp_dir, bool header_only) {
+  ++m_Building;
+  t->run(comp_dir, header_only);
+  --m_Building;
+}
+
+std::size_t Dwarf2LineData::cached_bytes() const {
+  std::size_t total = 0;
+  for (const auto& entry : m_Cache) total += entry.second->memory_bytes();
+  return total;
+}
+
+// Keeps the front table (the one just asked for).
+void Dwarf2LineData::drop_least_used() {
+  if (m_Building != 0) return;
+  std::size_t total = cached_bytes();
+  while (m_Cache.size() > 1 && total > m_MemoryBound) {
+    total -= m_Cache.back().second->memory_bytes();
+    m_Cache.pop_back();
+  }
 }
 
 std::uint64_t Dwarf2LineData::unit_file_id(std::uint64_t unit_id, std::int32_t number) {
@@ -66,6 +92,13 @@ void Dwarf2LineData::resolve_files(std::uint64_t unit_id) {
 
 LineTable::LineTable(Dwarf2LineData* owner, std::uint64_t offset, int producer, std::uint64_t unit_id)
     : m_Owner(owner), m_Offset(offset), m_Producer(producer), m_UnitId(unit_id) {}
+
+std::size_t LineTable::memory_bytes() const {
+  // A tree node of the no-line set holds the value and three links and a colour.
+  return sizeof(*this) + m_Rows.capacity() * sizeof(LineEntry) + m_Order.capacity() * sizeof(std::int32_t) +
+         m_NoLine.size() * 48 + m_Files.capacity() * sizeof(sLTFile) + m_Dirs.capacity() * sizeof(const char*) +
+         m_StdOpcodeLengths.capacity();
+}
 
 bool LineTable::read_file_entry(DwarfByteReader& r) {
   const char* name = r.str();
@@ -140,6 +173,7 @@ void LineTable::run(const char* comp_dir, bool header_only) {
   m_Order.clear();
   m_NoLine.clear();
   run_program(r.p, unit_end, r.file_pos);
+  m_Rows.shrink_to_fit();  // the table lives in the cache: no room kept for rows that never come
 
   const std::uint16_t machine = m_Owner->machine();
   if (machine == 58 || ((machine == 20 || machine == 21) && m_Producer == 2)) {

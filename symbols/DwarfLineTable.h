@@ -62,6 +62,8 @@ class LineTable {
   std::int32_t row_range(std::uint64_t index, std::uint64_t& start, std::uint64_t& last) const;
   std::int32_t row_at(std::uint64_t address, std::uint64_t& index) const;
   bool is_no_line_address(std::uint64_t address) const { return m_NoLine.count(address) != 0; }
+  // Bytes the table holds (rows, their address order, files, directories, no-line addresses).
+  std::size_t memory_bytes() const;
 
   std::uint64_t offset() const { return m_Offset; }
   int state() const { return m_State; }
@@ -97,6 +99,9 @@ class LineTable {
 class Dwarf2LineData {
  public:
   static constexpr int kCacheCapacity = 100;
+  // Built tables are dropped, least recently used first, once together they hold more than this; the table just
+  // asked for always stays. A dropped table is built again when next asked for, with the same rows and file ids.
+  static constexpr std::size_t kDefaultMemoryBound = std::size_t(256) << 20;
 
   Dwarf2LineData(DwarfImage* image, DwarfLineOwner* owner, std::uint32_t debug_unit);
   ~Dwarf2LineData();
@@ -116,6 +121,8 @@ class Dwarf2LineData {
   std::uint16_t machine() const { return m_Machine; }
   bool swap() const { return m_Swap; }
   std::size_t cached() const { return m_Cache.size(); }
+  std::size_t cached_bytes() const;
+  void set_memory_bound(std::size_t bytes) { m_MemoryBound = bytes; }
   bool warned_version = false;
 
  private:
@@ -127,7 +134,12 @@ class Dwarf2LineData {
   bool m_Relocating;
   // Most recently used first.
   std::vector<std::pair<std::int32_t, std::unique_ptr<LineTable>>> m_Cache;
+  std::size_t m_MemoryBound = kDefaultMemoryBound;
+  int m_Building = 0;  // tables being run: a table asked for while another is built drops none
   bool m_Swap;
+
+  void run_table(LineTable* t, const char* comp_dir, bool header_only);
+  void drop_least_used();
 };
 
 }  // namespace internal

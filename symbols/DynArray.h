@@ -14,7 +14,8 @@ public:
     explicit DynArrayBase(std::uint16_t elementSize);
     DynArrayBase(const DynArrayBase& other);
     DynArrayBase& operator=(const DynArrayBase&) = delete;
-    virtual ~DynArrayBase();
+    // Not virtual: the arrays are members, never deleted through a base pointer, and every scope holds three.
+    ~DynArrayBase();
 
     // Stores a copy of the element at index (moving the later ones up); an index at or past the end appends.
     void insert(const void* element, std::int32_t index);
@@ -58,7 +59,7 @@ class DynPtrArray : public DynArray<T*> {
 public:
     DynPtrArray() = default;
     DynPtrArray(const DynPtrArray&) = delete;
-    ~DynPtrArray() override
+    ~DynPtrArray()
     {
         for (T* p : *this) delete p;
     }

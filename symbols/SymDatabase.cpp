@@ -47,8 +47,7 @@ SymDatabase::SymDatabase(ElfFile* elfFile) : elf(elfFile)
     root->parent = kNoId;
     root->start = ~0ull;
     root->end = 0;
-    rootScope = root.get();
-    scopeMap.emplace(kRootScopeId, std::move(root));
+    rootScope = scopeIndex.insert(std::move(root));
 }
 
 SymDatabase::~SymDatabase() = default;
@@ -140,10 +139,16 @@ std::int32_t SymDatabase::load_sym_entries()
 
 void SymDatabase::collect_functions(std::uint64_t scopeId, FunctionMap& out)
 {
+    collect_functions_below(scopeId, out);
+    out.sort();
+}
+
+void SymDatabase::collect_functions_below(std::uint64_t scopeId, FunctionMap& out)
+{
     SymScope* s = scope_by_id(scopeId);
     if (s == nullptr) return;
     if (s->kind == SymScope::Function && s->start < s->end) out.emplace(s->start, s);
-    for (std::uint64_t child : s->children) collect_functions(child, out);
+    for (std::uint64_t child : s->children) collect_functions_below(child, out);
 }
 
 std::int32_t SymDatabase::load()
@@ -167,22 +172,20 @@ SymVariable* SymDatabase::new_variable(std::uint64_t id)
 {
     auto v = std::make_unique<SymVariable>();
     v->id = id;
-    auto r = variableMap.emplace(id, std::move(v));
-    return r.second ? r.first->second.get() : nullptr;
+    return variableIndex.insert(std::move(v));
 }
 
 SymScope* SymDatabase::new_scope(std::uint64_t id)
 {
     auto s = std::make_unique<SymScope>();
     s->id = id;
-    auto r = scopeMap.emplace(id, std::move(s));
-    return r.second ? r.first->second.get() : nullptr;
+    return scopeIndex.insert(std::move(s));
 }
 
 void SymDatabase::remove_scope(std::uint64_t id)
 {
     if (id == kRootScopeId) return;  // the root stays for the database's life
-    scopeMap.erase(id);
+    scopeIndex.erase(id);
 }
 
 SymSourceFile* SymDatabase::new_source_file(const char* path, std::uint64_t id)
@@ -200,8 +203,7 @@ SymSourceFile* SymDatabase::new_source_file(const char* path, std::uint64_t id)
 
 SymVariable* SymDatabase::variable_by_id(std::uint64_t id) const
 {
-    auto it = variableMap.find(id);
-    return it == variableMap.end() ? nullptr : it->second.get();
+    return variableIndex.find(id);
 }
 
 std::uint64_t SymDatabase::variable_id_by_name(const char* name, const SymScope* scope) const
@@ -218,10 +220,13 @@ std::uint64_t SymDatabase::variable_id_by_name(const char* name, const SymScope*
         }
         return kNoId;
     }
-    for (const auto& entry : variableMap) {
-        if (matches(entry.second.get())) return entry.first;
-    }
-    return kNoId;
+    std::uint64_t found = kNoId;
+    variableIndex.visit([&](const SymVariable* v) {
+        if (!matches(v)) return true;
+        found = v->id;
+        return false;
+    });
+    return found;
 }
 
 SymScope* SymDatabase::root_scope() const
@@ -231,23 +236,26 @@ SymScope* SymDatabase::root_scope() const
 
 SymScope* SymDatabase::scope_by_id(std::uint64_t id) const
 {
-    auto it = scopeMap.find(id);
-    return it == scopeMap.end() ? nullptr : it->second.get();
+    return scopeIndex.find(id);
 }
 
 std::uint64_t SymDatabase::scope_id_by_name(const char* name, bool) const
 {
     if (name == nullptr || *name == '\0') return rootScope ? rootScope->id : 0;
     const std::size_t n = std::strlen(name);
-    for (const auto& entry : scopeMap) {
-        const char* s = entry.second->name;
-        if (s == nullptr) continue;
-        if (std::strcmp(s, name) == 0) return entry.first;
+    std::uint64_t found = 0;
+    scopeIndex.visit([&](const SymScope* scope) {
+        const char* s = scope->name;
+        if (s == nullptr) return true;
         const char* paren = std::strchr(s, '(');
-        if (paren != nullptr && static_cast<std::size_t>(paren - s) == n && std::strncmp(s, name, n) == 0)
-            return entry.first;
-    }
-    return 0;
+        if (std::strcmp(s, name) == 0 ||
+            (paren != nullptr && static_cast<std::size_t>(paren - s) == n && std::strncmp(s, name, n) == 0)) {
+            found = scope->id;
+            return false;
+        }
+        return true;
+    });
+    return found;
 }
 
 std::uint64_t SymDatabase::scope_at_address(std::uint64_t address, std::uint32_t kind) const
@@ -434,9 +442,9 @@ std::int32_t SymDatabase::no_line_at(const std::uint64_t*, std::uint8_t&)
     return QMV_E_INVALIDARG;
 }
 
-const std::map<std::uint64_t, std::unique_ptr<SymVariable>>& SymDatabase::variables() const
+const SymDatabase::VariableIndex& SymDatabase::variables() const
 {
-    return variableMap;
+    return variableIndex;
 }
 
 const ElfSymEntry* SymDatabase::code_entry_at(std::uint64_t address) const

@@ -16,6 +16,8 @@
 
 #include "symbols/DynArray.h"
 #include "symbols/ElfFile.h"
+#include "symbols/SymFunctionMap.h"
+#include "symbols/SymIdIndex.h"
 
 namespace ryn {
 namespace internal {
@@ -36,12 +38,12 @@ struct SymSourceFileExtData {
     virtual ~SymSourceFileExtData() = default;
 };
 
+// No virtual table: an image holds a scope for every function, inlined call and block.
 class SymScope {
 public:
     enum Kind : std::uint32_t { Root = 0, Unit = 1, Function = 2, Block = 3, Other = 4, Namespace = 5 };
-    virtual ~SymScope() = default;
-    virtual bool contains(std::uint64_t address) const;
-    virtual std::uint64_t size() const;
+    bool contains(std::uint64_t address) const;
+    std::uint64_t size() const;
 
     std::uint64_t namespaceOwner = kNoId;
     std::uint64_t id = 0;
@@ -59,18 +61,18 @@ public:
     std::unique_ptr<SymScopeExtData> ext;
 };
 
+// A plain record (no virtual table, the two flags side by side): images hold hundreds of thousands of variables.
 class SymVariable {
 public:
-    virtual ~SymVariable() = default;
     std::uint64_t id = 0;
     const char* name = nullptr;
     const char* secondName = nullptr;
-    std::uint8_t parameter = 0;
     std::uint64_t location = ~0ull;
     std::uint64_t typeId = kNoId;
     std::uint64_t ownerScope = kNoId;
     std::uint64_t segment = 0;
     void* ext = nullptr;
+    std::uint8_t parameter = 0;
     std::uint8_t qualifiedName = 0;
 };
 
@@ -118,8 +120,9 @@ public:
     struct CStrLess {
         bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
     };
-    using ScopeMap = std::map<std::uint64_t, std::unique_ptr<SymScope>>;
-    using FunctionMap = std::multimap<std::uint64_t, SymScope*>;
+    using ScopeIndex = SymIdIndex<SymScope>;
+    using VariableIndex = SymIdIndex<SymVariable>;
+    using FunctionMap = SymFunctionMap;
 
     explicit SymDatabase(ElfFile* elf);
     virtual ~SymDatabase();
@@ -129,6 +132,7 @@ public:
     virtual std::int32_t load_symbol_functions();
     virtual std::int32_t load_unit_files();
     virtual std::int32_t load_sym_entries();
+    // Adds the functions of the scope and of the scopes below it to the map, which is then in address order.
     virtual void collect_functions(std::uint64_t scopeId, FunctionMap& out);
     virtual std::int32_t load();
     virtual SymType* new_type(std::uint64_t id);
@@ -168,7 +172,8 @@ public:
                                             std::vector<std::uint64_t>& out);
     virtual const FunctionMap& functions_by_address() const;
     virtual std::int32_t no_line_at(const std::uint64_t* address, std::uint8_t& out);
-    virtual const std::map<std::uint64_t, std::unique_ptr<SymVariable>>& variables() const;
+    // Every variable, in ascending id order.
+    virtual const VariableIndex& variables() const;
 
     const ElfSymEntry* code_entry_at(std::uint64_t address) const;
     const ElfSymEntry* data_entry_at(std::uint64_t address) const;
@@ -185,10 +190,12 @@ public:
     bool external_names() const { return externalNames != 0; }
 
 protected:
+    void collect_functions_below(std::uint64_t scopeId, FunctionMap& out);
+
     ElfFile* elf;
     std::uint8_t isLoaded = 0;
-    std::map<std::uint64_t, std::unique_ptr<SymVariable>> variableMap;
-    ScopeMap scopeMap;
+    VariableIndex variableIndex;
+    ScopeIndex scopeIndex;
     std::map<std::uint64_t, std::unique_ptr<SymType>> typeMap;
     std::map<const char*, std::uint64_t, CStrLess> typeNames;
     std::vector<std::uint64_t> typeIds;

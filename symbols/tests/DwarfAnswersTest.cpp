@@ -22,13 +22,17 @@ using namespace ryn::internal;
 
 namespace {
 
+std::string fixture_path(const std::string& name) {
+  return std::string(KT9_SOURCE_DIR) + "/symbols/tests/dwarf_fixtures/" + name;
+}
+
 struct Image {
   ElfStream stream;
   std::unique_ptr<ElfFile> elf;
   std::unique_ptr<Dwarf2Database> db;
 
-  explicit Image(const std::string& name) {
-    const std::string path = std::string(KT9_SOURCE_DIR) + "/symbols/tests/dwarf_fixtures/" + name;
+  explicit Image(const std::string& name) : Image(name, fixture_path(name)) {}
+  Image(const std::string& name, const std::string& path) {
     EXPECT_TRUE(stream.open(path)) << name;
     elf.reset(new ElfFile(&stream));
     std::lock_guard<std::recursive_mutex> lock(stream.mutex);
@@ -81,12 +85,16 @@ std::string dump_answers(Dwarf2Database& db) {
     }
     out << '\n';
   }
-  for (const auto& kv : db.variables()) {
-    const SymVariable* v = kv.second.get();
+  // Functions by start address, as the ELF interface lists them.
+  out << "A";
+  for (const auto& e : db.functions_by_address()) out << ' ' << e.first << ':' << e.second->id;
+  out << '\n';
+  db.variables().visit([&](const SymVariable* v) {
     out << "V " << v->id << ' ' << text(v->name) << ' ' << text(v->secondName) << " p" << int(v->parameter) << " loc"
         << v->location << " t" << v->typeId << " o" << v->ownerScope << " s" << v->segment << " q"
         << int(v->qualifiedName) << '\n';
-  }
+    return true;
+  });
   for (const auto& kv : db.source_files()) {
     const SymSourceFile* f = kv.second.get();
     out << "P " << f->id << ' ' << f->path.text() << ' ' << f->firstLink << ' ' << f->secondLink << '\n';
@@ -141,23 +149,46 @@ std::string dump_types(Dwarf2Database& db) {
   return out.str();
 }
 
-class DwarfAnswers : public ::testing::TestWithParam<const char*> {};
+// The first line where two answer texts differ, both ways; empty when they are equal. (Texts of a large image are
+// too long to print whole.)
+std::string first_difference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  auto line = [at](const std::string& t) {
+    const std::size_t from = t.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t begin = from == std::string::npos || at == 0 ? 0 : from + 1;
+    return t.substr(begin, t.find('\n', at) - begin);
+  };
+  return "expected: " + line(a) + "\nactual:   " + line(b);
+}
 
-TEST_P(DwarfAnswers, EightThreadsGiveTheAnswersOfOneThread) {
-  const std::string name = GetParam();
-  Image serial(name);
+void expect_threads_agree(const std::string& name, const std::string& path) {
+  Image serial(name, path);
   const std::string expected = dump_answers(*serial.db) + dump_types(*serial.db);
   ASSERT_NE(std::string::npos, expected.find("\nF ")) << "no functions in " << name;
   if (const char* dir = std::getenv("KT9_DWARF_ANSWERS_DIR")) std::ofstream(std::string(dir) + "/" + name) << expected;
 
-  Image shared(name);
+  Image shared(name, path);
   std::vector<std::string> answers(8);
   std::vector<std::thread> threads;
   for (std::size_t t = 0; t < answers.size(); ++t)
     threads.emplace_back([&, t] { answers[t] = dump_answers(*shared.db); });
   for (std::thread& t : threads) t.join();
   const std::string types = dump_types(*shared.db);
-  for (const std::string& a : answers) EXPECT_EQ(expected, a + types);
+  for (const std::string& a : answers) EXPECT_EQ("", first_difference(expected, a + types));
+}
+
+class DwarfAnswers : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DwarfAnswers, EightThreadsGiveTheAnswersOfOneThread) { expect_threads_agree(GetParam(), fixture_path(GetParam())); }
+
+// A large generated image (bench/dwarf_large_image.sh or the DWARF benchmark's own) given by
+// KT9_DWARF_ANSWERS_IMAGE; its answers, written to KT9_DWARF_ANSWERS_DIR as "large", compare two builds.
+TEST(DwarfAnswersLarge, EightThreadsGiveTheAnswersOfOneThread) {
+  const char* path = std::getenv("KT9_DWARF_ANSWERS_IMAGE");
+  if (path == nullptr) GTEST_SKIP() << "KT9_DWARF_ANSWERS_IMAGE not set";
+  expect_threads_agree("large", path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, DwarfAnswers,

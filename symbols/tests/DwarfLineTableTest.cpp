@@ -1,6 +1,9 @@
 // Line-number programs on assembled .debug_line sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "symbols/DwarfLineTable.h"
 #include "symbols/DynArray.h"
 #include "symbols/tests/DwarfBytes.h"
@@ -222,6 +225,72 @@ TEST(DwarfLineTable, DunecoreDropsRowsWithFlagA) {
   ASSERT_NE(nullptr, r.t);
   ASSERT_EQ(2u, r.t->rows().size());
   EXPECT_EQ(LineEntry::kEndSequence | LineEntry::kIsStmt | LineEntry::kPrologueEnd, r.t->rows()[1].flags);
+}
+
+// Each unit's table starts at the unit id; a path keeps its id however often it is registered.
+class TwoUnitOwner : public FakeOwner {
+ public:
+  bool unit_line_info(std::uint64_t unit, std::uint64_t& stmt, int& producer, const char*& dir) override {
+    stmt = unit;
+    producer = 2;
+    dir = comp_dir;
+    return true;
+  }
+  std::uint64_t source_file_for_path(std::uint64_t, const std::string& p) override {
+    auto it = std::find(paths.begin(), paths.end(), p);
+    if (it == paths.end()) it = paths.insert(paths.end(), p);
+    return 100 + static_cast<std::uint64_t>(it - paths.begin());
+  }
+};
+
+std::string rows_text(const LineTable* t) {
+  std::string out;
+  for (const LineEntry& e : t->rows())
+    out += std::to_string(e.address) + ':' + std::to_string(e.line) + ':' + std::to_string(e.file_id) + ':' +
+           std::to_string(e.flags) + ' ';
+  return out;
+}
+
+TEST(DwarfLineTable, TablesOverTheMemoryBoundAreDroppedLeastRecentlyUsedFirstAndBuiltAgainAlike) {
+  Header second_header;
+  second_header.files = {{"c.c", 0}, {"a.c", 0}};
+  Bytes p1;
+  set_address(p1, 0x100);
+  p1.u8(1).u8(2).uleb(4).u8(4).uleb(2).u8(1).u8(2).uleb(4).u8(0).uleb(1).u8(1);
+  Bytes p2;
+  set_address(p2, 0x200);
+  p2.u8(3).sleb(9).u8(1).u8(2).uleb(8).u8(4).uleb(2).u8(1).u8(2).uleb(2).u8(0).uleb(1).u8(1);
+  Bytes section = table(Header(), p1);
+  const std::uint64_t second = section.size();
+  Bytes t2 = table(second_header, p2);
+  section.b.insert(section.b.end(), t2.b.begin(), t2.b.end());
+
+  struct Case {
+    std::size_t bound;
+    std::size_t kept;
+  };
+  for (const Case& c : {Case{Dwarf2LineData::kDefaultMemoryBound, 2}, Case{1, 1}}) {
+    SCOPED_TRACE(c.bound);
+    DwarfMemoryImage img;
+    img.e_machine = 62;
+    img.sections[".debug_line"].bytes = section.b;
+    TwoUnitOwner owner;
+    Dwarf2LineData lines(&img, &owner, 1);
+    lines.set_memory_bound(c.bound);
+    LineTable* a = lines.line_table(0, false);
+    ASSERT_NE(nullptr, a);
+    ASSERT_EQ(3u, a->rows().size());
+    const std::string first = rows_text(a);
+    LineTable* b = lines.line_table(second, false);
+    ASSERT_NE(nullptr, b);
+    ASSERT_EQ(3u, b->rows().size());
+    const std::string other = rows_text(b);
+    EXPECT_EQ(c.kept, lines.cached());
+    EXPECT_EQ(first, rows_text(lines.line_table(0, false)));
+    EXPECT_EQ(other, rows_text(lines.line_table(second, false)));
+    EXPECT_EQ(c.kept, lines.cached());
+    EXPECT_EQ(3u, owner.paths.size());  // a.c and c.c in /work, b.h in /inc: each registered under one id
+  }
 }
 
 }  // namespace
