@@ -35,6 +35,8 @@ class RowText {
   }
   void decimal(std::uint64_t value);
   void hex(std::uint64_t value);
+  // Length of the whole text so far, gathered pieces included.
+  std::size_t size() const { return m_Text->size() + m_Used; }
   // The whole text so far, gathered pieces included.
   std::string& text() {
     spill();
@@ -93,6 +95,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::string takeText();
   // The text written so far (the caller's for a visitor that appends to it); the visitor writes on after its end.
   std::string& rows() { return m_Output.text(); }
+  // Length of that text, without moving gathered pieces.
+  std::size_t rowsSize() const { return m_Output.size(); }
 
   void printHeader();
   void setHeaderPrinted(bool printed) { m_HeaderPrinted = printed; }
@@ -135,8 +139,9 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   void printRowEnd(vexaov::TraceEvent& event);
   // A cell in double quotes; csv doubles any quote inside it so the file stays valid CSV.
   void printQuoted(std::string_view text);
-  void printTextDescription(std::string_view text);
-  void printTextContinuation(std::string_view text);
+  // The first cell of a text row and its further lines; `cut` is firstCut of the text.
+  void printTextDescription(std::string_view text, std::string_view::size_type cut);
+  void printTextContinuation(std::string_view text, std::string_view::size_type cut);
   void printSentenceDescription(std::string_view text);
   void printSentenceContinuation(std::string_view text);
   std::string continuationQuote() const { return m_Csv ? "\"" : ""; }
@@ -152,6 +157,7 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   bool m_HeaderPrinted = false;
   std::uint64_t m_RowIndex;
   std::string m_Description;
+  std::string m_SourceName;  // reused for the Source cell
 };
 
 // The parallel path's variant: custom events are cut into sentences.
