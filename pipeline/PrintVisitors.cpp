@@ -96,8 +96,7 @@ void BasicPrintVisitor::printHeader() {
 }
 
 void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
-  m_Output.decimal(m_RowIndex);
-  m_Output << m_Separator;
+  m_Output << m_IndexText.text(m_RowIndex) << m_Separator;
   m_SourceName.clear();
   event.appendTraceSourceName(m_SourceName);
   m_Output << m_SourceName;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <charconv>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -76,6 +77,37 @@ class RowText {
   std::string* m_Text;
   std::size_t m_Used = 0;
   char m_Pending[2048];
+};
+
+// Decimal text of a number that mostly grows by one from call to call, as row indexes do: the text of the last
+// number is counted up in place instead of being made again from the number.
+class CountingDecimal {
+ public:
+  std::string_view text(std::uint64_t value) {
+    if (m_Length > 0 && m_Value != ~std::uint64_t(0) && value == m_Value + 1) {
+      countUp();
+    } else {
+      m_Length = static_cast<std::size_t>(std::to_chars(m_Digits, m_Digits + sizeof m_Digits, value).ptr - m_Digits);
+    }
+    m_Value = value;
+    return std::string_view(m_Digits, m_Length);
+  }
+
+ private:
+  void countUp() {
+    std::size_t i = m_Length;
+    while (i > 0 && m_Digits[i - 1] == '9') m_Digits[--i] = '0';
+    if (i > 0) {
+      ++m_Digits[i - 1];
+    } else {
+      m_Digits[0] = '1';  // all nines: one more digit, the others already zero
+      m_Digits[m_Length++] = '0';
+    }
+  }
+
+  std::uint64_t m_Value = 0;
+  std::size_t m_Length = 0;
+  char m_Digits[24];
 };
 
 // Writes one row of nine cells per visited event (and, for some kinds, further lines below it):
@@ -158,6 +190,7 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::uint64_t m_RowIndex;
   std::string m_Description;
   std::string m_SourceName;  // reused for the Source cell
+  CountingDecimal m_IndexText;
 };
 
 // The parallel path's variant: custom events are cut into sentences.
