@@ -1,7 +1,10 @@
 #include "analysisdata/EventPool.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace vexaov {
@@ -11,7 +14,7 @@ namespace {
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kClassCount = 48;  // blocks of 16 to 768 bytes
 constexpr std::size_t kLargestBlock = kGranule * kClassCount;
-constexpr std::size_t kSlabBytes = 256 * 1024;
+constexpr std::size_t kSlabBytes = 1024 * 1024;
 // Blocks moved between a thread and the depot at once; a thread keeps at most two batches of a class.
 constexpr std::size_t kBatch = 256;
 
@@ -68,7 +71,7 @@ class Depot {
   // Cuts a new slab into blocks: one batch for `list`, the others for the depot.
   void carve(std::size_t sizeClass, FreeList& list) {
     const std::size_t size = blockSize(sizeClass);
-    auto* slab = static_cast<unsigned char*>(::operator new(kSlabBytes));
+    auto* slab = static_cast<unsigned char*>(newSlab());
     std::vector<FreeList> batches;
     FreeList batch;
     for (std::size_t offset = 0; offset + size <= kSlabBytes; offset += size) {
@@ -84,6 +87,14 @@ class Depot {
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Slabs.push_back(slab);
     m_Batches[sizeClass].insert(m_Batches[sizeClass].end(), batches.begin(), batches.end());
+  }
+
+  // A slab whose pages are mapped at once: page by page, first touches cost a fault each, which on a virtual
+  // machine is slow and which several workers carving at the same time wait for in turn.
+  static void* newSlab() {
+    void* slab = ::mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (slab == MAP_FAILED) throw std::bad_alloc();
+    return slab;
   }
 
   std::mutex m_Lock;

@@ -45,14 +45,17 @@ class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
 
   void appendDescription(std::string& out) override {
     // "0x<hex, zero-padded to size/4 digits from 8 bits on> (<decimal>). Size = <bits> bit.[ Marker = true.]"
-    out += "0x";
-    text::appendHexPadded(out, m_Data, m_Size >= 8 ? m_Size / 4u : 0u);
-    out += " (";
-    text::appendDecimal(out, m_Data);
-    out += "). Size = ";
-    text::appendDecimal(out, m_Size);
-    out += " bit.";
-    if (m_Marker) out += " Marker = true.";
+    // Built in a local buffer and appended once: one row each, so the calls into the string add up.
+    char line[160];  // the longest form: a 255-bit size pads to 63 digits
+    char* at = text::putText(line, "0x");
+    at = text::putHexPadded(at, m_Data, m_Size >= 8 ? m_Size / 4u : 0u);
+    at = text::putText(at, " (");
+    at = text::putDecimal(at, m_Data);
+    at = text::putText(at, "). Size = ");
+    at = text::putDecimal(at, m_Size);
+    at = text::putText(at, " bit.");
+    if (m_Marker) at = text::putText(at, " Marker = true.");
+    out.append(line, at);
   }
 
  private:

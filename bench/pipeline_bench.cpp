@@ -7,6 +7,7 @@
 // (256 events) and in large batches (4,096 events). The worker pool only grows, so the job counts run in rising
 // order.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
@@ -201,14 +202,25 @@ EventList costlyEvents(std::size_t count) {
   return events;
 }
 
-// Args: worker threads. Batches of 1,024 events, as a chunk of program trace yields them.
+// User plus system time of the whole process (all its threads).
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Args: worker threads. Batches of 1,024 events, as a chunk of program trace yields them. Besides rows/s and the
+// speedup, "cpu_us/row" (processor time of all threads per row: it stays flat when workers add no overhead of
+// their own) and "cores" (processor time over elapsed time: how many cores the run had; on a busy machine the
+// speedup cannot exceed it).
 void BM_CostlyRows(benchmark::State& state) {
   static double oneWorkerRate = 0;
   TaskThreadPool::instance().ensureWorkers(static_cast<unsigned>(state.range(0)));
   constexpr std::size_t kEvents = 16384, kBatch = 1024;
   NullBuffer sink;
   std::ostream out(&sink);
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     EventList all = costlyEvents(kEvents);
@@ -217,10 +229,12 @@ void BM_CostlyRows(benchmark::State& state) {
     layer.setUIntProperty(zelkor::ZelkorProperty::NextEventIndex, 1);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
     for (std::size_t at = 0; at < all.size(); at += kBatch) {
       EventList part(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + kBatch));
       layer.exportEvents(part, "csv", out);
     }
+    cpu += processCpuSeconds() - cpuStart;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     all.clear();
@@ -231,6 +245,8 @@ void BM_CostlyRows(benchmark::State& state) {
   state.counters["workers"] = TaskThreadPool::instance().workerCount();
   state.counters["rows/s"] = rate;
   state.counters["speedup"] = oneWorkerRate > 0 ? rate / oneWorkerRate : 0;
+  state.counters["cpu_us/row"] = cpu * 1e6 / (double(kEvents) * double(state.iterations()));
+  state.counters["cores"] = seconds > 0 ? cpu / seconds : 0;
 }
 // Registered first: the pool only grows, so the worker counts must come in rising order.
 BENCHMARK(BM_CostlyRows)->ArgNames({"jobs"})->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

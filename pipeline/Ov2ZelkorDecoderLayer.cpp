@@ -22,6 +22,8 @@ constexpr std::size_t kRowBytesGuess = 96;
 
 std::string DecoderLayerTask::run() {
   std::string text;
+  text.swap(m_Text);
+  text.clear();
   text.reserve((m_End - m_Begin) * kRowBytesGuess);
   appendEventRows(RowStyle::Ov2, m_Events->data() + m_Begin, m_Events->data() + m_End, m_Separator, m_RowIndex,
                   RowNumbering::PerEvent, text);
@@ -65,12 +67,20 @@ void Ov2ZelkorDecoderLayer::exportEvents(EventList& events, std::string format, 
   tasks.reserve(events.size() / perTask + 1);
   for (std::size_t begin = 0; begin < events.size(); begin += perTask) {
     const std::size_t end = std::min(events.size(), begin + perTask);
-    tasks.push_back(std::make_shared<DecoderLayerTask>(events, begin, end, separator, index));
+    std::string text;
+    if (!m_SpareTexts.empty()) {
+      text.swap(m_SpareTexts.back());
+      m_SpareTexts.pop_back();
+    }
+    tasks.push_back(std::make_shared<DecoderLayerTask>(events, begin, end, separator, index, std::move(text)));
     index += end - begin;
   }
   std::vector<std::string> rows;
   runTasksInOrder(tasks, rows);
-  for (const auto& row : rows) out.write(row.data(), static_cast<std::streamsize>(row.size()));
+  for (auto& row : rows) {
+    out.write(row.data(), static_cast<std::streamsize>(row.size()));
+    m_SpareTexts.push_back(std::move(row));
+  }
   setUIntProperty(ZelkorProperty::NextEventIndex, index);
 }
 

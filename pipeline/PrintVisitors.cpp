@@ -96,9 +96,10 @@ void BasicPrintVisitor::printHeader() {
 }
 
 void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
-  m_Output.decimal(m_RowIndex);
-  m_Output << m_Separator;
-  event.appendTraceSourceName(m_Output.text());
+  m_Output << m_IndexText.text(m_RowIndex) << m_Separator;
+  m_SourceName.clear();
+  event.appendTraceSourceName(m_SourceName);
+  m_Output << m_SourceName;
   ++m_RowIndex;
 }
 
@@ -143,14 +144,12 @@ void BasicPrintVisitor::printContinuationLine(int separators, std::string_view t
   m_Output << '\n';
 }
 
-void BasicPrintVisitor::printTextDescription(std::string_view text) {
-  const auto cut = firstCut(text);
+void BasicPrintVisitor::printTextDescription(std::string_view text, std::string_view::size_type cut) {
   printQuoted(cut >= 1 && cut < 500 ? text.substr(0, cut) : text);
   m_Output << m_Separator << m_Separator;
 }
 
-void BasicPrintVisitor::printTextContinuation(std::string_view text) {
-  const auto cut = firstCut(text);
+void BasicPrintVisitor::printTextContinuation(std::string_view text, std::string_view::size_type cut) {
   if (cut == 0) return;
   std::string_view::size_type start = cut + 1;
   while (start < text.size()) {
@@ -201,10 +200,11 @@ void BasicPrintVisitor::printQuotedTextRow(vexaov::TraceEvent& event) {
 
 void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
   const std::string& text = describe(event);
+  const auto cut = firstCut(text);
   beginRow(event);
-  printTextDescription(text);
+  printTextDescription(text, cut);
   printRowEnd(event);
-  printTextContinuation(text);
+  printTextContinuation(text, cut);
 }
 
 void BasicPrintVisitor::visit(vexaov::InfoEvent& event) { printTextRow(event); }
@@ -348,7 +348,7 @@ std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
       continue;
     }
     visitor.setNextIndex(index);
-    const std::size_t rowStart = visitor.rows().size();
+    const std::size_t rowStart = visitor.rowsSize();
     const char* failure = nullptr;
     std::string reason;
     try {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <charconv>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -35,6 +36,8 @@ class RowText {
   }
   void decimal(std::uint64_t value);
   void hex(std::uint64_t value);
+  // Length of the whole text so far, gathered pieces included.
+  std::size_t size() const { return m_Text->size() + m_Used; }
   // The whole text so far, gathered pieces included.
   std::string& text() {
     spill();
@@ -76,6 +79,37 @@ class RowText {
   char m_Pending[2048];
 };
 
+// Decimal text of a number that mostly grows by one from call to call, as row indexes do: the text of the last
+// number is counted up in place instead of being made again from the number.
+class CountingDecimal {
+ public:
+  std::string_view text(std::uint64_t value) {
+    if (m_Length > 0 && m_Value != ~std::uint64_t(0) && value == m_Value + 1) {
+      countUp();
+    } else {
+      m_Length = static_cast<std::size_t>(std::to_chars(m_Digits, m_Digits + sizeof m_Digits, value).ptr - m_Digits);
+    }
+    m_Value = value;
+    return std::string_view(m_Digits, m_Length);
+  }
+
+ private:
+  void countUp() {
+    std::size_t i = m_Length;
+    while (i > 0 && m_Digits[i - 1] == '9') m_Digits[--i] = '0';
+    if (i > 0) {
+      ++m_Digits[i - 1];
+    } else {
+      m_Digits[0] = '1';  // all nines: one more digit, the others already zero
+      m_Digits[m_Length++] = '0';
+    }
+  }
+
+  std::uint64_t m_Value = 0;
+  std::size_t m_Length = 0;
+  char m_Digits[24];
+};
+
 // Writes one row of nine cells per visited event (and, for some kinds, further lines below it):
 //   Index, Source, Type, Left-hand key, Right-hand key, Description, Address, Destination, Timestamp
 // every cell followed by the separator ("\t" for txt, "," for csv).
@@ -93,6 +127,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::string takeText();
   // The text written so far (the caller's for a visitor that appends to it); the visitor writes on after its end.
   std::string& rows() { return m_Output.text(); }
+  // Length of that text, without moving gathered pieces.
+  std::size_t rowsSize() const { return m_Output.size(); }
 
   void printHeader();
   void setHeaderPrinted(bool printed) { m_HeaderPrinted = printed; }
@@ -135,8 +171,9 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   void printRowEnd(vexaov::TraceEvent& event);
   // A cell in double quotes; csv doubles any quote inside it so the file stays valid CSV.
   void printQuoted(std::string_view text);
-  void printTextDescription(std::string_view text);
-  void printTextContinuation(std::string_view text);
+  // The first cell of a text row and its further lines; `cut` is firstCut of the text.
+  void printTextDescription(std::string_view text, std::string_view::size_type cut);
+  void printTextContinuation(std::string_view text, std::string_view::size_type cut);
   void printSentenceDescription(std::string_view text);
   void printSentenceContinuation(std::string_view text);
   std::string continuationQuote() const { return m_Csv ? "\"" : ""; }
@@ -152,6 +189,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   bool m_HeaderPrinted = false;
   std::uint64_t m_RowIndex;
   std::string m_Description;
+  std::string m_SourceName;  // reused for the Source cell
+  CountingDecimal m_IndexText;
 };
 
 // The parallel path's variant: custom events are cut into sentences.

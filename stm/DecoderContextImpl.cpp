@@ -42,7 +42,7 @@ void DecoderContextImpl::ensureTraceSource(std::int32_t id) {
 std::shared_ptr<vexaov::TraceEvent> DecoderContextImpl::popEvent() {
   if (m_Events.empty()) return nullptr;
   auto event = std::move(m_Events.front());
-  m_Events.pop_front();
+  m_Events.erase(m_Events.begin());
   return event;
 }
 
@@ -63,7 +63,8 @@ void DecoderContextImpl::onData(std::uint8_t size, std::uint64_t value, bool mar
   const std::uint64_t word = timestampWord();
   if (!m_TextMode || size == 4) {
     if (m_TextMode && !m_Text.empty()) flushText();
-    m_Events.push_back(vexaov::createSTMDataEvent(m_TraceDataSet, -1, source, -1, -1, word, m_Timestamp, "Data", value,
+    static const std::string kDataText = "Data";
+    m_Events.push_back(vexaov::createSTMDataEvent(m_TraceDataSet, -1, source, -1, -1, word, m_Timestamp, kDataText, value,
                                                   size, marker, static_cast<int>(m_Opcode)));
     // The payload of the queued data event, least significant byte first, handed on with it.
     for (unsigned i = 0; i < size / 8u; ++i) m_Payload.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -146,11 +147,12 @@ void DecoderContextImpl::onDecodeError(const char* message) {
                                               decodeErrorText(message)));
 }
 
-void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect) {
+void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect,
+                                std::size_t count) {
   // Data events are only made by onData, which keeps their payload aside, so the queue needs no type tests.
-  while (auto event = popEvent()) {
-    if (collect) events.push_back(std::move(event));
-  }
+  const auto end = m_Events.begin() + static_cast<std::ptrdiff_t>(count);
+  if (collect) events.insert(events.end(), std::make_move_iterator(m_Events.begin()), std::make_move_iterator(end));
+  m_Events.erase(m_Events.begin(), end);
   outBytes.insert(outBytes.end(), m_Payload.begin(), m_Payload.end());
   m_Payload.clear();
 }
@@ -158,10 +160,15 @@ void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint
 void DecoderContextImpl::decodeInto(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect,
                                     bool flush) {
   for (;;) {
+    // Events of whole packets; a packet whose report fails may have queued some before it, which stay queued
+    // behind its error event.
+    std::size_t complete = m_Events.size();
     try {
-      while (decodeStream()) handOn(events, outBytes, collect);
+      while (decodeStream()) complete = m_Events.size();
+      handOn(events, outBytes, collect, complete);
       break;
     } catch (const vexaov::Exception& e) {
+      handOn(events, outBytes, collect, complete);
       // A packet whose report failed becomes an error event; decoding resumes after the next ASYNC.
       std::uint8_t tag = 0;
       if (!events.empty() && events.back() && events.back()->getTimestamp() != ~std::uint64_t(0))
@@ -177,7 +184,7 @@ void DecoderContextImpl::decodeInto(zelkor::EventList& events, std::vector<std::
   compactBuffer();
   if (flush && collect) {
     flushPendingText();
-    handOn(events, outBytes, collect);
+    handOn(events, outBytes, collect, m_Events.size());
   }
 }
 

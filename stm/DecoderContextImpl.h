@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,10 +43,11 @@ class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
     return (std::uint64_t(tag) << 56) | (std::uint64_t(m_PacketCount) & 0x00FFFFFFFFFFFFFFull);
   }
   void flushPendingText();
-  void handOn(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect);
+  // Hands on the first `count` queued events and all kept payload bytes.
+  void handOn(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect, std::size_t count);
 
   std::shared_ptr<vexaov::TraceDataSet> m_TraceDataSet;
-  std::deque<std::shared_ptr<vexaov::TraceEvent>> m_Events;
+  std::vector<std::shared_ptr<vexaov::TraceEvent>> m_Events;
   bool m_TextMode;
   std::string m_Text;
   // Payload bytes of the queued data events, in queue order.

@@ -13,7 +13,8 @@ StmDecoderBase::Read StmDecoderBase::fail(std::uint64_t position, std::string me
   return Read::Error;
 }
 
-StmDecoderBase::Read StmDecoderBase::readNibbles(std::uint64_t& position, unsigned count, std::uint64_t& value) {
+StmDecoderBase::Read StmDecoderBase::readNibblesByByte(std::uint64_t& position, unsigned count,
+                                                       std::uint64_t& value) {
   const std::uint64_t end = position + count;
   if (end > nibbleCount()) return Read::Incomplete;
   // Two nibbles per byte, the low one first: whole bytes are taken with their nibbles swapped.

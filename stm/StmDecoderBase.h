@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,29 @@ class StmDecoderBase {
  private:
   std::uint64_t nibbleCount() const { return static_cast<std::uint64_t>(m_Buffer.size()) * 2; }
   std::uint8_t nibble(std::uint64_t k) const { return (m_Buffer[k >> 1] >> ((k & 1) * 4)) & 0xF; }
-  Read readNibbles(std::uint64_t& position, unsigned count, std::uint64_t& value);
+  // Reads `count` (0 to 16) nibbles as one value, most significant first.
+  Read readNibbles(std::uint64_t& position, unsigned count, std::uint64_t& value) {
+    // Nibble n of the stream is bits 4n to 4n+3 of the bytes read as a little-endian number: a field of up to 15
+    // nibbles is one load, its nibbles then put in reverse order. Near the end of the buffer, and for 16 nibbles,
+    // the bytes are taken one by one.
+    const std::uint64_t byte = position >> 1;
+    if (count - 1u < 15u && byte + 8 <= m_Buffer.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, m_Buffer.data() + byte, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      word = __builtin_bswap64(word);
+#endif
+      const std::uint64_t field = (word >> ((position & 1) * 4)) << (64 - 4 * count);
+      // The field now fills the top nibbles; reversing all 16 nibbles brings it to the bottom, first nibble on top.
+      std::uint64_t reversed = __builtin_bswap64(field);
+      reversed = ((reversed & 0x0F0F0F0F0F0F0F0Full) << 4) | ((reversed >> 4) & 0x0F0F0F0F0F0F0F0Full);
+      value = reversed;
+      position += count;
+      return Read::Ok;
+    }
+    return readNibblesByByte(position, count, value);
+  }
+  Read readNibblesByByte(std::uint64_t& position, unsigned count, std::uint64_t& value);
   Read fail(std::uint64_t position, std::string message);
   // Decodes the packet at `position`; on Ok `position` is the nibble after it.
   Read decodePacket(std::uint64_t& position);

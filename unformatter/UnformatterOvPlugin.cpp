@@ -39,6 +39,16 @@ constexpr std::uint64_t kAuxSpread[16] = {
     auxSpread(12), auxSpread(13), auxSpread(14), auxSpread(15)};
 constexpr std::uint64_t kEvenBit0 = 0x0001000100010001ULL;
 
+// A source whose payload is kept without warnings: not the null source, not the trigger, and an ID seen.
+inline bool isOrdinarySource(std::uint8_t id) {
+  return id != UnformatterOvPlugin::kNullId && id != UnformatterOvPlugin::kTriggerId &&
+         id != UnformatterOvPlugin::kNoId;
+}
+
+// The gatherers copy a frame's bytes as one fixed-size block, whatever part of it counts: a copy of a known size
+// is a few instructions, one of a varying size a call that branches on the size.
+constexpr std::size_t kCopyBytes = 16;
+
 // Output adapters: the ID machine decides where bytes go, the adapter stores them in the caller's container.
 // `newRun` asks the list form for a new run even when the last run has the same ID.
 class MapSink {
@@ -92,17 +102,18 @@ class Gather {
     prepare(id, 1);
     m_Bytes[m_Count++] = byte;
   }
-  // Starts a new run of `id` with `count` (at most a frame's) bytes.
+  // Starts a new run of `id` with `count` (at most a frame's) bytes; `bytes` must be readable for kCopyBytes.
   void appendNewRun(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
     flush();
     m_Id = id;
     m_NewRun = true;
-    std::memcpy(m_Bytes, bytes, count);
+    std::memcpy(m_Bytes, bytes, kCopyBytes);
     m_Count = count;
   }
+  // `count` is at most a frame's bytes; `bytes` must be readable for kCopyBytes.
   void append(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
-    prepare(id, count);
-    std::memcpy(m_Bytes + m_Count, bytes, count);
+    prepare(id, kCopyBytes);
+    std::memcpy(m_Bytes + m_Count, bytes, kCopyBytes);
     m_Count += count;
   }
   // The 15 payload bytes of a frame as two little-endian words; their 16th byte is overwritten later.
@@ -148,9 +159,10 @@ class GatherById {
     slot.bytes[slot.count++] = byte;
   }
   void appendNewRun(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) { append(id, bytes, count); }
+  // As Gather::append: a fixed-size copy, of which `count` bytes count.
   void append(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
-    Slot& slot = slotFor(id, count);
-    std::memcpy(slot.bytes + slot.count, bytes, count);
+    Slot& slot = slotFor(id, kCopyBytes);
+    std::memcpy(slot.bytes + slot.count, bytes, kCopyBytes);
     slot.count += count;
   }
   void appendFrame(std::uint8_t id, std::uint64_t low, std::uint64_t high) {
@@ -169,7 +181,7 @@ class GatherById {
     int id = -1;
     std::size_t count = 0;
     unsigned lastUse = 0;
-    std::uint8_t bytes[1024];
+    std::uint8_t bytes[4096];
   };
 
   Slot& slotFor(std::uint8_t id, std::size_t room) {
@@ -348,7 +360,8 @@ std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, 
   const std::uint8_t aux = frame[15];
   // The data value of every byte (bit 0 of an even data byte travels in the auxiliary byte) and the slots that
   // hold ID changes.
-  std::uint8_t bytes[16];
+  // Room behind the frame's 16 bytes for the gatherers' fixed-size copies from any byte of it.
+  std::uint8_t bytes[16 + kCopyBytes] = {};
   unsigned changes = 1u << 15;  // end of the frame
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   std::uint64_t words[2];
@@ -374,6 +387,31 @@ std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, 
   std::uint8_t previous = m_PreviousId;
   std::int32_t state = m_ChangeIdState;
   std::uint32_t result = 0;
+
+  // The usual frame with a change: one change from one ordinary source to another, payload flowing before it.
+  // The bytes before the change go to the old ID (with the byte after it when the change is delayed), the rest
+  // open a run of the new one.
+  const unsigned slots = changes & 0x7FFF;
+  if (state == 0 && (slots & (slots - 1)) == 0 && isOrdinarySource(current)) {
+    const unsigned at = static_cast<unsigned>(__builtin_ctz(slots));
+    const std::uint8_t next = frame[at] >> 1;
+    const bool delayed = ((aux >> (at / 2)) & 1) != 0;
+    if (isOrdinarySource(next) && !(delayed && at == 14)) {
+      if (at > 0) out.append(current, bytes, at);
+      m_PreviousId = current;
+      m_CurrentId = next;
+      if (delayed) {
+        out.append(current, bytes[at + 1]);
+        out.appendNewRun(next, bytes + at + 2, 13 - at);
+      } else if (at == 14) {
+        m_ChangeIdState = 1;
+      } else {
+        out.appendNewRun(next, bytes + at + 1, 14 - at);
+      }
+      return 0;
+    }
+  }
+
   unsigned i = 0;
   while (i < 15) {
     if (changes & (1u << i)) {

@@ -2,11 +2,13 @@
 // text, and event storage from the pool, also when events are made on one thread and dropped on another.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "analysisdata/STMEvents.h"
 #include "analysisdata/TQPUEvents.h"
+#include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceEvents.h"
 #include "analysisdata/tests/EventTestSupport.h"
 
@@ -111,6 +113,22 @@ TEST(RowPathDescriptions, AppendedTextIsTheDescription) {
 }
 
 // Events made on several threads and dropped on others keep their contents, and their storage is reused.
+// Padded hexadecimal against the C library's %0*llx, at the widths descriptions use and beyond the longest number.
+TEST(RowPathDescriptions, PaddedHexMatchesPrintf) {
+  const std::uint64_t values[] = {0, 1, 0xF, 0x10, 0xABC, 0x7FFFFFFF, 0x100000000ull, ~0ull};
+  for (std::uint64_t value : values) {
+    for (std::size_t width : {0u, 1u, 2u, 4u, 8u, 16u, 17u, 63u, 70u}) {
+      char expected[128];
+      std::snprintf(expected, sizeof expected, "%0*llx", static_cast<int>(width), static_cast<unsigned long long>(value));
+      std::string text = "x";
+      text::appendHexPadded(text, value, width);
+      EXPECT_EQ(text, std::string("x") + expected) << value << " width " << width;
+      char buffer[80];
+      EXPECT_EQ(std::string(buffer, text::putHexPadded(buffer, value, width)), expected) << value << " width " << width;
+    }
+  }
+}
+
 TEST(EventPool, EventsCrossThreads) {
   auto set = createTraceDataSet(0);
   constexpr int kThreads = 4, kEvents = 20000;

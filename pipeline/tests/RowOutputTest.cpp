@@ -97,6 +97,19 @@ TEST(PrintVisitorTest, KindsWithoutRowsAndSpecialLines) {
   EXPECT_NE(linearRow.find("\"Function <no debug info>\",0x8000,,2,\n"), std::string::npos) << linearRow;
 }
 
+// Row indexes counted up in text across carries and more digits, after jumps, and at the top of the range.
+TEST(PrintVisitorTest, CountingDecimalFollowsItsNumbers) {
+  const std::vector<std::uint64_t> numbers = {0,    1,    2,    9,    10,   11,   99,   100,  101,  998, 999,
+                                              1000, 1001, 7,    8,    9999, 10000, 42,  43,   5,    ~0ull - 1,
+                                              ~0ull, 0,   1,    18446744073709551ull, 18446744073709552ull};
+  CountingDecimal counter;
+  for (std::uint64_t number : numbers) EXPECT_EQ(counter.text(number), std::to_string(number)) << number;
+  CountingDecimal fromNine;
+  fromNine.text(999999);
+  EXPECT_EQ(fromNine.text(1000000), "1000000");
+  EXPECT_EQ(fromNine.text(1000001), "1000001");
+}
+
 TEST(PrintVisitorTest, ThrowingEventBecomesOneErrorLine) {
   const std::string text = rows(RowStyle::Ov2, {info("a"), std::make_shared<ThrowingEvent>(), info("b")}, ",");
   EXPECT_EQ(text,

@@ -34,6 +34,8 @@ const char* const kMissingInputUsage = "Usage: ov_unformatter [Options] <input_f
 constexpr std::size_t kPieceSize = 16;
 constexpr std::size_t kReadBlock = 1 << 20;
 constexpr std::uint32_t kPiecesPerWrite = 4096;
+// Whole frames go to the unformatter a read block at a time; each ID's payload then leaves in one write.
+constexpr std::size_t kFramesPerBatch = kReadBlock / kPieceSize;
 
 const char kHexDigits[] = "0123456789abcdef";
 
@@ -138,13 +140,18 @@ bool holdsIdChange(const std::uint8_t* frame) {
 // a fresh unformatter therefore brings it into a state that raises the same warnings.
 class StreamContext {
  public:
-  void add(const std::uint8_t* frame) {
-    if (holdsIdChange(frame)) {
-      std::memcpy(m_Last, frame, kPieceSize);
+  // Takes note of `count` whole frames that follow the frames seen so far. Only the last frame with an ID change
+  // and the frame after it matter, so the frames are searched from the end.
+  void add(const std::uint8_t* frames, std::size_t count) {
+    std::size_t last = count;
+    while (last > 0 && !holdsIdChange(frames + (last - 1) * kPieceSize)) --last;
+    if (last > 0) {
+      std::memcpy(m_Last, frames + (last - 1) * kPieceSize, kPieceSize);
       m_HasLast = true;
-      m_HasAfter = false;
-    } else if (m_HasLast && !m_HasAfter) {
-      std::memcpy(m_After, frame, kPieceSize);
+      m_HasAfter = last < count;
+      if (m_HasAfter) std::memcpy(m_After, frames + last * kPieceSize, kPieceSize);
+    } else if (count > 0 && m_HasLast && !m_HasAfter) {
+      std::memcpy(m_After, frames, kPieceSize);
       m_HasAfter = true;
     }
   }
@@ -290,7 +297,7 @@ int main(int argc, char** argv) {
       have += static_cast<std::size_t>(input.gcount());
       inputEnded = !input;
     }
-    const std::size_t frames = std::min<std::size_t>((have - pos) / kPieceSize, kPiecesPerWrite);
+    const std::size_t frames = std::min<std::size_t>((have - pos) / kPieceSize, kFramesPerBatch);
     if (batches && frames > 0) {
       const std::uint8_t* batch = block.data() + pos;
       const auto length = static_cast<std::uint32_t>(frames * kPieceSize);
@@ -309,7 +316,7 @@ int main(int argc, char** argv) {
           }
         }
       }
-      for (std::size_t i = 0; i < frames; ++i) context.add(batch + i * kPieceSize);
+      context.add(batch, frames);
       pos += frames * kPieceSize;
       readCounter += static_cast<std::uint32_t>(frames);
       writePayload(outputs, runs, perId, mix);
