@@ -12,6 +12,11 @@ elseif(NOT KT9_SANITIZE STREQUAL "")
   message(FATAL_ERROR "KT9_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# Without debug information (KT9_DEBUG_INFO=OFF) a build takes about half the compile time; CI uses it.
+if(NOT KT9_DEBUG_INFO)
+  add_compile_options(-g0)
+endif()
+
 # In fuzz builds every library is coverage-instrumented, so the fuzzers are guided through the code they reach.
 if(KT9_BUILD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
@@ -32,16 +37,22 @@ endfunction()
 # kt9_tests(<name> [DEPS <targets>...] [SOURCES <extra>...])
 # One GoogleTest binary per directory from tests/*.cpp; each test case becomes a CTest test. Tests run with the
 # repository root in KT9_SOURCE_DIR and the build directory in KT9_BINARY_DIR.
+# When KT9_TEST_SOURCES lists test files (paths from the repository root), a binary is built from the listed ones
+# and its helper sources (files not named *Test.cpp), and not at all when none of its test files is listed.
 function(kt9_tests name)
   if(NOT KT9_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  if(NOT srcs AND NOT ARG_SOURCES)
+  list(APPEND srcs ${ARG_SOURCES})
+  if(KT9_TEST_SOURCES)
+    kt9_listed_test_sources(srcs ${srcs})
+  endif()
+  if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs} ${ARG_SOURCES})
+  add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KT9_WARNINGS})
   target_compile_definitions(${name} PRIVATE
@@ -50,6 +61,26 @@ function(kt9_tests name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "KT9_SOURCE_DIR=${PROJECT_SOURCE_DIR};KT9_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# kt9_listed_test_sources(<out> <sources>...): the sources to build when KT9_TEST_SOURCES selects test files; empty
+# when none of <sources> is selected.
+function(kt9_listed_test_sources out)
+  set(kept)
+  set(selected FALSE)
+  foreach(src IN LISTS ARGN)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    if(rel IN_LIST KT9_TEST_SOURCES)
+      list(APPEND kept ${src})
+      set(selected TRUE)
+    elseif(NOT src MATCHES "Test\\.cpp$")
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  if(NOT selected)
+    set(kept)
+  endif()
+  set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
 # kt9_program(<name> [DEPS <targets>...]): a console program from the *.cpp files of tools/<name>/.
