@@ -4,6 +4,9 @@
 
 #include "analysisdata/TraceDataSet.h"
 #include "nexus.decoder/tests/EventLines.h"
+#include "nexus.parser/NexusParser.h"
+#include "nexus.parser/tests/NTraceDump.h"
+#include "nexus.parser/tests/NexusStreamWriter.h"
 
 namespace nexus_test {
 namespace {
@@ -231,6 +234,28 @@ TEST(WatchpointTest, AllNamedWatchpointsInBitOrder) {
   EXPECT_EQ(out.front(), "Signal: IAC1 Watchpoint");
   EXPECT_EQ(out[6], "Signal: DEVT1 (Debug Event Input 1) Watchpoint");
   EXPECT_EQ(out.back(), "Signal: PMC3 (Performance Monitor Counter 3) Watchpoint");
+}
+
+// An N-Trace Error message, written as bytes and split by the parser with the N-Trace description, reads as the
+// RISC-V set's lost-program-trace text.
+TEST(ErrorTest, NTraceErrorMessageThroughTheParser) {
+  std::vector<std::uint8_t> bytes;
+  writeMessage(bytes, {{8u | (0u << 6) | (0x4u << 10), 14}});
+  padToWords(bytes);
+  vexaov::NexusParser parser(ntraceDescription().c_str());
+  ASSERT_EQ(parser.descriptionStatus(), 0);
+  vexaov::NexusMessageList messages;
+  ASSERT_EQ(parser.parseMessages(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, messages, false, 7), 0);
+  ASSERT_EQ(messages.size(), 1u);
+
+  LineRig rig(4, {});
+  rig.decoder->configureProgramTraceClient(7, {}, nullptr, 0, 0, false, nullptr, false);
+  rig.context().getProgramTraceInfoMap().at(7).programTrace->synchronized = true;
+  EXPECT_THAT(rig.runLines({messages[0]}),
+              ElementsAre("Error 0 0x4: Nexus message(s) lost due to on-chip message queue overrun. Program Trace "
+                          "Message(s) lost. "));
+  EXPECT_EQ(rig.events[0]->getTraceSourceId(), 7);
+  EXPECT_FALSE(rig.context().getProgramTraceInfoMap().at(7).programTrace->synchronized);
 }
 
 }  // namespace
