@@ -46,6 +46,15 @@ const std::vector<std::uint32_t>& FixedBitset::overflowWords() const {
   return m_Overflow ? m_Overflow->words : kNoWords;
 }
 
+std::vector<std::uint64_t> FixedBitset::toWords() const {
+  std::vector<std::uint64_t> words((size() + 63) / 64);
+  if (words.empty()) return words;
+  words[0] = m_Low;
+  const std::vector<std::uint32_t>& high = overflowWords();
+  for (std::size_t i = 0; i < high.size(); ++i) words[1 + i / 2] |= std::uint64_t(high[i]) << (32 * (i % 2));
+  return words;
+}
+
 // The part of a resize that stays within the low word.
 void FixedBitset::resizeLow(unsigned n, bool fill) {
   if (n > 64) VEXAOV_THROW("Requested size not supported");

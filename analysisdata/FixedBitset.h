@@ -34,6 +34,9 @@ class FixedBitset {
   // The low 32 bits; throws std::overflow_error when a bit between 32 and 63 is set.
   std::uint32_t to_ulong() const;
 
+  // ceil(size / 64) words of 64 bits, least significant first; none for an empty set.
+  std::vector<std::uint64_t> toWords() const;
+
   // Bit i; false at or above the width.
   bool test(unsigned i) const;
   bool operator[](unsigned i) const { return test(i); }

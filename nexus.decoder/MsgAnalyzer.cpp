@@ -51,12 +51,16 @@ NexusClientInfo& MsgAnalyzer::getClientInfo(const vexaov::NexusMessage& message,
   return client;
 }
 
-NexusClientInfo& UnexpectedMsgAnalyzer::getClientInfo(const vexaov::NexusMessage&, std::uint64_t& time) {
+NexusClientInfo& sharedEmptyClient() {
   static NexusClientInfo empty;
   empty = NexusClientInfo();
   empty.absoluteTimestamps = false;
-  time = 0;
   return empty;
+}
+
+NexusClientInfo& UnexpectedMsgAnalyzer::getClientInfo(const vexaov::NexusMessage&, std::uint64_t& time) {
+  time = 0;
+  return sharedEmptyClient();
 }
 
 void UnexpectedMsgAnalyzer::addTraceEvents(const vexaov::NexusMessage& message, NexusClientInfo& client,

@@ -74,6 +74,10 @@ class UnexpectedMsgAnalyzer : public MsgAnalyzer {
   NexusClientInfo& getClientInfo(const vexaov::NexusMessage& message, std::uint64_t& time) override;
 };
 
+// The process-wide client record of messages that belong to no source: source id 0, no records, all flags
+// false; cleared on every call.
+NexusClientInfo& sharedEmptyClient();
+
 // The timestamp word of an event: the message index in the low 56 bits, the event number in the top 8.
 inline std::uint64_t eventTimestampWord(std::uint32_t messageIndex, std::uint32_t eventNumber) {
   return (static_cast<std::uint64_t>(eventNumber & 0xFFu) << 56) | (messageIndex & 0x00FFFFFFFFFFFFFFull);

@@ -55,6 +55,18 @@ TEST(FixedBitset, Append32PlacesTheWordAboveTheWidth) {
   EXPECT_EQ(bits.overflowWords(), std::vector<std::uint32_t>{0xA5});
 }
 
+TEST(FixedBitset, ToWordsGivesSixtyFourBitWordsLeastSignificantFirst) {
+  EXPECT_TRUE(FixedBitset().toWords().empty());
+  EXPECT_EQ(FixedBitset(12, 0xABC).toWords(), std::vector<std::uint64_t>{0xABC});
+  EXPECT_EQ(FixedBitset(64, ~0ull).toWords(), std::vector<std::uint64_t>{~0ull});
+  // 64 + 3 * 32 bits: the first two overflow words pair up into word 1, the third starts word 2.
+  FixedBitset bits(64, 0x1122334455667788ull);
+  bits.append32(0xAAAA0001u);
+  bits.append32(0xBBBB0002u);
+  bits.append32(0xC3u);
+  EXPECT_EQ(bits.toWords(), (std::vector<std::uint64_t>{0x1122334455667788ull, 0xBBBB0002AAAA0001ull, 0xC3}));
+}
+
 TEST(FixedBitset, ShiftByTheWidthOrMoreClears) {
   for (unsigned width : {10u, 64u, 100u}) {
     for (unsigned shift : {width, width + 1, 200u}) {

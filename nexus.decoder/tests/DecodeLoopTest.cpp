@@ -44,7 +44,7 @@ TEST(DecodeLoopTest, UnknownTcodesReachTheFallback) {
     std::uint32_t arch;
     unsigned tcode;
   };
-  for (const Case& c : {Case{1, 1}, Case{1, 53}, Case{1, 62}, Case{4, 1}, Case{4, 5}}) {
+  for (const Case& c : {Case{1, 1}, Case{1, 53}, Case{1, 62}, Case{4, 1}, Case{4, 53}, Case{3, 5}, Case{3, 35}}) {
     Rig rig(c.arch, kCode);
     rig.run({message(c.tcode, {{"X", 1}})});
     ASSERT_EQ(rig.events.size(), 1u);
