@@ -17,6 +17,7 @@
 #include "etm40.decoder/ETM4PacketDecoder.h"
 #include "etm40.decoder/ETM4Tables.h"
 #include "etm40.decoder/tests/EtmTestSupport.h"
+#include "etm40.decoder/tests/OpenCsdFlowOracle.h"
 #include "unformatter/UnformatterOvPlugin.h"
 
 namespace ETM4_0 {
@@ -33,13 +34,8 @@ struct ListerPacket {
 };
 using ListerStreams = std::map<unsigned, std::vector<ListerPacket>>;
 
-bool haveLister() { return std::system("command -v trc_pkt_lister > /dev/null 2>&1") == 0; }
-
-std::string freshFolder(const std::string& name) {
-  const std::string work = ::testing::TempDir() + "etm_ocsd_" + name + "_" + std::to_string(::getpid());
-  std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
-  return work;
-}
+using testing::freshFolder;
+using testing::haveLister;
 
 // Runs the lister on the snapshot folder `path`, in a folder of its own, and returns each trace ID's packets in
 // stream order.
