@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, FlowDifferential,
                          ::testing::Values(FlowCase{"maxspec0_commopt1", 6759},
                                            FlowCase{"maxspec78_commopt0", 6759, "maxspec0_commopt1"},
                                            FlowCase{"ete_spec_1", 250, "", 2, 0}, FlowCase{"ete_spec_2", 260, "", 0, 1},
-                                           FlowCase{"ete_spec_3", 261}),
+                                           FlowCase{"ete_spec_3", 261}, FlowCase{"bugfix-exact-match", 7581461}),
                          [](const ::testing::TestParamInfo<FlowCase>& info) {
                            std::string name = info.param.name;
                            std::replace(name.begin(), name.end(), '-', '_');

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 namespace ETM4_0 {
@@ -44,6 +44,16 @@ std::uint64_t number(const std::string& text) { return text.empty() ? 0 : std::s
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 }  // namespace
+
+// The hexadecimal number right after the first `tag` in `text`; false when there is none.
+bool hexAfter(const std::string& text, const std::string& tag, std::uint64_t& value) {
+  const auto at = text.find(tag);
+  if (at == std::string::npos) return false;
+  char* end = nullptr;
+  const char* begin = text.c_str() + at + tag.size();
+  value = std::strtoull(begin, &end, 16);
+  return end != begin;
+}
 
 bool haveLister() { return run("command -v trc_pkt_lister > /dev/null 2>&1"); }
 
@@ -98,28 +108,31 @@ Flows listerFlows(const std::string& snapshotFolder, const std::map<std::uint64_
   const std::string work = freshFolder("lister_flow");
   run("cd '" + work + "' && trc_pkt_lister -ss_dir '" + snapshotFolder +
       "' -decode_only -logfilename out.ppl > /dev/null 2>&1");
-  static const std::regex element(R"(^Idx:\d+; ID:([0-9a-f]+); OCSD_GEN_TRC_ELEM_(\w+)\((.*)\)\s*$)");
-  static const std::regex range(R"(exec range=0x([0-9a-f]+):\[0x([0-9a-f]+)\] num_i\(\d+\) last_sz\(\d+\) \([^)]*\) )"
-                                R"(([EN]) (\S+))");
-  static const std::regex nacc(R"(^ 0x([0-9a-f]+))");
-  static const std::regex branchTarget(R"(pref ret addr:0x([0-9a-f]+) \[addr also prev br tgt\])");
   Flows flows;
   std::map<unsigned, std::uint64_t> waiting;  // source of a taken branch whose target is the next address
   std::ifstream in(work + "/out.ppl");
-  std::smatch m;
+  // Lines read "Idx:<n>; ID:<hex>; OCSD_GEN_TRC_ELEM_<kind>(<text>)".
+  const std::string elementTag = "; OCSD_GEN_TRC_ELEM_";
   for (std::string line; std::getline(in, line);) {
-    if (!std::regex_match(line, m, element)) continue;
-    const unsigned id = static_cast<unsigned>(std::stoul(m[1], nullptr, 16));
-    const std::string kind = m[2], text = m[3];
+    const auto idAt = line.find("; ID:");
+    const auto tagAt = line.find(elementTag);
+    if (line.rfind("Idx:", 0) != 0 || idAt == std::string::npos || tagAt == std::string::npos) continue;
+    const unsigned id = static_cast<unsigned>(std::stoul(line.substr(idAt + 5), nullptr, 16));
+    const auto open = line.find('(', tagAt);
+    const std::string kind = line.substr(tagAt + elementTag.size(), open - tagAt - elementTag.size());
+    const std::string text = line.substr(open + 1);
     Flow& flow = flows[id];
     auto arrive = [&](std::uint64_t target) {
       if (!waiting.count(id)) return;
       flow.taken.emplace_back(waiting[id], target);
       waiting.erase(id);
     };
-    std::smatch r;
-    if (kind == "INSTR_RANGE" && std::regex_search(text, r, range)) {
-      const std::uint64_t start = std::stoull(r[1], nullptr, 16), end = std::stoull(r[2], nullptr, 16);
+    std::uint64_t value = 0;
+    if (kind == "INSTR_RANGE" && hexAfter(text, "exec range=0x", value)) {
+      // "exec range=0x<start>:[0x<end>] num_i(<n>) last_sz(<n>) (ISA=<isa>) <E|N> <type> ..."
+      const std::uint64_t start = value;
+      std::uint64_t end = 0;
+      hexAfter(text, ":[0x", end);
       arrive(start);
       std::uint64_t last = start;
       for (std::uint64_t a = start; a < end;) {
@@ -127,12 +140,15 @@ Flows listerFlows(const std::string& snapshotFolder, const std::map<std::uint64_
         const auto size = instructionSizes.find(a);
         a += size == instructionSizes.end() ? 4 : size->second;
       }
-      if (r[3] == "E" && r[4] != "---") waiting[id] = last;
-    } else if (kind == "ADDR_NACC" && std::regex_search(text, r, nacc)) {
-      arrive(std::stoull(r[1], nullptr, 16));
-      flow.lost.push_back(std::stoull(r[1], nullptr, 16));
-    } else if (kind == "EXCEPTION" && std::regex_search(text, r, branchTarget)) {
-      arrive(std::stoull(r[1], nullptr, 16));
+      const auto isa = text.find(") ", text.find("(ISA="));
+      const bool taken = isa != std::string::npos && text.compare(isa + 2, 2, "E ") == 0;
+      if (taken && text.compare(isa + 4, 3, "---") != 0) waiting[id] = last;
+    } else if (kind == "ADDR_NACC" && hexAfter(text, " 0x", value)) {
+      arrive(value);
+      flow.lost.push_back(value);
+    } else if (kind == "EXCEPTION" && text.find("[addr also prev br tgt]") != std::string::npos &&
+               hexAfter(text, "pref ret addr:0x", value)) {
+      arrive(value);
     } else if (kind == "TRACE_ON" || kind == "NO_SYNC" || kind == "EO_TRACE") {
       arrive(kNoTarget);
     }
@@ -248,30 +264,38 @@ std::string runDecoder(const std::string& platform, const std::string& trace, co
 Flows csvFlows(const std::string& csv, const Snapshot& snapshot) {
   std::map<std::string, unsigned> idOfSource;
   for (const auto& core : snapshot.cores) idOfSource[core.coreType + " " + std::to_string(core.traceId)] = core.traceId;
-  static const std::regex row(R"(^\d+,([^,]*),(\w+),[^,]*,[^,]*,(".*"|[^,]*),([^,]*),([^,]*),)");
-  static const std::regex instruction(R"(^,,,,,"0x([0-9a-f]+) )");
-  static const std::regex lost(R"(^Program flow lost - ETM - .* at address 0x([0-9a-f]+)$)");
+  // Rows: index,source,type,key,key,description (quoted when it holds commas),address,destination,...;
+  // the instructions of a row follow it as ,,,,,"0x<address> <text>".
+  const std::string lostText = "Program flow lost - ETM - ";
   Flows flows;
   Flow* flow = nullptr;
   std::string kind;
   std::istringstream in(csv);
-  std::smatch m;
+  std::uint64_t value = 0;
   for (std::string line; std::getline(in, line);) {
-    if (std::regex_search(line, m, row)) {
-      kind = m[2];
-      flow = idOfSource.count(m[1]) ? &flows[idOfSource[m[1]]] : nullptr;
-      if (!flow) continue;
-      const std::string text = m[3], address = m[4], destination = m[5];
-      std::smatch e;
-      if (kind == "Branch") {
-        const std::uint64_t source = std::stoull(address, nullptr, 16);
-        flow->executed.push_back(source);
-        flow->taken.emplace_back(source, destination.empty() ? kNoTarget : std::stoull(destination, nullptr, 16));
-      } else if (kind == "Error" && std::regex_match(text, e, lost)) {
-        flow->lost.push_back(std::stoull(e[1], nullptr, 16));
-      }
-    } else if (flow && kind == "Linear" && std::regex_search(line, m, instruction)) {
-      flow->executed.push_back(std::stoull(m[1], nullptr, 16));
+    if (line.rfind(",,,,,\"0x", 0) == 0) {
+      if (flow && kind == "Linear" && hexAfter(line, "\"0x", value)) flow->executed.push_back(value);
+      continue;
+    }
+    if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at <= line.size();) {
+      std::size_t end = line.find(line[at] == '"' ? "\"," : ",", at);
+      if (end == std::string::npos) end = line.size();
+      if (at < line.size() && line[at] == '"') ++end;
+      fields.push_back(line.substr(at, end - at));
+      at = end + 1;
+    }
+    if (fields.size() < 8) continue;
+    kind = fields[2];
+    flow = idOfSource.count(fields[1]) ? &flows[idOfSource[fields[1]]] : nullptr;
+    if (!flow) continue;
+    if (kind == "Branch") {
+      const std::uint64_t source = std::stoull(fields[6], nullptr, 16);
+      flow->executed.push_back(source);
+      flow->taken.emplace_back(source, fields[7].empty() ? kNoTarget : std::stoull(fields[7], nullptr, 16));
+    } else if (kind == "Error" && fields[5].rfind(lostText, 0) == 0 && hexAfter(fields[5], " at address 0x", value)) {
+      flow->lost.push_back(value);
     }
   }
   return flows;

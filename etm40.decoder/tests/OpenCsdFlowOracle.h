@@ -14,6 +14,8 @@ bool haveLister();
 // An empty folder of its own under the test's temporary folder.
 std::string freshFolder(const std::string& name);
 std::string readText(const std::string& path);
+// The hexadecimal number right after the first `tag` in `text`; false when there is none.
+bool hexAfter(const std::string& text, const std::string& tag, std::uint64_t& value);
 
 // Target of a taken branch whose destination never came.
 constexpr std::uint64_t kNoTarget = ~std::uint64_t(0);

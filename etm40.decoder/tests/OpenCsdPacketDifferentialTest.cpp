@@ -36,6 +36,7 @@ using ListerStreams = std::map<unsigned, std::vector<ListerPacket>>;
 
 using testing::freshFolder;
 using testing::haveLister;
+using testing::hexAfter;
 
 // Runs the lister on the snapshot folder `path`, in a folder of its own, and returns each trace ID's packets in
 // stream order.
@@ -182,14 +183,6 @@ const std::map<std::string, std::uint32_t>& kindOfName() {
                                                            {"I_RESERVED", KindUnknown},
                                                            {"I_BAD_SEQUENCE", KindUnknown}};
   return map;
-}
-
-// The first hexadecimal number after `tag` in `text`; false when there is none.
-bool hexAfter(const std::string& text, const std::string& tag, std::uint64_t& value) {
-  const auto at = text.find(tag);
-  if (at == std::string::npos) return false;
-  value = std::stoull(text.substr(at + tag.size()), nullptr, 16);
-  return true;
 }
 
 bool decimalAfter(const std::string& text, const std::string& tag, std::uint64_t& value) {
