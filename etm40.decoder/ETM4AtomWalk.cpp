@@ -232,13 +232,26 @@ ForwardWalk walkToAddress(ETM4_0DecoderContext& context, EventList& events, std:
   ForwardWalk walk;
   if (!contextUsable(&context) || !context.traceDataSet) return walk;
   if (!resolvePosition(context, events)) return walk;
-  const auto* executable = executableAt(context);
-  if (!executable) return walk;
-  LinearBlock block(context);
+  // A walk that must reach its address (no exact count) loses the position where the code is unknown.
+  const bool mustReach = exactCount == 0;
   walk.arrived = context.currentAddress == address;
+  const auto* executable = executableAt(context);
+  if (!executable) {
+    if (mustReach && !walk.arrived && context.currentAddress < address) losePosition(context, events, "no executable");
+    return walk;
+  }
+  LinearBlock block(context);
   while (!walk.arrived && walk.steps < limit && context.currentAddress < address) {
     auto instruction = instructionAt(*executable, context.currentAddress);
-    if (!instruction) break;
+    if (!instruction) {
+      if (mustReach) {
+        putTraceEventInVector(&context, events);
+        block.prepare(kLinearText, -1);
+        losePosition(context, events, "no instruction");
+        return walk;
+      }
+      break;
+    }
     block.add(context.currentAddress);
     ++walk.steps;
     walk.onWaypoint = instruction->is_waypoint();

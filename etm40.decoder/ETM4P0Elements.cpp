@@ -103,7 +103,11 @@ void P0ElementQueue::cancel(ETM4_0DecoderContext&, EventList&, std::uint32_t cou
 
 void P0ElementQueue::clear(ETM4_0DecoderContext&, EventList& events) { clearP0Elements(events); }
 
-void P0ElementQueue::traceOn(ETM4_0DecoderContext& context, EventList& events) { breakPosition(context, events); }
+void P0ElementQueue::traceOn(ETM4_0DecoderContext& context, EventList& events) {
+  // What was traced before the gap ran: queued elements are committed first.
+  commitP0Elements(events, context.uncommittedCount);
+  breakPosition(context, events);
+}
 
 void P0ElementQueue::pushP0Element(EventList& events, std::shared_ptr<P0Element> element) {
   ETM4_0DecoderContext& c = *m_Context;
@@ -138,6 +142,7 @@ void P0ElementQueue::commitP0Elements(EventList& events, std::uint32_t n) {
     queue.erase(queue.begin());
     // An address that came after the element: the target of its last taken indirect branch.
     if (element->hasAddress && !element->ownsAddress()) setPosition(c, events, element->address);
+    if (element->hasFollowingAddress) setPosition(c, events, element->followingAddress);
   }
 }
 
@@ -167,8 +172,14 @@ void P0ElementQueue::applyTargetAddress(ETM4_0DecoderContext& c, EventList& even
     return;
   }
   P0Element& newest = *c.p0Elements.back();
-  newest.address = address;
-  newest.hasAddress = true;
+  if (newest.ownsAddress() && newest.hasAddress) {
+    // An element that has its own address already: the program continues at this one.
+    newest.followingAddress = address;
+    newest.hasFollowingAddress = true;
+  } else {
+    newest.address = address;
+    newest.hasAddress = true;
+  }
   if (m_PendingCommits != 0 && !c.p0Elements.front()->waitsForAddress()) {
     const std::uint32_t pending = m_PendingCommits;
     m_PendingCommits = 0;

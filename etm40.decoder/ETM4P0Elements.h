@@ -34,6 +34,9 @@ class P0Element {
   std::shared_ptr<ETM4Strategy> strategy;
   std::uint64_t address = 0;
   bool hasAddress = false;
+  // For an element that owns its address: a later address, where the program continues after it.
+  std::uint64_t followingAddress = 0;
+  bool hasFollowingAddress = false;
   bool done = false;
 };
 

@@ -163,7 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "X[Program flow lost - ETM - no instruction at address 0x7000] L0x1000+2 B0x1008>0x2000"},
         FlowRow{"end_of_input_leaves_branch_open", 0, "@2004 E F", "L0x2004+1 B0x2008>0xffffffffffffffff"},
         FlowRow{"discard_leaves_branch_open", 4, "@2004 E C1 E D E", "L0x2004+1 B0x2008>0xffffffffffffffff"},
-        FlowRow{"trace_on_needs_address", 0, "@1000 T E @2004 N", "L0x2004+1 L0x2008+1"}));
+        FlowRow{"trace_on_needs_address", 0, "@1000 T E @2004 N", "L0x2004+1 L0x2008+1"},
+        // What was queued before trace on ran before the gap.
+        FlowRow{"trace_on_commits_queued", 8, "@1000 E T @2004 N C1",
+                "L0x1000+2 B0x1008>0x2000 L0x2004+1 L0x2008+1"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Queue, ProgramFlow,
@@ -189,6 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The instructions up to the return address ran, then the exception; then an address is needed.
         FlowRow{"exception_walks_to_return_address", 0, "@1000 X @1008 @4008 N",
                 "L0x1000+2 I[Exception IRQ] L0x4008+1 L0x400c+1"},
+        // A second address while the exception is queued is where the program continues after it.
+        FlowRow{"exception_then_continuation_address", 8, "@1000 X @1008 @4008 C1 N C1",
+                "L0x1000+2 I[Exception IRQ] L0x4008+1 L0x400c+1"},
+        // A walk to the return address through unknown code loses the position there.
+        FlowRow{"exception_walk_into_unknown_code", 0, "@7000 X @7008",
+                "X[Program flow lost - ETM - no instruction at address 0x7000] I[Exception IRQ]"},
         // The exception waits for its address, even when committed at once.
         FlowRow{"exception_waits_for_address", 0, "@1000 X E", ""},
         // E1:E0 = 0b10: the address completes the waiting branch instead.

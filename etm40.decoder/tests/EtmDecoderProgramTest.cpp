@@ -1,5 +1,6 @@
-// kt9.decoder on juno_r1_1's formatted buffer with a platform description of its six cores: one "SYNC packet - ETM"
-// row per A-sync packet that trc_pkt_lister lists for the core's trace ID, whatever the chunk size.
+// kt9.decoder on OpenCSD snapshots: juno_r1_1's formatted buffer gives one "SYNC packet - ETM" row per A-sync packet
+// that trc_pkt_lister lists for the core's trace ID; juno-uname-002 with its memory dumps as target images gives the
+// program flow trc_pkt_lister decodes. Rows do not depend on the chunk size.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,20 +12,14 @@
 #include <sstream>
 #include <string>
 
+#include "etm40.decoder/tests/OpenCsdFlowOracle.h"
+
 namespace {
 
-const std::string kSnapshot = std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/juno_r1_1";
+const std::string kSnapshots = std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/";
+const std::string kSnapshot = kSnapshots + "juno_r1_1";
 
-std::string workFolder(const std::string& name) {
-  const std::string dir = ::testing::TempDir() + "etm_program_" + name + "_" + std::to_string(::getpid());
-  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-  return dir;
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using ETM4_0::testing::readText;
 
 // Six ETMv4 cores on ATB IDs 0x10 to 0x15, named "Cortex-A57 <n>".
 std::string junoPlatform() {
@@ -58,7 +53,7 @@ std::map<std::string, int> syncRows(const std::string& csv) {
 
 TEST(EtmDecoderProgram, OneSyncRowPerListedASync) {
   if (std::system("command -v trc_pkt_lister > /dev/null 2>&1") != 0) GTEST_SKIP() << "trc_pkt_lister not installed";
-  const std::string work = workFolder("juno");
+  const std::string work = ETM4_0::testing::freshFolder("program_juno");
   std::ofstream(work + "/juno.xml") << junoPlatform();
 
   std::system(("cd '" + work + "' && trc_pkt_lister -ss_dir '" + kSnapshot +
@@ -84,6 +79,32 @@ TEST(EtmDecoderProgram, OneSyncRowPerListedASync) {
     EXPECT_EQ(syncRows(csv), expected) << "chunk " << chunk;
     if (first.empty()) first = csv;
     EXPECT_EQ(csv, first) << "chunk " << chunk;
+  }
+  std::system(("rm -rf '" + work + "'").c_str());
+}
+
+// Every executed address, taken branch and lost position of juno-uname-002 (a user program whose kernel code is
+// not in the dumps: the lister's ADDR_NACC places) as the lister decodes them.
+TEST(EtmDecoderProgram, UnameFlowAsTheListerDecodesIt) {
+  if (!ETM4_0::testing::haveLister()) GTEST_SKIP() << "trc_pkt_lister not installed";
+  using namespace ETM4_0::testing;
+  const Snapshot snapshot = readSnapshot(kSnapshots + "juno-uname-002");
+  ASSERT_EQ(snapshot.cores.size(), 6u);
+  ASSERT_EQ(snapshot.images.size(), 4u);
+  const std::string work = freshFolder("program_uname");
+  const auto inputs = writeDecoderInputs(snapshot, buildImages(snapshot, work), work);
+  const std::string rows = runDecoder(inputs.first, inputs.second, work, "1024");
+  EXPECT_EQ(runDecoder(inputs.first, inputs.second, work, "4"), rows);
+
+  const Flows theirs = listerFlows(kSnapshots + "juno-uname-002", {});
+  ASSERT_EQ(theirs.size(), 6u);  // one core ran the program; the others have a few packets
+  const Flows ours = csvFlows(rows, snapshot);
+  ASSERT_EQ(theirs.at(0x16).executed.size(), 31566u);
+  ASSERT_EQ(theirs.at(0x16).lost.size(), 15974u);
+  for (const auto& entry : theirs) {
+    SCOPED_TRACE("trace ID " + std::to_string(entry.first));
+    const Flow none;
+    EXPECT_EQ(compareFlows(entry.second, ours.count(entry.first) ? ours.at(entry.first) : none), "");
   }
   std::system(("rm -rf '" + work + "'").c_str());
 }

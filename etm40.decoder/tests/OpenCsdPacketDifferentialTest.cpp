@@ -17,6 +17,7 @@
 #include "etm40.decoder/ETM4PacketDecoder.h"
 #include "etm40.decoder/ETM4Tables.h"
 #include "etm40.decoder/tests/EtmTestSupport.h"
+#include "etm40.decoder/tests/OpenCsdFlowOracle.h"
 #include "unformatter/UnformatterOvPlugin.h"
 
 namespace ETM4_0 {
@@ -33,13 +34,9 @@ struct ListerPacket {
 };
 using ListerStreams = std::map<unsigned, std::vector<ListerPacket>>;
 
-bool haveLister() { return std::system("command -v trc_pkt_lister > /dev/null 2>&1") == 0; }
-
-std::string freshFolder(const std::string& name) {
-  const std::string work = ::testing::TempDir() + "etm_ocsd_" + name + "_" + std::to_string(::getpid());
-  std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
-  return work;
-}
+using testing::freshFolder;
+using testing::haveLister;
+using testing::hexAfter;
 
 // Runs the lister on the snapshot folder `path`, in a folder of its own, and returns each trace ID's packets in
 // stream order.
@@ -186,14 +183,6 @@ const std::map<std::string, std::uint32_t>& kindOfName() {
                                                            {"I_RESERVED", KindUnknown},
                                                            {"I_BAD_SEQUENCE", KindUnknown}};
   return map;
-}
-
-// The first hexadecimal number after `tag` in `text`; false when there is none.
-bool hexAfter(const std::string& text, const std::string& tag, std::uint64_t& value) {
-  const auto at = text.find(tag);
-  if (at == std::string::npos) return false;
-  value = std::stoull(text.substr(at + tag.size()), nullptr, 16);
-  return true;
 }
 
 bool decimalAfter(const std::string& text, const std::string& tag, std::uint64_t& value) {

@@ -1,0 +1,337 @@
+#include "etm40.decoder/tests/OpenCsdFlowOracle.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace ETM4_0 {
+namespace testing {
+namespace {
+
+using Ini = std::map<std::string, std::map<std::string, std::string>>;
+
+// Sections of an ini file; a key loses its "(...)" suffix ("TRCIDR0(0x078)" is "TRCIDR0").
+Ini readIni(const std::string& path) {
+  Ini ini;
+  std::ifstream in(path);
+  std::string section;
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      section = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string key = line.substr(0, equals);
+    key = key.substr(0, key.find('('));
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    std::string value = line.substr(equals + 1);
+    while (!value.empty() && value.front() == ' ') value.erase(value.begin());
+    ini[section][key] = value;
+  }
+  return ini;
+}
+
+std::uint64_t number(const std::string& text) { return text.empty() ? 0 : std::stoull(text, nullptr, 0); }
+
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+}  // namespace
+
+// The hexadecimal number right after the first `tag` in `text`; false when there is none.
+bool hexAfter(const std::string& text, const std::string& tag, std::uint64_t& value) {
+  const auto at = text.find(tag);
+  if (at == std::string::npos) return false;
+  char* end = nullptr;
+  const char* begin = text.c_str() + at + tag.size();
+  value = std::strtoull(begin, &end, 16);
+  return end != begin;
+}
+
+bool haveLister() { return run("command -v trc_pkt_lister > /dev/null 2>&1"); }
+
+std::string freshFolder(const std::string& name) {
+  const std::string work = ::testing::TempDir() + "etm_ocsd_" + name + "_" + std::to_string(::getpid());
+  run("rm -rf '" + work + "' && mkdir -p '" + work + "'");
+  return work;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Snapshot readSnapshot(const std::string& folder) {
+  Snapshot snapshot;
+  snapshot.folder = folder;
+  const Ini top = readIni(folder + "/snapshot.ini");
+  std::map<std::string, Ini> devices;  // by device name
+  for (const auto& entry : top.count("device_list") ? top.at("device_list") : std::map<std::string, std::string>()) {
+    Ini device = readIni(folder + "/" + entry.second);
+    devices[device["device"]["name"]] = std::move(device);
+  }
+  const Ini trace = readIni(folder + "/" + top.at("trace").at("metadata"));
+  const std::string buffer = trace.at("trace_buffers").at("buffers");
+  snapshot.traceFile = trace.at(buffer.substr(0, buffer.find(','))).at("file");
+  snapshot.formatted = trace.at(buffer.substr(0, buffer.find(','))).at("format") == "coresight";
+  std::map<std::string, bool> seen;
+  for (const auto& entry : trace.at("core_trace_sources")) {
+    Ini& core = devices[entry.first];
+    Ini& unit = devices[entry.second];
+    SnapshotCore c;
+    c.coreName = entry.first;
+    c.coreType = core["device"]["type"];
+    c.traceId = static_cast<unsigned>(number(unit["regs"]["TRCTRACEIDR"]) & 0x7F);
+    c.commitOption = static_cast<std::uint32_t>((number(unit["regs"]["TRCIDR0"]) >> 29) & 1u);
+    c.maxSpeculationDepth = static_cast<std::uint32_t>(number(unit["regs"]["TRCIDR8"]));
+    snapshot.cores.push_back(c);
+    for (const auto& section : core) {
+      if (section.first.rfind("dump", 0) != 0) continue;
+      SnapshotImage image{section.second.at("file"), number(section.second.at("address")), 0};
+      if (section.second.count("length")) image.length = number(section.second.at("length"));
+      const std::string key = image.dumpFile + "@" + std::to_string(image.address);
+      if (!seen[key]) snapshot.images.push_back(image);
+      seen[key] = true;
+    }
+  }
+  return snapshot;
+}
+
+Flows listerFlows(const std::string& snapshotFolder, const std::map<std::uint64_t, std::uint32_t>& instructionSizes) {
+  const std::string work = freshFolder("lister_flow");
+  run("cd '" + work + "' && trc_pkt_lister -ss_dir '" + snapshotFolder +
+      "' -decode_only -logfilename out.ppl > /dev/null 2>&1");
+  Flows flows;
+  std::map<unsigned, std::uint64_t> waiting;  // source of a taken branch whose target is the next address
+  std::ifstream in(work + "/out.ppl");
+  // Lines read "Idx:<n>; ID:<hex>; OCSD_GEN_TRC_ELEM_<kind>(<text>)".
+  const std::string elementTag = "; OCSD_GEN_TRC_ELEM_";
+  for (std::string line; std::getline(in, line);) {
+    const auto idAt = line.find("; ID:");
+    const auto tagAt = line.find(elementTag);
+    if (line.rfind("Idx:", 0) != 0 || idAt == std::string::npos || tagAt == std::string::npos) continue;
+    const unsigned id = static_cast<unsigned>(std::stoul(line.substr(idAt + 5), nullptr, 16));
+    const auto open = line.find('(', tagAt);
+    const std::string kind = line.substr(tagAt + elementTag.size(), open - tagAt - elementTag.size());
+    const std::string text = line.substr(open + 1);
+    Flow& flow = flows[id];
+    auto arrive = [&](std::uint64_t target) {
+      if (!waiting.count(id)) return;
+      flow.taken.emplace_back(waiting[id], target);
+      waiting.erase(id);
+    };
+    std::uint64_t value = 0;
+    if (kind == "INSTR_RANGE" && hexAfter(text, "exec range=0x", value)) {
+      // "exec range=0x<start>:[0x<end>] num_i(<n>) last_sz(<n>) (ISA=<isa>) <E|N> <type> ..."
+      const std::uint64_t start = value;
+      std::uint64_t end = 0;
+      hexAfter(text, ":[0x", end);
+      arrive(start);
+      std::uint64_t last = start;
+      for (std::uint64_t a = start; a < end;) {
+        flow.executed.push_back(last = a);
+        const auto size = instructionSizes.find(a);
+        a += size == instructionSizes.end() ? 4 : size->second;
+      }
+      const auto isa = text.find(") ", text.find("(ISA="));
+      const bool taken = isa != std::string::npos && text.compare(isa + 2, 2, "E ") == 0;
+      if (taken && text.compare(isa + 4, 3, "---") != 0) waiting[id] = last;
+    } else if (kind == "ADDR_NACC" && hexAfter(text, " 0x", value)) {
+      arrive(value);
+      flow.lost.push_back(value);
+    } else if (kind == "EXCEPTION" && text.find("[addr also prev br tgt]") != std::string::npos &&
+               hexAfter(text, "pref ret addr:0x", value)) {
+      arrive(value);
+    } else if (kind == "TRACE_ON" || kind == "NO_SYNC" || kind == "EO_TRACE") {
+      arrive(kNoTarget);
+    }
+  }
+  run("rm -rf '" + work + "'");
+  return flows;
+}
+
+std::vector<std::string> buildImages(const Snapshot& snapshot, const std::string& work, const std::string& elfFormat) {
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < snapshot.images.size(); ++i) {
+    const SnapshotImage& image = snapshot.images[i];
+    const std::string base = work + "/image" + std::to_string(i);
+    const std::string dump = snapshot.folder + "/" + image.dumpFile;
+    const std::string cut = image.length ? "head -c " + std::to_string(image.length) + " '" + dump + "'"
+                                         : "cat '" + dump + "'";
+    char address[32];
+    std::snprintf(address, sizeof address, "0x%llx", static_cast<unsigned long long>(image.address));
+    const std::string command = cut + " > '" + base + ".bin' && llvm-objcopy-14 -I binary -O " + elfFormat +
+                                " --rename-section=.data=.text,alloc,load,readonly,code '" + base + ".bin' '" + base +
+                                ".o' && ld.lld -Ttext=" + address + " '" + base + ".o' -o '" + base +
+                                ".elf' 2> /dev/null";
+    EXPECT_TRUE(run(command)) << command;
+    paths.push_back(base + ".elf");
+  }
+  return paths;
+}
+
+std::vector<std::uint8_t> coreSightFrames(unsigned id, const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint8_t> out;
+  std::size_t at = 0;
+  const std::uint8_t idByte = static_cast<std::uint8_t>((id << 1) | 1);
+  const std::uint8_t nullId = 0x01;  // ID 0: the rest of the frame belongs to no source
+  while (at < bytes.size()) {
+    std::uint8_t frame[16] = {};
+    std::uint8_t flags = 0;
+    auto data = [&](int position) {
+      const std::uint8_t b = bytes[at++];
+      if (position % 2 == 0) {
+        frame[position] = static_cast<std::uint8_t>(b & 0xFE);
+        flags = static_cast<std::uint8_t>(flags | ((b & 1u) << (position / 2)));
+      } else {
+        frame[position] = b;
+      }
+    };
+    const std::size_t left = bytes.size() - at;
+    if (left >= 14 || left % 2 == 1) {
+      // The ID, then up to 14 bytes; a short frame ends with a change to ID 0 at an even position.
+      frame[0] = idByte;
+      int p = 1;
+      for (; p <= 14 && at < bytes.size(); ++p) data(p);
+      if (p <= 14) frame[p] = nullId;
+    } else {
+      // An even number of bytes below 14: they carry on the ID of the frame before.
+      int p = 0;
+      for (; at < bytes.size(); ++p) data(p);
+      frame[p] = nullId;
+    }
+    frame[15] = flags;
+    out.insert(out.end(), frame, frame + 16);
+  }
+  return out;
+}
+
+std::pair<std::string, std::string> writeDecoderInputs(const Snapshot& snapshot, const std::vector<std::string>& images,
+                                                       const std::string& work) {
+  auto attribute = [](const std::string& kind, const std::string& name, const std::string& value) {
+    return "<" + kind + "Attribute><Name>" + name + "</Name><DefaultValue>" + value + "</DefaultValue></" + kind +
+           "Attribute>\n";
+  };
+  std::string imageList;
+  for (std::size_t i = 0; i < images.size(); ++i) imageList += attribute("File", "Image " + std::to_string(i), images[i]);
+  std::string cores;
+  for (const auto& core : snapshot.cores) {
+    cores += "<ConfigBlock><Name>" + core.coreName + "</Name>\n" +
+             attribute("UInt32", "ATB ID", std::to_string(core.traceId)) + attribute("String", "Decoder ID", "ETM") +
+             attribute("String", "UI Name", core.coreType + " " + std::to_string(core.traceId)) +
+             attribute("UInt32", "IDR0_COMMOPT", std::to_string(core.commitOption)) +
+             attribute("UInt32", "IDR8_MAX_SPEC_DEPTH", std::to_string(core.maxSpeculationDepth)) +
+             "<EnumAttribute><Name>TraceScenario</Name><DefaultValue>InstructionTrace</DefaultValue><EnumValues>"
+             "InstructionTrace;DataValue;DataAddress;UbootTrace</EnumValues><AllowMultiple>true</AllowMultiple>"
+             "</EnumAttribute>\n<ConfigBlock><Name>Target Images</Name><Mutable>true</Mutable>\n" +
+             imageList + "</ConfigBlock>\n</ConfigBlock>\n";
+  }
+  const std::string platform = work + "/platform.xml";
+  std::ofstream(platform) << "<VEXAOV><Configuration><Name>snapshot</Name><Version>1.0</Version>\n<ConfigBlock><Name>"
+                             "Trace Generators</Name><ConfigBlock><Name>CORE</Name>\n"
+                          << cores << "</ConfigBlock></ConfigBlock></Configuration></VEXAOV>\n";
+  std::string trace = snapshot.folder + "/" + snapshot.traceFile;
+  if (!snapshot.formatted) {
+    const std::string text = readText(trace);
+    const auto frames =
+        coreSightFrames(snapshot.cores.at(0).traceId, std::vector<std::uint8_t>(text.begin(), text.end()));
+    trace = work + "/frames.bin";
+    std::ofstream(trace, std::ios::binary)
+        .write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size()));
+  }
+  return {platform, trace};
+}
+
+std::string runDecoder(const std::string& platform, const std::string& trace, const std::string& work,
+                       const std::string& chunk) {
+  const std::string out = work + "/rows_" + chunk + ".csv";
+  const std::string command = "'" + std::string(KT9_BINARY_DIR) + "/bin/kt9.decoder' -c " + chunk + " -t '" +
+                              platform + "' -i '" + trace + "' -o '" + out + "' > '" + work + "/stdout.txt' 2>&1";
+  if (!run(command)) {
+    ADD_FAILURE() << command << "\n" << readText(work + "/stdout.txt");
+    return std::string();
+  }
+  return readText(out);
+}
+
+Flows csvFlows(const std::string& csv, const Snapshot& snapshot) {
+  std::map<std::string, unsigned> idOfSource;
+  for (const auto& core : snapshot.cores) idOfSource[core.coreType + " " + std::to_string(core.traceId)] = core.traceId;
+  // Rows: index,source,type,key,key,description (quoted when it holds commas),address,destination,...;
+  // the instructions of a row follow it as ,,,,,"0x<address> <text>".
+  const std::string lostText = "Program flow lost - ETM - ";
+  Flows flows;
+  Flow* flow = nullptr;
+  std::string kind;
+  std::istringstream in(csv);
+  std::uint64_t value = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(",,,,,\"0x", 0) == 0) {
+      if (flow && kind == "Linear" && hexAfter(line, "\"0x", value)) flow->executed.push_back(value);
+      continue;
+    }
+    if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at <= line.size();) {
+      std::size_t end = line.find(line[at] == '"' ? "\"," : ",", at);
+      if (end == std::string::npos) end = line.size();
+      if (at < line.size() && line[at] == '"') ++end;
+      fields.push_back(line.substr(at, end - at));
+      at = end + 1;
+    }
+    if (fields.size() < 8) continue;
+    kind = fields[2];
+    flow = idOfSource.count(fields[1]) ? &flows[idOfSource[fields[1]]] : nullptr;
+    if (!flow) continue;
+    if (kind == "Branch") {
+      const std::uint64_t source = std::stoull(fields[6], nullptr, 16);
+      flow->executed.push_back(source);
+      flow->taken.emplace_back(source, fields[7].empty() ? kNoTarget : std::stoull(fields[7], nullptr, 16));
+    } else if (kind == "Error" && fields[5].rfind(lostText, 0) == 0 && hexAfter(fields[5], " at address 0x", value)) {
+      flow->lost.push_back(value);
+    }
+  }
+  return flows;
+}
+
+std::string compareFlows(const Flow& theirs, const Flow& ours) {
+  auto hex = [](std::uint64_t v) {
+    std::ostringstream s;
+    s << "0x" << std::hex << v;
+    return s.str();
+  };
+  auto firstDifference = [&](const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b,
+                             const std::string& what) -> std::string {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    if (i == a.size() && i == b.size()) return std::string();
+    return what + " differ at " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" +
+           std::to_string(b.size()) + ": lister " + (i < a.size() ? hex(a[i]) : "end") + ", ours " +
+           (i < b.size() ? hex(b[i]) : "end");
+  };
+  std::string d = firstDifference(theirs.executed, ours.executed, "executed addresses");
+  if (d.empty()) d = firstDifference(theirs.lost, ours.lost, "lost positions");
+  if (!d.empty()) return d;
+  // Where trace broke off before the lister walked on, it states no target; ours may know it from an address
+  // packet that came before the break.
+  std::vector<std::uint64_t> a, b;
+  for (std::size_t i = 0; i < theirs.taken.size(); ++i) {
+    const bool stated = theirs.taken[i].second != kNoTarget;
+    a.insert(a.end(), {theirs.taken[i].first, theirs.taken[i].second});
+    if (i < ours.taken.size())
+      b.insert(b.end(), {ours.taken[i].first, stated ? ours.taken[i].second : kNoTarget});
+  }
+  for (std::size_t i = theirs.taken.size(); i < ours.taken.size(); ++i)
+    b.insert(b.end(), {ours.taken[i].first, ours.taken[i].second});
+  return firstDifference(a, b, "taken branches (source, target)");
+}
+
+}  // namespace testing
+}  // namespace ETM4_0

@@ -1,0 +1,80 @@
+#pragma once
+// Program flow of a trace snapshot as OpenCSD's trc_pkt_lister decodes it and as kt9.decoder's csv rows show it:
+// executed addresses, taken branches (source, target) and lost positions, per trace ID.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ETM4_0 {
+namespace testing {
+
+bool haveLister();
+// An empty folder of its own under the test's temporary folder.
+std::string freshFolder(const std::string& name);
+std::string readText(const std::string& path);
+// The hexadecimal number right after the first `tag` in `text`; false when there is none.
+bool hexAfter(const std::string& text, const std::string& tag, std::uint64_t& value);
+
+// Target of a taken branch whose destination never came.
+constexpr std::uint64_t kNoTarget = ~std::uint64_t(0);
+
+struct Flow {
+  std::vector<std::uint64_t> executed;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> taken;
+  std::vector<std::uint64_t> lost;
+};
+using Flows = std::map<unsigned, Flow>;  // by trace ID
+
+// One trace unit of a snapshot with its core.
+struct SnapshotCore {
+  std::string coreName, coreType;
+  unsigned traceId = 0;
+  std::uint32_t commitOption = 1, maxSpeculationDepth = 0;
+};
+
+// A memory dump of a snapshot, made into an ELF image linked at its address.
+struct SnapshotImage {
+  std::string dumpFile;  // relative to the snapshot folder
+  std::uint64_t address = 0, length = 0;
+};
+
+struct Snapshot {
+  std::string folder;
+  std::vector<SnapshotCore> cores;
+  std::vector<SnapshotImage> images;
+  std::string traceFile;  // relative to the snapshot folder
+  bool formatted = true;  // CoreSight frames; else the bytes of the one trace unit
+};
+
+Snapshot readSnapshot(const std::string& folder);
+
+// Runs `trc_pkt_lister -decode_only` on the snapshot; instruction ranges are expanded by `instructionSizes`
+// (address -> size; 4 bytes where the map has no entry).
+Flows listerFlows(const std::string& snapshotFolder, const std::map<std::uint64_t, std::uint32_t>& instructionSizes);
+
+// Makes ELF images of the snapshot's dumps in `work` (byte exact, linked at their addresses); `elfFormat` as
+// llvm-objcopy names it. Returns the image paths.
+std::vector<std::string> buildImages(const Snapshot& snapshot, const std::string& work,
+                                     const std::string& elfFormat = "elf64-littleaarch64");
+
+// Writes a platform description of the snapshot's cores with `images` as every core's "Target Images" and the
+// trace in CoreSight frames; returns {platform file, trace file}.
+std::pair<std::string, std::string> writeDecoderInputs(const Snapshot& snapshot, const std::vector<std::string>& images,
+                                                       const std::string& work);
+
+// Runs kt9.decoder; returns the csv text ("" when the run failed, with the failure reported).
+std::string runDecoder(const std::string& platform, const std::string& trace, const std::string& work,
+                       const std::string& chunk);
+// The flows of the csv rows, by trace ID of the source names `writeDecoderInputs` gave.
+Flows csvFlows(const std::string& csv, const Snapshot& snapshot);
+
+// Frames of a CoreSight formatter carrying `bytes` for trace ID `id`.
+std::vector<std::uint8_t> coreSightFrames(unsigned id, const std::vector<std::uint8_t>& bytes);
+
+// Compares the flows of one trace ID; returns "" or a description of the first difference.
+std::string compareFlows(const Flow& theirs, const Flow& ours);
+
+}  // namespace testing
+}  // namespace ETM4_0
