@@ -21,25 +21,6 @@ namespace {
 
 using namespace processortest;
 
-const char* const kProgram = R"(
-static volatile int sink;
-int never_called(int x) { return x * 3 + 1; }
-int factorial(int n) { return n <= 1 ? 1 : n * factorial(n - 1); }
-int loop_sum(int n) {
-  int s = 0;
-  for (int i = 0; i < n; ++i) s += i;
-  return s;
-}
-void _start(void) {
-  sink = loop_sum(20) + factorial(6);
-  register long a0 __asm__("a0") = 0;
-  register long a7 __asm__("a7") = 93;
-  __asm__ volatile("ecall" : : "r"(a0), "r"(a7));
-  for (;;) {
-  }
-}
-)";
-
 // The second file: nothing here runs.
 const char* const kIdle = R"(
 int idle_twice(int x) {
@@ -196,17 +177,10 @@ std::vector<Row> summaryRows(const std::string& report) {
   return rows;
 }
 
-bool haveTools() {
-  return runCommand("command -v riscv64-linux-gnu-gcc && command -v qemu-riscv64 && command -v "
-                    "riscv64-linux-gnu-objdump && command -v riscv64-linux-gnu-nm && command -v "
-                    "riscv64-linux-gnu-addr2line")
-             .status == 0;
-}
-
 TEST(CodeCoverageQemuTest, ColumnsMatchTheTraceAndTheCrossBinutils) {
-  if (!haveTools()) GTEST_SKIP() << "riscv64 cross tools or qemu-riscv64 missing (scripts/setup.sh installs them)";
+  if (!haveRiscvTools()) GTEST_SKIP() << "riscv64 cross tools or qemu-riscv64 missing (scripts/setup.sh installs them)";
   TempFolder folder;
-  std::ofstream(folder.file("prog.c")) << kProgram;
+  std::ofstream(folder.file("prog.c")) << kRiscvTestProgram;
   std::ofstream(folder.file("idle.c")) << kIdle;
   const std::string elf = folder.file("prog.elf");
   const std::string log = folder.file("exec.log");
