@@ -16,10 +16,12 @@ CCContext::CCContext(std::int32_t id, std::shared_ptr<CCMessages> messages)
 }
 
 CCContext::~CCContext() {
-  // Functions, their lines and their files point at each other; unlink them so that they are freed.
+  // Functions, their lines, their files and the instruction records point at each other; unlink them so that
+  // they are freed.
   for (auto& entry : m_Files) {
     if (entry.second) entry.second->release();
   }
+  if (m_Instructions) m_Instructions->release();
 }
 
 void CCContext::writeRepeated(const char* message, TLogLevel level) {
@@ -31,6 +33,7 @@ void CCContext::writeRepeated(const char* message, TLogLevel level) {
 }
 
 void CCContext::bindExecutable(std::shared_ptr<ov_sym_service::Executable> executable) {
+  if (m_Instructions) m_Instructions->release();
   m_Executable = std::move(executable);
   m_Instructions = std::make_shared<CCInstructionCollection>(m_Executable,
                                                              m_Messages ? &m_Messages->instructions : nullptr);
@@ -51,8 +54,8 @@ void CCContext::processInstruction(std::uint64_t address, std::uint64_t time, co
     return;
   }
   bool cached = false;
-  std::shared_ptr<CCAsmInstruction> instruction = m_Instructions->getInstruction(address, cached);
-  if (!cached) instruction = addInstruction(std::move(instruction));
+  CCAsmInstruction* instruction = m_Instructions->findCached(address, cached);
+  if (!cached) instruction = addInstruction(m_Instructions->getInstruction(address, cached)).get();
   if (!instruction) {
     writeRepeated("[processInstruction] Invalid instruction", logERROR);
     return;

@@ -62,6 +62,14 @@ std::shared_ptr<CCAsmInstruction> CCInstructionCollection::getInstruction(std::u
   return built;
 }
 
+void CCInstructionCollection::release() {
+  for (auto& entry : m_Instructions) {
+    if (entry.second) entry.second->m_SourceLine.reset();
+  }
+  m_Recent.fill(RecentEntry());
+  m_Instructions.clear();
+}
+
 CCInstructionIterator::CCInstructionIterator(ov_sym_service::Procedure procedure)
     : InstructionIterator(procedure->instructions().begin()), m_Container(procedure) {}
 

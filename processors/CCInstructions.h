@@ -2,6 +2,7 @@
 // The machine instructions of the code coverage model: the per-context instruction cache, the record of one
 // instruction with its execution counters (linear, branch, and the inline-call row the report writer makes at the
 // entry of an inlined procedure), and the walk over a procedure's instructions that passes over inlined bodies.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -87,15 +88,40 @@ class CCInstructionCollection {
                                    RepeatedMessageLog* messages = nullptr);
 
   std::shared_ptr<CCAsmInstruction> getInstruction(std::uint64_t address, bool& cached);
+  // The cached record of the address without taking a reference: null with `cached` false when the address was
+  // never asked for, null with `cached` true for an address without instruction.
+  CCAsmInstruction* findCached(std::uint64_t address, bool& cached) {
+    RecentEntry& recent = m_Recent[(address >> 1) % kRecentEntries];
+    if (recent.record && recent.address == address) {
+      cached = true;
+      return recent.record;
+    }
+    const auto found = m_Instructions.find(address);
+    cached = found != m_Instructions.end();
+    if (!cached) return nullptr;
+    if (found->second) recent = RecentEntry{address, found->second.get()};
+    return found->second.get();
+  }
   std::shared_ptr<CCAsmInstruction> getInstruction(std::uint64_t address) {
     bool cached = false;
     return getInstruction(address, cached);
   }
 
+  // Drops every record; their source lines point back at this collection.
+  void release();
+
   std::shared_ptr<ov_sym_service::Executable> m_Executable;
+  // Records are never removed or replaced, so the recent entries below stay valid.
   boost::unordered_map<std::uint64_t, std::shared_ptr<CCAsmInstruction>> m_Instructions;
 
  private:
+  // A direct-mapped front of the table for the addresses of loops.
+  static constexpr std::size_t kRecentEntries = 512;
+  struct RecentEntry {
+    std::uint64_t address = 0;
+    CCAsmInstruction* record = nullptr;
+  };
+  std::array<RecentEntry, kRecentEntries> m_Recent{};
   RepeatedMessageLog* m_Messages;
 };
 

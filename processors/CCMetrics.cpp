@@ -4,8 +4,8 @@
 
 namespace vexaov {
 
-void mergeCoverageMetrics(PerfMetrics& target, const PerfMetrics& source) {
-  if (source.empty() || &source == &target) return;
+void mergeNonEmptyMetrics(PerfMetrics& target, const PerfMetrics& source) {
+  if (&source == &target) return;
   if (target.empty()) {
     target = source;
     return;

@@ -10,6 +10,11 @@ namespace vexaov {
 
 constexpr char kStallMetricKind = 'f';
 
-void mergeCoverageMetrics(PerfMetrics& target, const PerfMetrics& source);
+void mergeNonEmptyMetrics(PerfMetrics& target, const PerfMetrics& source);
+
+// Inline: most executions carry no metrics.
+inline void mergeCoverageMetrics(PerfMetrics& target, const PerfMetrics& source) {
+  if (!source.empty()) mergeNonEmptyMetrics(target, source);
+}
 
 }  // namespace vexaov

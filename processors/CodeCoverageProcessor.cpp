@@ -12,9 +12,9 @@ constexpr const char* kAllStop = "[PerformanceMetrics][ALL_CORE_PROCESS_INSTRUCT
 constexpr const char* kOneStart = "[PerformanceMetrics][CORE_PROCESS_INSTRUCTION_CRITICAL_CODE]: Start processing";
 constexpr const char* kOneStop = "[PerformanceMetrics][CORE_PROCESS_INSTRUCTION_CRITICAL_CODE]: Stop processing";
 
-// Timing marks are written only with the channel at TRACE; the check keeps them free otherwise.
-inline void mark(const char* text) {
-  if (codeCoverageLog().isEnabled(logTRACE)) codeCoverageLog().Get(text, logTRACE);
+// Timing marks, written only with the channel at TRACE (decided once per event).
+inline void mark(bool enabled, const char* text) {
+  if (enabled) codeCoverageLog().Get(text, logTRACE);
 }
 
 const PerfMetrics kNoMetrics;
@@ -136,7 +136,8 @@ void CodeCoverageProcessor::handleContextSwitch(TraceEvent& event) {
 
 void CodeCoverageProcessor::handleInstructions(AsmProgramTraceEvent& event, bool changeOfFlow,
                                                std::uint64_t branchSource) {
-  mark(kAllStart);
+  const bool marks = codeCoverageLog().isEnabled(logTRACE);
+  mark(marks, kAllStart);
   const auto sourceId = static_cast<std::uint32_t>(event.getTraceSourceId());
   const auto contextId = static_cast<std::uint32_t>(event.getSoftwareContextId());
   const std::shared_ptr<CCSource> source = getSource(sourceId, contextId, event);
@@ -160,21 +161,25 @@ void CodeCoverageProcessor::handleInstructions(AsmProgramTraceEvent& event, bool
     };
   };
   bool sawBranchSource = false;
+  // The history value is read only when it is the time, the metrics only when the history records any: both
+  // are asked of every instruction otherwise.
+  const bool anyMetrics = event.getExecHistory().getMetricsList() != nullptr;
   for (const std::shared_ptr<AsmInstructionInfo>& info : event.getExecHistInstInfo()) {
     const std::uint64_t address = info->getRuntimeAddress();
     sawBranchSource |= changeOfFlow && address == branchSource;
-    mark(kOneStart);
-    const std::shared_ptr<MetricsInfo> metrics = info->getMetrics();
-    source->processAddress(executableAt(changeOfFlow ? branchSource : address), address, info->getHistoryValue(),
+    mark(marks, kOneStart);
+    const std::shared_ptr<MetricsInfo> metrics = anyMetrics ? info->getMetrics() : nullptr;
+    source->processAddress(executableAt(changeOfFlow ? branchSource : address), address,
+                           source->m_HasTimestamps ? info->getHistoryValue() : 0,
                            metrics ? metrics->m_Metrics : kNoMetrics, context, event);
-    mark(kOneStop);
+    mark(marks, kOneStop);
   }
   if (changeOfFlow && !sawBranchSource) {
-    mark(kOneStart);
+    mark(marks, kOneStart);
     source->processAddress(executableAt(branchSource), branchSource, event.getIndex(), kNoMetrics, context, event);
-    mark(kOneStop);
+    mark(marks, kOneStop);
   }
-  mark(kAllStop);
+  mark(marks, kAllStop);
 }
 
 bool CodeCoverageProcessor::isUsingMetrics() const {
