@@ -8,9 +8,6 @@
 // - The end of the trace over a RISC-V image of more than 100,000 instructions of which one ran: the walk that adds
 //   the code that never ran and the report, timed against `llvm-objdump-14 -d` over the same image.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -87,21 +84,13 @@ BENCHMARK(BM_CoverageInstructions)->Unit(benchmark::kMillisecond);
 long childPeakKiB(std::uint64_t events) {
   LoopEvents& loop = loopEvents();
   TempFolder folder;
-  const pid_t child = fork();
-  if (child == 0) {
-    {
-      const auto coverage = newProcessor(folder);
-      for (std::uint64_t n = 0; n < events; n += loop.events.size()) {
-        for (const auto& event : loop.events) coverage->processTraceEvent(event);
-      }
-      coverage->processingFinished();
+  return vexaov::processortest::childPeakKiB([&] {
+    const auto coverage = newProcessor(folder);
+    for (std::uint64_t n = 0; n < events; n += loop.events.size()) {
+      for (const auto& event : loop.events) coverage->processTraceEvent(event);
     }
-    _exit(0);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(child, &status, 0, &usage);
-  return usage.ru_maxrss;
+    coverage->processingFinished();
+  });
 }
 
 void BM_CoveragePeakMemory(benchmark::State& state) {
