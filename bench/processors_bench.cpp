@@ -5,9 +5,6 @@
 // The peak resident set of a child process that replays 1 M and 10 M events shows that memory does not grow with
 // the trace (records go to a temporary file).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
@@ -63,25 +60,17 @@ void BM_TimelineInstructions(benchmark::State& state) {
 }
 BENCHMARK(BM_TimelineInstructions)->Unit(benchmark::kMillisecond);
 
-// Peak resident set (KiB) of a child that replays `events` events through a timeline and writes the report.
+// Peak resident set (KiB) of a child that replays `events` events and writes the report.
 long childPeakKiB(std::uint64_t events) {
   LoopEvents& loop = loopEvents();
   TempFolder folder;
-  const pid_t child = fork();
-  if (child == 0) {
-    {
-      vexaov::TimelineProcessor timeline(folder.file("trace.csv"), 0);
-      for (std::uint64_t n = 0; n < events; n += loop.events.size()) {
-        for (const auto& event : loop.events) timeline.processTraceEvent(event);
-      }
-      timeline.processingFinished();
+  return vexaov::processortest::childPeakKiB([&] {
+    vexaov::TimelineProcessor timeline(folder.file("trace.csv"), 0);
+    for (std::uint64_t n = 0; n < events; n += loop.events.size()) {
+      for (const auto& event : loop.events) timeline.processTraceEvent(event);
     }
-    _exit(0);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(child, &status, 0, &usage);
-  return usage.ru_maxrss;
+    timeline.processingFinished();
+  });
 }
 
 void BM_TimelinePeakMemory(benchmark::State& state) {

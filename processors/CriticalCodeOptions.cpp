@@ -4,6 +4,7 @@
 #include <boost/program_options/parsers.hpp>
 #include <boost/program_options/variables_map.hpp>
 
+#include "processors/CodeCoverageProcessor.h"
 #include "processors/ZelkorProcessorOptions.h"
 
 namespace po = boost::program_options;
@@ -16,8 +17,12 @@ CriticalCodeOptions::CriticalCodeOptions() : m_Description("Critical Code option
       ("separate-coverage,A", "Calculate coverage separately for each TQPU task.");
 }
 
-void CriticalCodeOptions::applyTo(std::shared_ptr<vexaov::ITraceEventProcessor>) {
-  // The code coverage processor is the only one with these settings; until it exists nothing takes them.
+void CriticalCodeOptions::applyTo(std::shared_ptr<vexaov::ITraceEventProcessor> processor) {
+  // The interface has no virtual destructor, so the concrete type is found by the pointer's target.
+  auto* coverage = dynamic_cast<vexaov::CodeCoverageProcessor*>(processor.get());
+  if (!coverage) return;
+  coverage->setBigExecutablesOptimization(m_BigExecutable);
+  coverage->setSeparateCoverage(m_SeparateCoverage);
 }
 
 bool CriticalCodeOptions::parse(const std::string& text) {

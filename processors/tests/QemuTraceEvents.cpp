@@ -8,6 +8,32 @@
 namespace vexaov {
 namespace processortest {
 
+const char* const kRiscvTestProgram = R"(
+static volatile int sink;
+int never_called(int x) { return x * 3 + 1; }
+int factorial(int n) { return n <= 1 ? 1 : n * factorial(n - 1); }
+int loop_sum(int n) {
+  int s = 0;
+  for (int i = 0; i < n; ++i) s += i;
+  return s;
+}
+void _start(void) {
+  sink = loop_sum(20) + factorial(6);
+  register long a0 __asm__("a0") = 0;
+  register long a7 __asm__("a7") = 93;
+  __asm__ volatile("ecall" : : "r"(a0), "r"(a7));
+  for (;;) {
+  }
+}
+)";
+
+bool haveRiscvTools() {
+  return runCommand("command -v riscv64-linux-gnu-gcc && command -v qemu-riscv64 && command -v "
+                    "riscv64-linux-gnu-objdump && command -v riscv64-linux-gnu-nm && command -v "
+                    "riscv64-linux-gnu-addr2line")
+             .status == 0;
+}
+
 CommandResult runCommand(const std::string& command) {
   CommandResult result;
   std::FILE* pipe = popen(command.c_str(), "r");

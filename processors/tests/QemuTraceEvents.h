@@ -14,6 +14,13 @@
 namespace vexaov {
 namespace processortest {
 
+// The C program the processor tests trace: never_called never runs, loop_sum loops, factorial recurses, _start
+// exits through the exit system call.
+extern const char* const kRiscvTestProgram;
+
+// True when the riscv64 cross compiler and binutils and qemu-riscv64 are installed.
+bool haveRiscvTools();
+
 // Exit status and standard output of a shell command.
 struct CommandResult {
   int status = -1;

@@ -21,35 +21,10 @@ namespace {
 
 using namespace processortest;
 
-const char* const kProgram = R"(
-static volatile int sink;
-int never_called(int x) { return x * 3 + 1; }
-int factorial(int n) { return n <= 1 ? 1 : n * factorial(n - 1); }
-int loop_sum(int n) {
-  int s = 0;
-  for (int i = 0; i < n; ++i) s += i;
-  return s;
-}
-void _start(void) {
-  sink = loop_sum(20) + factorial(6);
-  register long a0 __asm__("a0") = 0;
-  register long a7 __asm__("a7") = 93;
-  __asm__ volatile("ecall" : : "r"(a0), "r"(a7));
-  for (;;) {
-  }
-}
-)";
-
-bool haveTools() {
-  return runCommand("command -v riscv64-linux-gnu-gcc && command -v qemu-riscv64 && "
-                    "command -v riscv64-linux-gnu-objdump && command -v riscv64-linux-gnu-nm")
-             .status == 0;
-}
-
 TEST(TimelineQemuTest, FunctionsAndInstructionCountsMatchTheRun) {
-  if (!haveTools()) GTEST_SKIP() << "riscv64 cross compiler or qemu-riscv64 missing (scripts/setup.sh installs them)";
+  if (!haveRiscvTools()) GTEST_SKIP() << "riscv64 cross compiler or qemu-riscv64 missing (scripts/setup.sh installs them)";
   TempFolder folder;
-  std::ofstream(folder.file("prog.c")) << kProgram;
+  std::ofstream(folder.file("prog.c")) << kRiscvTestProgram;
   const std::string elf = folder.file("prog.elf");
   const std::string log = folder.file("exec.log");
   ASSERT_EQ(runCommand("riscv64-linux-gnu-gcc -g -gdwarf-4 -O0 -ffreestanding -nostdlib -static -o '" + elf + "' '" +
