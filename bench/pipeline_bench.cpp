@@ -220,20 +220,26 @@ void BM_CostlyRows(benchmark::State& state) {
   constexpr std::size_t kEvents = 16384, kBatch = 1024;
   NullBuffer sink;
   std::ostream out(&sink);
-  double seconds = 0, cpu = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    EventList all = costlyEvents(kEvents);
+  // Rows formatted once untimed first: the event pool and the heap reach their steady size, so that a run of a
+  // single iteration does not measure the first touch of fresh memory.
+  auto format = [&](const EventList& all) {
     auto core = std::make_shared<zelkor::Zelkor>(std::make_shared<vexaov::PropertiesHolder>());
     zelkor::Ov2ZelkorDecoderLayer layer(core);
     layer.setUIntProperty(zelkor::ZelkorProperty::NextEventIndex, 1);
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = processCpuSeconds();
     for (std::size_t at = 0; at < all.size(); at += kBatch) {
       EventList part(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + kBatch));
       layer.exportEvents(part, "csv", out);
     }
+  };
+  format(costlyEvents(kEvents));
+  double seconds = 0, cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    EventList all = costlyEvents(kEvents);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
+    format(all);
     cpu += processCpuSeconds() - cpuStart;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();

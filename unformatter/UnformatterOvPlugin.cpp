@@ -397,17 +397,19 @@ std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, 
     const std::uint8_t next = frame[at] >> 1;
     const bool delayed = ((aux >> (at / 2)) & 1) != 0;
     if (isOrdinarySource(next) && !(delayed && at == 14)) {
-      if (at > 0) out.append(current, bytes, at);
       m_PreviousId = current;
       m_CurrentId = next;
-      if (delayed) {
-        out.append(current, bytes[at + 1]);
-        out.appendNewRun(next, bytes + at + 2, 13 - at);
-      } else if (at == 14) {
+      if (at == 14) {
+        out.append(current, bytes, 14);
         m_ChangeIdState = 1;
-      } else {
-        out.appendNewRun(next, bytes + at + 1, 14 - at);
+        return 0;
       }
+      // Random streams make `delayed` and `at` unpredictable, so both shape the copies without branching on them:
+      // a delayed change's next byte takes the place of the ID byte, after the bytes before it.
+      const unsigned late = delayed ? 1u : 0u;
+      bytes[at] = bytes[at + late];
+      out.append(current, bytes, at + late);  // nothing when the frame starts with an undelayed change
+      out.appendNewRun(next, bytes + at + 1 + late, 14 - at - late);
       return 0;
     }
   }
