@@ -19,8 +19,15 @@ using namespace vexaov::disasm;
 
 namespace {
 
-// 4,000 instructions of version 5, each id drawn at random with random free bits and its own map's mode bit 0.
-std::vector<std::uint8_t> dnc1_code() {
+// Instructions of version 5 (8,000 bytes or so), each id drawn at random with random free bits and its own map's
+// mode bit 0.
+struct Dnc1Code {
+  std::vector<std::uint8_t> bytes;
+  std::size_t instructions = 0;
+};
+
+Dnc1Code dnc1_code() {
+  std::size_t instructions = 0;
   std::mt19937 rng(1);
   std::vector<std::uint8_t> code;
   while (code.size() < 8000) {
@@ -37,12 +44,14 @@ std::vector<std::uint8_t> dnc1_code() {
       } while (v == p.excluded[0] || v == p.excluded[1]);
       code.push_back(v);
     }
+    ++instructions;
   }
-  return code;
+  return {code, instructions};
 }
 
+// instruction_bytes: the average length of an instruction of the code, for the instructions/s counter.
 void decode(benchmark::State& state, const std::vector<std::uint8_t>& code, const char* core, std::uint32_t fetch,
-            const DisassemblerPlugin& plugin, std::uint64_t flags) {
+            const DisassemblerPlugin& plugin, std::uint64_t flags, double instruction_bytes) {
   std::size_t offset = 0;
   std::int64_t requests = 0, bytes = 0;
   for (auto _ : state) {
@@ -61,10 +70,12 @@ void decode(benchmark::State& state, const std::vector<std::uint8_t>& code, cons
   }
   state.SetItemsProcessed(requests);
   state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate);
+  state.counters["instructions/s"] =
+      benchmark::Counter(static_cast<double>(bytes) / instruction_bytes, benchmark::Counter::kIsRate);
 }
 
-const std::vector<std::uint8_t>& code_dnc1() {
-  static const std::vector<std::uint8_t> code = dnc1_code();
+const Dnc1Code& code_dnc1() {
+  static const Dnc1Code code = dnc1_code();
   return code;
 }
 
@@ -76,13 +87,17 @@ const std::vector<std::uint8_t>& code_a64() {
   return code;
 }
 
-void DNC1(benchmark::State& state) { decode(state, code_dnc1(), "DNC1", 18, dunecoreDisassemblerPlugin(), 0); }
+void DNC1(benchmark::State& state) {
+  const Dnc1Code& code = code_dnc1();
+  decode(state, code.bytes, "DNC1", 18, dunecoreDisassemblerPlugin(), 0,
+         static_cast<double>(code.bytes.size()) / static_cast<double>(code.instructions));
+}
 void ArmA64(benchmark::State& state) {
   if (code_a64().empty()) {
     state.SkipWithError("fixture code not found");
     return;
   }
-  decode(state, code_a64(), "ARMv8", 4, armDisassemblerPlugin(), 0x2);
+  decode(state, code_a64(), "ARMv8", 4, armDisassemblerPlugin(), 0x2, 4.0);
 }
 
 BENCHMARK(DNC1)->Threads(1)->Threads(8)->UseRealTime();
