@@ -8,38 +8,38 @@
 #include "nexus.decoder/AnalyzerTexts.h"
 #include "nexus.decoder/DecoderContext.h"
 #include "nexus.decoder/DecoderUtils.h"
+#include "nexus.decoder/NexusLog.h"
 
 namespace Nexus {
 
 void DebugStatusMsgAnalyzer::addTraceEvents(const vexaov::NexusMessage& message, NexusClientInfo& client,
                                             std::uint64_t time, EventList& events) {
   const std::uint32_t status = message.getFieldByName("STATUS", 2).to_ulong();
-  std::ostringstream text;
+  std::string text;
   describeStatus(getSrcId(message), client, text, status);
   events.push_back(vexaov::createInfoEvent(m_context->getTraceDataSet(), -1,
                                            static_cast<std::int32_t>(client.sourceId), -1, -1, eventWord(1), time,
-                                           text.str(), -1));
+                                           text, -1));
 }
 
-void DebugStatusMsgAnalyzer::describeStatus(std::uint32_t, NexusClientInfo&, std::ostringstream& text,
+void DebugStatusMsgAnalyzer::describeStatus(std::uint32_t, NexusClientInfo&, std::string& text,
                                             std::uint32_t status) {
   const std::uint32_t arch = architecture();
-  text << "Debug status = 0x" << std::hex << status << ":";
-  std::string states;
+  text = "Debug status = 0x" + hexDigits(status) + ":";
+  std::string& states = text;
   if (arch <= 1) {
     if (status == 0) {
-      states = texts::kCoreStatus[0].text;
+      states += texts::kCoreStatus[0].text;
     } else {
       if (const char* state = (status & 0xC) ? texts::findText(texts::kCoreStatus, status & 0xC) : nullptr)
-        states = state;
+        states += state;
       if (status & texts::kCoreStatus[4].code) states += texts::kCoreStatus[4].text;
     }
   } else if (status == 0) {
-    states = texts::kThreadStatus[0].text;
+    states += texts::kThreadStatus[0].text;
   } else {
     texts::appendBitTexts(texts::kThreadStatus, status, states);
   }
-  text << states;
 }
 
 NexusClientInfo& DeviceIdMsgAnalyzer::getClientInfo(const vexaov::NexusMessage&, std::uint64_t& time) {

@@ -1,7 +1,6 @@
 #pragma once
 // Debug Status (0), Device ID (1), Ownership Trace (2), Error (8) and Watchpoint (15) of both sets.
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,7 @@ class DebugStatusMsgAnalyzer : public SetMsgAnalyzer {
   using SetMsgAnalyzer::SetMsgAnalyzer;
   void addTraceEvents(const vexaov::NexusMessage& message, NexusClientInfo& client, std::uint64_t time,
                       EventList& events) override;
-  virtual void describeStatus(std::uint32_t sourceId, NexusClientInfo& client, std::ostringstream& text,
+  virtual void describeStatus(std::uint32_t sourceId, NexusClientInfo& client, std::string& text,
                               std::uint32_t status);
 };
 

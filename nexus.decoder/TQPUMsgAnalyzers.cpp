@@ -198,13 +198,10 @@ void ProgramTaskAccelCallOrderScopeHistoryMsgAnalyzer_OV::addAcceleratorCallEven
 
 void TaskStateTrackerTraceMsgAnalyzer::getProfileValues(const vexaov::NexusMessage& message,
                                                         std::vector<std::uint64_t>& values) {
-  const vexaov::FixedBitset& states = message.getFieldByName("TSTATE", 2);
-  for (unsigned task = 0; task < 16; ++task) {
-    std::uint64_t state = 0;
-    for (unsigned bit = 0; bit < 3; ++bit)
-      if (states.test(3 * task + bit)) state |= 1u << bit;
-    values.push_back(state);
-  }
+  // Sixteen states take 48 bits, all in the field's low word; missing bits read as 0.
+  const std::uint64_t states = message.getFieldByName("TSTATE", 2).lowWord();
+  values.reserve(16);
+  for (unsigned task = 0; task < 16; ++task) values.push_back((states >> (3 * task)) & 0x7);
 }
 
 void TaskStatusMsgAnalyzer::addTraceEvents(const vexaov::NexusMessage& message, NexusClientInfo& client,

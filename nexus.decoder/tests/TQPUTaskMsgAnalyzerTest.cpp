@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "nexus.decoder/tests/DescribedMessageWriter.h"
 #include "nexus.decoder/tests/EventLines.h"
+#include "nexus.parser/NexusParser.h"
 
 namespace nexus_test {
 namespace {
@@ -190,6 +192,45 @@ TEST(TaskStateTest, StatesReadyFrameScopeAndGrant) {
 TEST(TaskStateTest, TaskMessagesNeedASynchronizedSource) {
   LineRig rig(0, {});
   EXPECT_TRUE(rig.runLines({message(53, {{"FADDR", 1}}), message(61, {{"OSCODE", 0}, {"OSCOPE", 0}})}).empty());
+}
+
+// Every message of the TQPU description, written as bytes, split by the parser and decoded on a TQPU context: one
+// event per message (two for the two watchpoint hits), and no message fails.
+TEST(TqpuDescriptionTest, EveryMessageParsesAndDecodes) {
+  vexaov::NexusParser parser(tqpuDescription().c_str());
+  ASSERT_EQ(parser.descriptionStatus(), 0);
+  const Nexus::TCodeTable& table = *parser.sourceTable().at(Nexus::kCatchAllSource);
+  ASSERT_EQ(table.size(), 21u);
+  const std::map<std::string, std::uint64_t> values = {
+      {"SRC", 0},      {"SYNC", 1},       {"ICNT", 0},         {"FADDR", 0x1000}, {"UADDR", 0x40},  {"DSZ", 4},
+      {"DATA", 0x1234}, {"SEL", 2},       {"FQID_ICID_EPID", 5}, {"ETYPE", 0},    {"ECODE", 0x4},   {"HIST", 1},
+      {"CKDF", 2},     {"TTYPE", 1},      {"AID", 13},         {"OSCODE", 0x48},  {"STATUS", 0x84}, {"WPHIT", 0x11},
+      {"TSTATE", 0x29}, {"PROCESS", 7}};
+  auto valueOf = [&](const std::string& name, unsigned) {
+    auto it = values.find(name);
+    return it != values.end() ? it->second : 1;
+  };
+  // Sync first, the error (which unsynchronizes the source) last.
+  std::vector<std::uint8_t> bytes;
+  writeDescribedMessage(bytes, table.at(9), valueOf);
+  for (const auto& entry : table)
+    if (entry.first != 9 && entry.first != 8) writeDescribedMessage(bytes, entry.second, valueOf);
+  writeDescribedMessage(bytes, table.at(8), valueOf);
+  padToWords(bytes);
+  vexaov::NexusMessageList messages;
+  ASSERT_EQ(parser.parseMessages(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, messages, false, 0), 0);
+  ASSERT_EQ(messages.size(), 21u);
+  for (const auto& m : messages) EXPECT_TRUE(m->isParsed()) << m->error();
+
+  LineRig rig(0, {});
+  rig.decoder->configureProgramTraceClient(0x100, {}, nullptr, 0, 0, false, nullptr, false);
+  rig.decoder->configureLUT({{5, 0x2000}});
+  const auto out = rig.runLines(messages);
+  // A failed message is an error event of type 0 and code 0.
+  for (const auto& text : out) EXPECT_FALSE(startsWith(text, "Error 0 0x0:")) << text;
+  EXPECT_EQ(out.size(), 22u);
+  EXPECT_EQ(out.back(),
+            "Error 0 0x4: Nexus message(s) lost due to on-chip message queue overrun. Program Trace Message(s) lost. ");
 }
 
 }  // namespace
