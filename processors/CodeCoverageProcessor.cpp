@@ -19,6 +19,40 @@ inline void mark(bool enabled, const char* text) {
 
 const PerfMetrics kNoMetrics;
 
+// The program event behind an event, found by its class's own overload: a dynamic cast per event costs more than
+// the instructions of a short event.
+class ProgramEventOf : public TraceEventVisitor {
+ public:
+  AsmProgramTraceEvent* program = nullptr;
+  AsmCOFProgramTraceEvent* changeOfFlow = nullptr;
+
+  void visit(AsmInterruptEvent& event) override { flow(event); }
+  void visit(AsmBranchEvent& event) override { flow(event); }
+  void visit(AsmFunctionReturnEvent& event) override { flow(event); }
+  void visit(AsmFunctionCallEvent& event) override { flow(event); }
+  void visit(AsmCOFProgramTraceEvent& event) override { flow(event); }
+  void visit(AsmLinearProgramTraceEvent& event) override { program = &event; }
+  void visit(InfoEvent&) override {}
+  void visit(ErrorEvent&) override {}
+  void visit(CustomEvent&) override {}
+  void visit(SignalEvent&) override {}
+  void visit(SoftwareContextEvent&) override {}
+  void visit(HardwareContextEvent&) override {}
+  void visit(ContextEvent&) override {}
+  void visit(AsmDataValueEvent&) override {}
+  void visit(AsmDataAddressEvent&) override {}
+  void visit(AsmDataWriteEvent&) override {}
+  void visit(AsmDataReadEvent&) override {}
+  void visit(AsmDataTraceEvent&) override {}
+  void visit(TraceEvent&) override {}
+
+ private:
+  void flow(AsmCOFProgramTraceEvent& event) {
+    program = &event;
+    changeOfFlow = &event;
+  }
+};
+
 }  // namespace
 
 CCSource::CCSource(std::string name, std::uint32_t contextId, std::shared_ptr<CCMessages> messages)
@@ -105,12 +139,19 @@ std::shared_ptr<CCSource> CodeCoverageProcessor::getSource(std::uint32_t sourceI
 void CodeCoverageProcessor::processTraceEvent(std::shared_ptr<TraceEvent> event) {
   if (!event) return;
   const std::uint64_t kind = event->getKindMask();
-  if (isChangeOfFlowEvent(kind)) {
-    if (auto* flow = dynamic_cast<AsmCOFProgramTraceEvent*>(event.get())) {
-      handleInstructions(*flow, true, flow->getSourceAddress());
+  if (isChangeOfFlowEvent(kind) || isLinearProgramEvent(kind)) {
+    ProgramEventOf of;
+    event->accept(of);
+    if (!of.program) {
+      // A class without an overload of its own: the slow way.
+      of.changeOfFlow = dynamic_cast<AsmCOFProgramTraceEvent*>(event.get());
+      of.program = dynamic_cast<AsmProgramTraceEvent*>(event.get());
     }
-  } else if (isLinearProgramEvent(kind)) {
-    if (auto* linear = dynamic_cast<AsmProgramTraceEvent*>(event.get())) handleInstructions(*linear, false, 0);
+    if (isChangeOfFlowEvent(kind)) {
+      if (of.changeOfFlow) handleInstructions(*of.changeOfFlow, true, of.changeOfFlow->getSourceAddress());
+    } else if (of.program) {
+      handleInstructions(*of.program, false, 0);
+    }
   } else if (isSoftwareContextSwitch(kind)) {
     handleContextSwitch(*event);
   }

@@ -262,6 +262,29 @@ TEST(CCReportTest, EquallyNamedFunctionsEachKeepTheirRowAndLink) {
   for (const char* section : {"\n*3\n", "\n*5\n", "\n*7\n"}) EXPECT_NE(report.find(section), std::string::npos);
 }
 
+TEST(CCReportTest, NeverRunFunctionsWithBranchesShowDecisionCoverageOnlyInACoveredFile) {
+  ReportRig rig{TraceGeneratorTimestamps()};
+  rig.image.addProcedure(1, "ran", 0x100, 4, "a.c");
+  rig.image.addProcedure(2, "idle", 0x104, 8, "a.c");
+  rig.image.addProcedure(3, "away", 0x200, 8, "b.c");
+  rig.image.addCode(0x100, "a.c", {1, 2});
+  rig.image.addInstruction(0x108, "a.c", 3, "beq x", Kind::ConditionalBranch);
+  rig.image.addCode(0x200, "b.c", {1});
+  rig.image.addInstruction(0x204, "b.c", 2, "beq x", Kind::ConditionalBranch);
+  rig.start();
+  rig.linear(-1, 0x100, 1, 0);
+  const std::string report = rig.finish();
+  for (const char* row :
+       {"\"Function\"(parent 0): \"idle\"(link 3); \"0x104\"; \"0.00\"; \"100.00\"; \"2\"; \"0.00\"; \"0.00\"; "
+        "\"100.00\"; \"2\"; \"0.00\"; \"0\"; \"8\"\n",
+        "\"File\"(index 0): \"a.c\"(link 3,link 2); \"N/A\"; \"33.33\"; \"66.67\"; \"3\"; \"33.33\"; \"0.00\"; "
+        "\"66.67\"; \"3\"; \"0.00\"; \"1\"; \"12\"\n",
+        "\"Function\"(parent 1): \"away\"(link 4); \"0x200\"; \"0.00\"; \"100.00\"; \"2\"; \"0.00\"; \"0.00\"; "
+        "\"100.00\"; \"2\"; \"N/A\"; \"0\"; \"8\"\n"}) {
+    EXPECT_NE(report.find(row), std::string::npos) << row << "\n---\n" << report;
+  }
+}
+
 TEST(CCReportTest, StallColumnsTakeFiveValuesOfKindF) {
   ReportRig rig{TraceGeneratorTimestamps()};
   rig.image.addProcedure(1, "f", 0x100, 8, "s.c");
