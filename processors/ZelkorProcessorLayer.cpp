@@ -5,6 +5,7 @@
 
 #include "pipeline/SourceInfo.h"
 #include "pipeline/ZelkorProperty.h"
+#include "processors/HierarchicalProcessor.h"
 #include "processors/TimelineProcessor.h"
 
 namespace zelkor {
@@ -117,11 +118,14 @@ void ZelkorProcessorLayer::createProcessor(int type, const std::string& outputPa
 
 ZelkorProcessorLayer::ProcessorPtr ZelkorProcessorLayer::makeProcessor(
     int type, const std::string& outputPath, std::shared_ptr<ZelkorProcessorOptions> options,
-    const vexaov::TraceGeneratorTimestamps&, int osKind) {
+    const vexaov::TraceGeneratorTimestamps& timestamps, int osKind) {
   ProcessorPtr processor;
   switch (type) {
     case Timeline:
       processor = std::make_shared<vexaov::TimelineProcessor>(outputPath, osKind);
+      break;
+    case Hierarchical:
+      processor = std::make_shared<vexaov::HierarchicalProcessor>(outputPath, timestamps, osKind);
       break;
     default:
       // The hierarchical and code coverage processors join here when they exist.
