@@ -7,13 +7,7 @@ namespace vexaov {
 
 namespace {
 
-struct Column {
-  const char* name;
-  int width;
-  const char* type;
-};
-
-const Column kFunctionColumns[] = {
+const ReportColumn kFunctionColumns[] = {
     {"Function Name", 200, "string"},     {"Num Calls", 80, "int"},       {"Inclusive", 60, "float"},
     {"Min Inclusive", 60, "float"},       {"Max Inclusive", 70, "float"}, {"Avg Inclusive", 70, "float"},
     {"Percent Inclusive", 60, "float"},   {"Exclusive", 60, "float"},     {"Min Exclusive", 60, "float"},
@@ -24,7 +18,7 @@ const char* const kFunctionGroups[] = {"Variable",      "Inclusive",         "Mi
                                        "Avg Inclusive", "Percent Inclusive", "Exclusive",        "Min Exclusive",
                                        "Max Exclusive", "Avg Exclusive",     "Percent Exclusive"};
 
-const Column kCallPairColumns[] = {
+const ReportColumn kCallPairColumns[] = {
     {"Caller", 200, "string"},
     {"Callee", 200, "string"},
     {"Num Calls Callee", 80, "int"},
@@ -42,13 +36,6 @@ const char* const kCallPairGroups[] = {"Inclusive Callee",     "Min Inclusive Ca
 const char kWrittenKinds[] = {'p', 'o', 'd', 'f'};
 
 template <std::size_t N>
-void writeColumns(std::ostream& out, const Column (&columns)[N]) {
-  for (const Column& column : columns) {
-    out << '"' << column.name << "\"(width " << column.width << ", sort, " << column.type << "); ";
-  }
-}
-
-template <std::size_t N>
 void writeGroupColumns(std::ostream& out, const char* const (&groups)[N], std::uint32_t count) {
   for (const char* group : groups) {
     const std::string name(group);
@@ -57,11 +44,6 @@ void writeGroupColumns(std::ostream& out, const char* const (&groups)[N], std::u
       out << '"' << name << i << "\"(width " << width << ", sort, float); ";
     }
   }
-}
-
-bool marked(const MetricKinds& kinds, char kind) {
-  const auto found = kinds.find(kind);
-  return found != kinds.end() && found->second;
 }
 
 void writeCallSite(std::ostream& out, std::uint64_t callSite) {
@@ -76,10 +58,10 @@ void HPPerfSerializer::writeHeader(std::ostream& out, std::uint32_t metricCount)
   m_Columns = std::max<std::uint32_t>(metricCount, 1);
   writeHeaderStart(out, "Uboot");
   out << "\"Function\": ";
-  writeColumns(out, kFunctionColumns);
+  writeColumns(out, kFunctionColumns, sizeof kFunctionColumns / sizeof kFunctionColumns[0], true);
   writeGroupColumns(out, kFunctionGroups, m_Columns);
   out << "\n\"Call Pair\": ";
-  writeColumns(out, kCallPairColumns);
+  writeColumns(out, kCallPairColumns, sizeof kCallPairColumns / sizeof kCallPairColumns[0], true);
   writeGroupColumns(out, kCallPairGroups, m_Columns);
   out << "\"Call Site\"(width 60, sort, bigint);\n\n";
 }
@@ -112,7 +94,7 @@ void HPPerfSerializer::writeValueGroup(std::ostream& out, const PerfValue& v) {
   writeNumber(out, v.time);
   std::uint32_t cells = 1;
   for (char kind : kWrittenKinds) {
-    if (!marked(m_Kinds, kind)) continue;
+    if (!isMarked(m_Kinds, kind)) continue;
     const auto values = v.metrics.find(kind);
     if (values == v.metrics.end()) continue;
     for (std::uint32_t value : values->second) writeNumber(out, value);
@@ -125,7 +107,7 @@ void HPPerfSerializer::writePercentageGroup(std::ostream& out, const PerfValue& 
   writeCell(out, percentage(v.time, base.time));
   std::uint32_t cells = 1;
   for (char kind : kWrittenKinds) {
-    if (!marked(m_Kinds, kind)) continue;
+    if (!isMarked(m_Kinds, kind)) continue;
     const auto values = v.metrics.find(kind);
     const auto bases = base.metrics.find(kind);
     if (values == v.metrics.end() || bases == base.metrics.end()) continue;

@@ -78,15 +78,16 @@ std::string HPSerializer::percentage(std::uint64_t a, std::uint64_t b) {
   return text;
 }
 
+void HPSerializer::writeColumns(std::ostream& out, const ReportColumn* columns, std::size_t count, bool closeLast) {
+  for (std::size_t i = 0; i < count; ++i) {
+    out << '"' << columns[i].name << "\"(width " << columns[i].width << ", sort, " << columns[i].type << ')';
+    if (closeLast || i + 1 < count) out << "; ";
+  }
+}
+
 namespace {
 
-struct Column {
-  const char* name;
-  int width;
-  const char* type;
-};
-
-const Column kCallTreeColumns[] = {
+const ReportColumn kCallTreeColumns[] = {
     {"Caller ID", 70, "int"},
     {"Caller Function ID", 70, "int"},
     {"Caller Name", 200, "string"},
@@ -110,12 +111,7 @@ const Column kCallTreeColumns[] = {
 void HPCallSerializer::writeHeader(std::ostream& out, std::uint32_t) {
   writeHeaderStart(out, "U-Boot");
   out << "\"Call Pair\": ";
-  const std::size_t count = sizeof kCallTreeColumns / sizeof kCallTreeColumns[0];
-  for (std::size_t i = 0; i < count; ++i) {
-    const Column& column = kCallTreeColumns[i];
-    out << '"' << column.name << "\"(width " << column.width << ", sort, " << column.type << ')';
-    if (i + 1 < count) out << "; ";
-  }
+  writeColumns(out, kCallTreeColumns, sizeof kCallTreeColumns / sizeof kCallTreeColumns[0], false);
   out << "\n\n\n";
 }
 

@@ -15,6 +15,13 @@ namespace vexaov {
 // Log channel of the report writers.
 Log& hierarchicalSerializerLog();
 
+// One column of a schema line.
+struct ReportColumn {
+  const char* name;
+  int width;
+  const char* type;
+};
+
 class HPSerializer {
  public:
   using Units = std::map<std::uint32_t, std::shared_ptr<HierarchicalProcessor::InternalData>>;
@@ -36,6 +43,8 @@ class HPSerializer {
 
   // "**2", the OS-awareness line (`osText` for kind 1), "**Lines".
   void writeHeaderStart(std::ostream& out, const char* ubootText) const;
+  // `"name"(width w, sort, type)` per column, each followed by "; ", the last only when `closeLast`.
+  static void writeColumns(std::ostream& out, const ReportColumn* columns, std::size_t count, bool closeLast);
   static void writeContextStart(std::ostream& out, const HierarchicalProcessor::CoreContext& context);
   static void writeCell(std::ostream& out, const std::string& text) { out << '"' << text << "\"; "; }
   static void writeNumber(std::ostream& out, std::uint64_t value) { out << '"' << value << "\"; "; }

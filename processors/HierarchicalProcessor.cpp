@@ -9,11 +9,6 @@ namespace vexaov {
 
 namespace {
 
-bool marked(const MetricKinds& kinds, char kind) {
-  const auto found = kinds.find(kind);
-  return found != kinds.end() && found->second;
-}
-
 void traceLine(const char* text) {
   Log& log = hierarchicalProcessorLog();
   if (log.isEnabled(logTRACE)) log.Get(text, logTRACE);
@@ -209,7 +204,7 @@ void HierarchicalProcessor::processInstruction(InstructionSample& sample, const 
     source.m_MetricCount = 1;
     source.m_MetricKinds = collectMetricKinds(m, source.m_MetricCount);
     source.m_MetricsTracked = false;
-    for (char kind : {'d', 'e', 'f', 'o', 'p'}) source.m_MetricsTracked |= marked(source.m_MetricKinds, kind);
+    for (char kind : {'d', 'e', 'f', 'o', 'p'}) source.m_MetricsTracked |= isMarked(source.m_MetricKinds, kind);
   }
   sample.event = event;
   if (source.m_LastTime == ~std::uint64_t(0)) {
@@ -225,11 +220,11 @@ void HierarchicalProcessor::processInstruction(InstructionSample& sample, const 
     sample.cost.metrics.clear();
     if (source.m_MetricsTracked) {
       const MetricKinds& kinds = source.m_MetricKinds;
-      if (marked(kinds, 'p') || marked(kinds, 'o')) {
+      if (isMarked(kinds, 'p') || isMarked(kinds, 'o')) {
         sample.cost.metrics = mergePerfMetrics(m, source.m_LastMetrics, 0, Subtract);
         context.m_Elapsed.metrics = mergePerfMetrics(context.m_Elapsed.metrics, sample.cost.metrics, 0, Add);
       }
-      if (marked(kinds, 'e') || marked(kinds, 'd') || marked(kinds, 'f')) {
+      if (isMarked(kinds, 'e') || isMarked(kinds, 'd') || isMarked(kinds, 'f')) {
         sample.cost.metrics = m;
         context.m_Elapsed.metrics = mergePerfMetrics(context.m_Elapsed.metrics, m, 0, Add);
       }

@@ -30,6 +30,12 @@ PerfValue makePerfValue();
 // for a divisor of 0; Subtract and Add wrap modulo 2^32; any other code leaves a's values.
 PerfMetrics mergePerfMetrics(const PerfMetrics& a, const PerfMetrics& b, std::uint64_t divisor, int op);
 
+// True when the map marks the kind.
+inline bool isMarked(const MetricKinds& kinds, char kind) {
+  const auto found = kinds.find(kind);
+  return found != kinds.end() && found->second;
+}
+
 // The five known kinds, each true when `m` holds values of it, plus every other kind of `m` with values; `count`
 // grows by the number of values of every kind but "e".
 MetricKinds collectMetricKinds(const PerfMetrics& m, int& count);

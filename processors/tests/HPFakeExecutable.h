@@ -14,8 +14,8 @@ namespace processortest {
 
 class ProfiledFunction : public ov_sym_service::Procedure_Impl {
  public:
-  ProfiledFunction(std::string name, std::uint64_t address, std::uint32_t size, std::uint32_t id,
-                   std::int32_t parentId, bool unknown)
+  ProfiledFunction(std::string name, std::uint64_t address, std::uint32_t size, std::uint32_t id, std::int32_t parentId,
+                   bool unknown)
       : m_Name(std::move(name)), m_Address(address), m_Size(size), m_Id(id), m_ParentId(parentId), m_Unknown(unknown) {}
   std::string get_name() override { return m_Name; }
   std::uint64_t get_address() override { return m_Address; }
@@ -45,8 +45,7 @@ class ProfiledInstruction : public ov_sym_service::Call_Impl,
                             public ov_sym_service::Branch_Impl,
                             public ov_sym_service::Return_Impl {
  public:
-  ProfiledInstruction(ProfiledExecutable* owner, std::uint64_t address, std::uint32_t size,
-                      ProfiledFunction* function)
+  ProfiledInstruction(ProfiledExecutable* owner, std::uint64_t address, std::uint32_t size, ProfiledFunction* function)
       : m_Owner(owner), m_Address(address), m_Size(size), m_Function(function) {}
 
   ov_sym_service::Procedure get_procedure() override { return ov_sym_service::Procedure(m_Function); }

@@ -19,7 +19,12 @@ TEST(PerfMetricsTest, MergeTable) {
   const MergeCase cases[] = {
       {"fresh with empty", fresh, {}, 0, Add, {}},
       {"empty with fresh", {}, fresh, 0, Add, {}},
-      {"add drops kinds missing in b", {{'d', {1, 2, 3}}, {'x', {7}}}, {{'d', {10, 10, 10}}}, 0, Add, {{'d', {11, 12, 13}}}},
+      {"add drops kinds missing in b",
+       {{'d', {1, 2, 3}}, {'x', {7}}},
+       {{'d', {10, 10, 10}}},
+       0,
+       Add,
+       {{'d', {11, 12, 13}}}},
       {"min: a zero is unset, a zero of b is real", {{'p', {0, 5, 5}}}, {{'p', {3, 0, 7}}}, 0, Min, {{'p', {3, 0, 5}}}},
       {"max", {{'p', {0, 5, 5}}}, {{'p', {3, 0, 7}}}, 0, Max, {{'p', {3, 5, 7}}}},
       {"divide uses b only", {{'o', {9, 9}}}, {{'o', {10, 21}}}, 4, Divide, {{'o', {2, 5}}}},
@@ -42,8 +47,8 @@ TEST(PerfMetricsTest, MergeTable) {
 }
 
 TEST(PerfMetricsTest, FreshValues) {
-  const PerfMetrics expected{{'d', {0, 0, 0}}, {'e', {0, 0, 0, 0, 0}}, {'f', {0, 0, 0, 0, 0}}, {'o', {0, 0, 0}},
-                             {'p', {0, 0, 0}}};
+  const PerfMetrics expected{
+      {'d', {0, 0, 0}}, {'e', {0, 0, 0, 0, 0}}, {'f', {0, 0, 0, 0, 0}}, {'o', {0, 0, 0}}, {'p', {0, 0, 0}}};
   EXPECT_EQ(makePerfMetrics(), expected);
   EXPECT_EQ(makePerfValue().time, 0u);
   EXPECT_EQ(makePerfValue().metrics, expected);
@@ -63,8 +68,10 @@ TEST(PerfMetricsTest, CollectMetricKindsTable) {
        {{'e', {1, 2, 3, 4, 5}}, {'p', {1, 2, 3}}},
        {{'d', false}, {'e', true}, {'f', false}, {'o', false}, {'p', true}},
        4},
-      {"all five in fresh lengths", makePerfMetrics(),
-       {{'d', true}, {'e', true}, {'f', true}, {'o', true}, {'p', true}}, 15},
+      {"all five in fresh lengths",
+       makePerfMetrics(),
+       {{'d', true}, {'e', true}, {'f', true}, {'o', true}, {'p', true}},
+       15},
       {"empty vectors stay false, other kinds are added",
        {{'d', {}}, {'x', {1, 2}}},
        {{'d', false}, {'e', false}, {'f', false}, {'o', false}, {'p', false}, {'x', true}},
