@@ -26,8 +26,8 @@ class HPStatisticsTest : public ::testing::Test {
     statistics.setMetricsTracked(false);
   }
 
-  void feed(std::uint64_t address, std::uint32_t function, Kind kind, std::uint64_t cost = 1,
-            std::uint32_t callee = 0, TraceEvent* event = nullptr) {
+  void feed(std::uint64_t address, std::uint32_t function, Kind kind, std::uint64_t cost = 1, std::uint32_t callee = 0,
+            TraceEvent* event = nullptr) {
     InstructionSample s;
     s.address = address;
     s.functionId = function;
@@ -58,8 +58,8 @@ TEST_F(HPStatisticsTest, FirstSampleThenAReturnThatInsertsTheMissingCaller) {
   EXPECT_EQ(statistics.stack[0].selfTime.time, 5u);
 
   // Returning from the only frame to 0x1008 in main: the call came from the instruction before it, 0x1004.
-  const auto back = createAsmFunctionReturnEvent(maker.dataSet(), 0, 0, 1, -1, 0, 1, 0x2010, 0x2010, 0, 0x1008, 0,
-                                                 historyOf(1));
+  const auto back =
+      createAsmFunctionReturnEvent(maker.dataSet(), 0, 0, 1, -1, 0, 1, 0x2010, 0x2010, 0, 0x1008, 0, historyOf(1));
   feed(0x2010, kWork, Kind::Return, 2, 0, back.get());
   EXPECT_EQ(stackFunctions(), std::vector<std::uint32_t>{kMain});
   ASSERT_EQ(statistics.nodes.size(), 3u);
