@@ -41,24 +41,20 @@ void _start(void) {
 )";
 
 bool haveTools() {
-  return runCommand("command -v riscv64-linux-gnu-gcc && command -v qemu-riscv64 && "
-                    "command -v riscv64-linux-gnu-objdump && command -v riscv64-linux-gnu-nm")
+  return runCommand(
+             "command -v riscv64-linux-gnu-gcc && command -v qemu-riscv64 && "
+             "command -v riscv64-linux-gnu-objdump && command -v riscv64-linux-gnu-nm")
              .status == 0;
 }
 
 TEST(TimelineQemuTest, FunctionsAndInstructionCountsMatchTheRun) {
   if (!haveTools()) GTEST_SKIP() << "riscv64 cross compiler or qemu-riscv64 missing (scripts/setup.sh installs them)";
   TempFolder folder;
-  std::ofstream(folder.file("prog.c")) << kProgram;
-  const std::string elf = folder.file("prog.elf");
-  const std::string log = folder.file("exec.log");
-  ASSERT_EQ(runCommand("riscv64-linux-gnu-gcc -g -gdwarf-4 -O0 -ffreestanding -nostdlib -static -o '" + elf + "' '" +
-                       folder.file("prog.c") + "' 2>&1")
-                .status,
-            0);
-  ASSERT_EQ(runCommand("qemu-riscv64 -singlestep -d nochain,exec -D '" + log + "' '" + elf + "' 2>&1").status, 0);
-  const std::vector<std::uint64_t> pcs = qemuExecutedPcs(readWholeFile(log));
-  const auto successors = objdumpSuccessors(runCommand("riscv64-linux-gnu-objdump -d '" + elf + "'").output);
+  const RiscvRun run = runRiscvProgram(folder, kProgram);
+  ASSERT_EQ(run.error, "");
+  const std::string& elf = run.elf;
+  const std::vector<std::uint64_t>& pcs = run.pcs;
+  const auto successors = objdumpSuccessors(run.objdump);
   std::vector<SizedSymbol> symbols = nmCodeSymbols(runCommand("riscv64-linux-gnu-nm -S '" + elf + "'").output);
   ASSERT_GT(pcs.size(), 100u);
   ASSERT_GE(symbols.size(), 4u);
