@@ -5,14 +5,12 @@
 // The peak resident set of a child process that replays 1 M and 10 M events shows that memory does not grow with
 // the trace (records go to a temporary file).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "bench/ChildPeakMemory.h"
 #include "processors/TimelineProcessor.h"
 #include "processors/tests/ProcessorTestSupport.h"
 
@@ -67,32 +65,16 @@ BENCHMARK(BM_TimelineInstructions)->Unit(benchmark::kMillisecond);
 long childPeakKiB(std::uint64_t events) {
   LoopEvents& loop = loopEvents();
   TempFolder folder;
-  const pid_t child = fork();
-  if (child == 0) {
-    {
-      vexaov::TimelineProcessor timeline(folder.file("trace.csv"), 0);
-      for (std::uint64_t n = 0; n < events; n += loop.events.size()) {
-        for (const auto& event : loop.events) timeline.processTraceEvent(event);
-      }
-      timeline.processingFinished();
+  return kt9bench::childPeakKiB([&] {
+    vexaov::TimelineProcessor timeline(folder.file("trace.csv"), 0);
+    for (std::uint64_t n = 0; n < events; n += loop.events.size()) {
+      for (const auto& event : loop.events) timeline.processTraceEvent(event);
     }
-    _exit(0);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(child, &status, 0, &usage);
-  return usage.ru_maxrss;
+    timeline.processingFinished();
+  });
 }
 
-void BM_TimelinePeakMemory(benchmark::State& state) {
-  long small = 0, large = 0;
-  for (auto _ : state) {
-    small = childPeakKiB(1000000);
-    large = childPeakKiB(10000000);
-  }
-  state.counters["peak_KiB_1M_events"] = static_cast<double>(small);
-  state.counters["peak_KiB_10M_events"] = static_cast<double>(large);
-}
+void BM_TimelinePeakMemory(benchmark::State& state) { kt9bench::peakMemoryAtTwoLengths(state, childPeakKiB); }
 BENCHMARK(BM_TimelinePeakMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

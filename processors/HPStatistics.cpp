@@ -125,10 +125,20 @@ void HPStatistics::clearStack() {
   m_SiteCounts.clear();
 }
 
+const HPStatistics::EventView& HPStatistics::viewOf(const TraceEvent* event) {
+  if (event != m_LastEvent.event) {
+    m_LastEvent.event = event;
+    m_LastEvent.mask = event ? event->getKindMask() : 0;
+    m_LastEvent.changeOfFlow = changeOfFlowOf(event);
+  }
+  return m_LastEvent;
+}
+
 void HPStatistics::processInstruction(InstructionSample& s) {
   if (stack.size() > kMaxFrames) return;
-  const std::uint64_t mask = s.event ? s.event->getKindMask() : 0;
-  const AsmCOFProgramTraceEvent* changeOfFlow = changeOfFlowOf(s.event);
+  const EventView& view = viewOf(s.event);
+  const std::uint64_t mask = view.mask;
+  const AsmCOFProgramTraceEvent* changeOfFlow = view.changeOfFlow;
 
   if (changeOfFlow && isKindOf(mask, kInterruptMask)) {
     s.kind = InstructionSampleKind::Call;
@@ -358,7 +368,7 @@ void HPStatistics::distributeSelfTime(const StackFrame& left) {
 }
 
 bool HPStatistics::insertMissingCaller(const InstructionSample& s) {
-  const AsmCOFProgramTraceEvent* changeOfFlow = changeOfFlowOf(s.event);
+  const AsmCOFProgramTraceEvent* changeOfFlow = viewOf(s.event).changeOfFlow;
   if (s.kind != InstructionSampleKind::Return || stack.size() != 1 || s.functionId != stack.front().functionId ||
       !changeOfFlow) {
     return false;

@@ -91,6 +91,11 @@ class HPStatistics {
   // Whether values carry metrics: without, every fresh value is time 0 with no metrics (nothing of them reaches a
   // report), which keeps the per-instruction work free of allocation.
   void setMetricsTracked(bool tracked);
+  // The samples that follow come from this event (its kind mask and, for a change of flow, that view of it), which
+  // spares a cast per sample. Also forgets the event seen before, whose memory a new event may reuse.
+  void beginEvent(const TraceEvent* event, std::uint64_t mask, const AsmCOFProgramTraceEvent* changeOfFlow) {
+    m_LastEvent = EventView{event, mask, changeOfFlow};
+  }
   void markMaxStacks();
   void unwindAll();
   bool isOnStack(std::uint32_t functionId) const;
@@ -134,8 +139,17 @@ class HPStatistics {
   ov_sym_service::Procedure procedureById(std::uint32_t id) const;
   ov_sym_service::Procedure procedureAt(std::uint64_t address) const;
 
+  // The kind mask and change-of-flow view of the last event seen: the instructions of one event come in a row.
+  struct EventView {
+    const TraceEvent* event = nullptr;
+    std::uint64_t mask = 0;
+    const AsmCOFProgramTraceEvent* changeOfFlow = nullptr;
+  };
+  const EventView& viewOf(const TraceEvent* event);
+
   PerfValue m_Fresh;
   RepeatedMessageLog* m_Messages;
+  EventView m_LastEvent;
   boost::unordered_map<std::uint32_t, std::uint32_t> m_FunctionCounts;  // open frames per function id
   boost::unordered_map<std::uint64_t, std::uint32_t> m_SiteCounts;      // open frames above the bottom per site
 };

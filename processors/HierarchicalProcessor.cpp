@@ -9,10 +9,7 @@ namespace vexaov {
 
 namespace {
 
-void traceLine(const char* text) {
-  Log& log = hierarchicalProcessorLog();
-  if (log.isEnabled(logTRACE)) log.Get(text, logTRACE);
-}
+void traceLine(const char* text) { hierarchicalProcessorLog().Get(text, logTRACE); }
 
 constexpr const char* kStartInstruction =
     "[processAsmTraceEvent][CORE_PROCESS_INSTRUCTION_HIERARCHICAL_PROFILER]: Start processing";
@@ -72,11 +69,13 @@ void HierarchicalProcessor::processTraceEvent(std::shared_ptr<TraceEvent> event)
   if (!event) return;
   const std::uint64_t kind = event->getKindMask();
   if (isChangeOfFlowEvent(kind)) {
-    if (const auto* changeOfFlow = dynamic_cast<const AsmCOFProgramTraceEvent*>(event.get())) {
-      processAsmTraceEvent(event, changeOfFlow->getSourceAddress(), true);
+    if (auto* changeOfFlow = dynamic_cast<AsmCOFProgramTraceEvent*>(event.get())) {
+      processAsmTraceEvent(event, kind, *changeOfFlow, changeOfFlow);
     }
   } else if (isProgramEvent(kind)) {
-    processAsmTraceEvent(event, 0, false);
+    if (auto* program = dynamic_cast<AsmProgramTraceEvent*>(event.get())) {
+      processAsmTraceEvent(event, kind, *program, nullptr);
+    }
   } else if (isSoftwareContextSwitch(kind)) {
     processContextEvent(*event);
   }
@@ -107,16 +106,20 @@ HierarchicalProcessor::InternalData* HierarchicalProcessor::sourceFor(const Trac
   return createInternalData(sourceId, source->getName(), event.getSoftwareContextId()).get();
 }
 
-void HierarchicalProcessor::processAsmTraceEvent(const std::shared_ptr<TraceEvent>& event,
-                                                 std::uint64_t cofSourceAddress, bool isChangeOfFlow) {
-  traceLine("[processAsmTraceEvent][HierarchicalProcessor]: Start processing");
-  auto* program = dynamic_cast<AsmProgramTraceEvent*>(event.get());
-  InternalData* source = program ? sourceFor(*event) : nullptr;
+void HierarchicalProcessor::processAsmTraceEvent(const std::shared_ptr<TraceEvent>& event, std::uint64_t kind,
+                                                 AsmProgramTraceEvent& program,
+                                                 const AsmCOFProgramTraceEvent* changeOfFlow) {
+  const bool isChangeOfFlow = changeOfFlow != nullptr;
+  const std::uint64_t cofSourceAddress = isChangeOfFlow ? changeOfFlow->getSourceAddress() : 0;
+  const bool trace = hierarchicalProcessorLog().isEnabled(logTRACE);
+  if (trace) traceLine("[processAsmTraceEvent][HierarchicalProcessor]: Start processing");
+  InternalData* source = sourceFor(*event);
   if (!source) return;
   const auto timestampEntry = m_TimestampSources.find(static_cast<std::uint32_t>(event->getTraceSourceId()));
   const bool timestamps = timestampEntry != m_TimestampSources.end() && timestampEntry->second;
 
   CoreContext& context = *source->activeContext();
+  context.m_Statistics.beginEvent(event.get(), kind, changeOfFlow);
   if (!context.m_InstructionProvider) {
     if (!source->hasInstructionProvider()) {
       source->m_InstructionCount = 0;
@@ -140,25 +143,25 @@ void HierarchicalProcessor::processAsmTraceEvent(const std::shared_ptr<TraceEven
   };
 
   bool seen = false;
-  for (const std::shared_ptr<AsmInstructionInfo>& instruction : program->getExecHistInstInfo()) {
+  for (const std::shared_ptr<AsmInstructionInfo>& instruction : program.getExecHistInstInfo()) {
     ++source->m_InstructionCount;
     const std::uint64_t address = instruction->getRuntimeAddress();
     const std::uint64_t t = contextTime(timestamps ? instruction->getHistoryValue() : source->m_InstructionCount);
     if (isChangeOfFlow && address == cofSourceAddress) seen = true;
-    traceLine(kStartInstruction);
+    if (trace) traceLine(kStartInstruction);
     prepareAndProcessInstruction(address, instruction->getMetrics(), t, event, *source);
-    traceLine(kStopInstruction);
+    if (trace) traceLine(kStopInstruction);
   }
   if (isChangeOfFlow && !seen) {
     // The source instruction of the change of flow is missing from the history. Counted in instructions it is one
     // more instruction; with timestamps it takes the event's index.
     std::uint64_t t = event->getIndex();
     if (!timestamps) t = contextTime(++source->m_InstructionCount);
-    traceLine(kStartInstruction);
+    if (trace) traceLine(kStartInstruction);
     prepareAndProcessInstruction(cofSourceAddress, nullptr, t, event, *source);
-    traceLine(kStopInstruction);
+    if (trace) traceLine(kStopInstruction);
   }
-  traceLine("[processAsmTraceEvent][ALL_CORE_PROCESS_INSTRUCTION]: Stop processing");
+  if (trace) traceLine("[processAsmTraceEvent][ALL_CORE_PROCESS_INSTRUCTION]: Stop processing");
 }
 
 void HierarchicalProcessor::prepareAndProcessInstruction(std::uint64_t address,
@@ -235,7 +238,7 @@ void HierarchicalProcessor::processInstruction(InstructionSample& sample, const 
   statistics.processInstruction(sample);
   if (advances) {
     source.m_LastTime = time;
-    source.m_LastMetrics = m;
+    if (!m.empty() || !source.m_LastMetrics.empty()) source.m_LastMetrics = m;
   }
 }
 

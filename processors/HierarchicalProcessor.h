@@ -82,8 +82,9 @@ class HierarchicalProcessor : public ITraceEventProcessor {
   const std::map<std::uint32_t, std::shared_ptr<InternalData>>& sources() const { return m_Sources; }
 
  private:
-  void processAsmTraceEvent(const std::shared_ptr<TraceEvent>& event, std::uint64_t cofSourceAddress,
-                            bool isChangeOfFlow);
+  // The instructions of one program event; `changeOfFlow` is the same event for a change of flow, else null.
+  void processAsmTraceEvent(const std::shared_ptr<TraceEvent>& event, std::uint64_t kind, AsmProgramTraceEvent& program,
+                            const AsmCOFProgramTraceEvent* changeOfFlow);
   void processContextEvent(TraceEvent& event);
   void prepareAndProcessInstruction(std::uint64_t address, const std::shared_ptr<MetricsInfo>& metrics,
                                     std::uint64_t time, const std::shared_ptr<TraceEvent>& event, InternalData& source);

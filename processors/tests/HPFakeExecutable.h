@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysisdata/SymbolServicesInterface.h"
@@ -103,7 +104,7 @@ class ProfiledExecutable : public ov_sym_service::Executable_Impl {
  private:
   std::vector<std::string> m_Files{"profiled.elf"};
   std::vector<std::unique_ptr<ProfiledFunction>> m_Functions;
-  std::map<std::uint64_t, std::unique_ptr<ProfiledInstruction>> m_Instructions;
+  std::unordered_map<std::uint64_t, std::unique_ptr<ProfiledInstruction>> m_Instructions;
   std::map<std::int32_t, ProfiledFunction*> m_ById;
   std::vector<std::uint64_t> m_Denied;
 };
