@@ -129,17 +129,16 @@ void HierarchicalProcessor::processAsmTraceEvent(const std::shared_ptr<TraceEven
     context.createInstructionProvider(event->getTraceConfiguration(), *event);
   }
 
-  // Source time to context time: the time the context spent switched out does not count.
-  const auto contextTime = [&](std::uint64_t t) {
-    if (t < context.m_InactiveTime) {
-      Log& log = hierarchicalProcessorLog();
-      if (log.isEnabled(logERROR)) {
-        m_Messages->processor.write(
-            "Negative context timestamp : ", std::to_string(t) + " - " + std::to_string(context.m_InactiveTime) + "\n",
-            logERROR);
-      }
+  // Source time to context time: the time the context spent switched out does not count. A time below that
+  // offset is logged and taken as 0: wrapped round it would charge one instruction nearly 2^64 and leave the source
+  // unable to attribute time afterwards.
+  const auto contextTime = [&](std::uint64_t t) -> std::uint64_t {
+    if (t >= context.m_InactiveTime) return t - context.m_InactiveTime;
+    if (hierarchicalProcessorLog().isEnabled(logERROR)) {
+      m_Messages->processor.write("Negative context timestamp : ",
+                                  std::to_string(t) + " - " + std::to_string(context.m_InactiveTime) + "\n", logERROR);
     }
-    return t - context.m_InactiveTime;
+    return 0;
   };
 
   bool seen = false;

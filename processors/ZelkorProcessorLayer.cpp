@@ -128,7 +128,7 @@ ZelkorProcessorLayer::ProcessorPtr ZelkorProcessorLayer::makeProcessor(
       processor = std::make_shared<vexaov::HierarchicalProcessor>(outputPath, timestamps, osKind);
       break;
     default:
-      // The hierarchical and code coverage processors join here when they exist.
+      // The code coverage processor joins here when it exists.
       std::cerr << "Unknown processor type : " << type << std::endl;
       return nullptr;
   }

@@ -143,3 +143,35 @@ TEST_F(HierarchicalProcessorTest, EventsOfASourceMissingFromTheirDataSetAreSkipp
 
 }  // namespace
 }  // namespace vexaov
+
+namespace vexaov {
+namespace {
+
+using namespace processortest;
+
+TEST(HierarchicalContextTimeTest, ATimeBelowTheContextOffsetIsLoggedAndCostsNothing) {
+  ProfiledExecutable executable;
+  executable.addFunction("main", 0x1000, 0x40, 2);
+  EventMaker maker(&executable);
+  maker.addSource(0, "CORE_A53_0");
+  TempFolder folder;
+  LogCapture capture(hierarchicalProcessorLog(), "ERROR");
+  HierarchicalProcessor profiler(folder.file("trace.csv"), {}, 0);
+  profiler.processTraceEvent(maker.linear(0, 1, 1, 0x1000, 3));  // counts 1-3
+  profiler.processTraceEvent(maker.contextSwitch(0, 2, 10));
+  profiler.processTraceEvent(maker.linear(0, 2, 11, 0x1000, 2));   // counts 4-5
+  profiler.processTraceEvent(maker.contextSwitch(0, 1, 20));       // context 1 was away from 10 to 20
+  profiler.processTraceEvent(maker.linear(0, 1, 21, 0x1000, 12));  // counts 6-17: context times 0 (4 times), 0-7
+  const auto& contexts = profiler.sources().at(0)->contexts();
+  EXPECT_EQ(contexts.at(1)->m_InactiveTime, 10u);
+  // Context time passes the source's last time (5) at count 16: two more units.
+  EXPECT_EQ(contexts.at(1)->m_Elapsed.time, 3u + 2u);
+  EXPECT_EQ(contexts.at(2)->m_Elapsed.time, 2u);
+  const std::vector<std::string> lines = capture.lines();
+  ASSERT_EQ(lines.size(), 8u);  // 4 messages, each ending in its own line end
+  EXPECT_EQ(lines[0], "ERROR: Negative context timestamp : 6 - 10");
+  EXPECT_EQ(lines[6], "ERROR: Negative context timestamp : 9 - 10");
+}
+
+}  // namespace
+}  // namespace vexaov
