@@ -126,10 +126,15 @@ ov_sym_service::Procedure InstructionProvider::getProcedureAt(std::uint64_t addr
 
 ov_sym_service::Procedure InstructionProvider::getProcedureById(std::uint32_t id) const {
   if (!m_Configuration) return ov_sym_service::Procedure();
+  const auto known = m_ById.find(id);
+  if (known != m_ById.end()) return known->second;
   for (const ExecutablePtr& executable : m_Configuration->getExecs()) {
     if (!executable || executable->is_null()) continue;
     const ov_sym_service::Procedure found = executable->get_impl()->get_procedure_by_id(static_cast<std::int32_t>(id));
-    if (found) return found;
+    if (found) {
+      m_ById.emplace(id, found);
+      return found;
+    }
   }
   return ov_sym_service::Procedure();
 }

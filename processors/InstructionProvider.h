@@ -2,6 +2,7 @@
 // Classification of executed instructions for the hierarchical profiler: which function an address belongs to
 // and what the instruction does to the call structure, asked of the executables that decode one software context
 // of one trace source.
+#include <boost/unordered_map.hpp>
 #include <cstdint>
 #include <memory>
 
@@ -57,6 +58,9 @@ class InstructionProvider {
   std::shared_ptr<TraceConfiguration> m_Configuration;
   ExecKey m_Key;
   RepeatedMessageLog* m_Messages;
+  // Procedures found by id: the statistics ask on every change of function and every return. Only found ones are
+  // kept, so an executable added to the configuration later is still asked.
+  mutable boost::unordered_map<std::uint32_t, ov_sym_service::Procedure> m_ById;
 };
 
 // True when the procedure is present and not a placeholder for code without debug information.
