@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/ChildPeakMemory.h"
 #include "processors/CodeCoverageProcessor.h"
 #include "processors/tests/CCTestImage.h"
 #include "processors/tests/ProcessorTestSupport.h"
@@ -84,7 +85,7 @@ BENCHMARK(BM_CoverageInstructions)->Unit(benchmark::kMillisecond);
 long childPeakKiB(std::uint64_t events) {
   LoopEvents& loop = loopEvents();
   TempFolder folder;
-  return vexaov::processortest::childPeakKiB([&] {
+  return kt9bench::childPeakKiB([&] {
     const auto coverage = newProcessor(folder);
     for (std::uint64_t n = 0; n < events; n += loop.events.size()) {
       for (const auto& event : loop.events) coverage->processTraceEvent(event);
@@ -93,15 +94,7 @@ long childPeakKiB(std::uint64_t events) {
   });
 }
 
-void BM_CoveragePeakMemory(benchmark::State& state) {
-  long small = 0, large = 0;
-  for (auto _ : state) {
-    small = childPeakKiB(1000000);
-    large = childPeakKiB(10000000);
-  }
-  state.counters["peak_KiB_1M_events"] = static_cast<double>(small);
-  state.counters["peak_KiB_10M_events"] = static_cast<double>(large);
-}
+void BM_CoveragePeakMemory(benchmark::State& state) { kt9bench::peakMemoryAtTwoLengths(state, childPeakKiB); }
 BENCHMARK(BM_CoveragePeakMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
 // A RISC-V image of generated functions, each about 50 instructions at -O0, in a folder of its own.

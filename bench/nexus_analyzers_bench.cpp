@@ -79,7 +79,7 @@ void BM_DecodePeakMemory(benchmark::State& state) {
   tqpuStream();
   long peakKiB = 0;
   for (auto _ : state)
-    peakKiB = childPeakResidentKiB([count] {
+    peakKiB = kt9bench::childPeakKiB([count] {
       auto decoder = makeDecoder();
       Nexus::EventList events;
       parseMessages(count, [&](const vexaov::NexusMessageList& m) {

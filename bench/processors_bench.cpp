@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/ChildPeakMemory.h"
 #include "processors/TimelineProcessor.h"
 #include "processors/tests/ProcessorTestSupport.h"
 
@@ -64,7 +65,7 @@ BENCHMARK(BM_TimelineInstructions)->Unit(benchmark::kMillisecond);
 long childPeakKiB(std::uint64_t events) {
   LoopEvents& loop = loopEvents();
   TempFolder folder;
-  return vexaov::processortest::childPeakKiB([&] {
+  return kt9bench::childPeakKiB([&] {
     vexaov::TimelineProcessor timeline(folder.file("trace.csv"), 0);
     for (std::uint64_t n = 0; n < events; n += loop.events.size()) {
       for (const auto& event : loop.events) timeline.processTraceEvent(event);
@@ -73,15 +74,7 @@ long childPeakKiB(std::uint64_t events) {
   });
 }
 
-void BM_TimelinePeakMemory(benchmark::State& state) {
-  long small = 0, large = 0;
-  for (auto _ : state) {
-    small = childPeakKiB(1000000);
-    large = childPeakKiB(10000000);
-  }
-  state.counters["peak_KiB_1M_events"] = static_cast<double>(small);
-  state.counters["peak_KiB_10M_events"] = static_cast<double>(large);
-}
+void BM_TimelinePeakMemory(benchmark::State& state) { kt9bench::peakMemoryAtTwoLengths(state, childPeakKiB); }
 BENCHMARK(BM_TimelinePeakMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "pipeline/SourceInfo.h"
 #include "pipeline/ZelkorProperty.h"
 #include "processors/CodeCoverageProcessor.h"
+#include "processors/HierarchicalProcessor.h"
 #include "processors/TimelineProcessor.h"
 
 namespace zelkor {
@@ -124,11 +125,13 @@ ZelkorProcessorLayer::ProcessorPtr ZelkorProcessorLayer::makeProcessor(
     case Timeline:
       processor = std::make_shared<vexaov::TimelineProcessor>(outputPath, osKind);
       break;
+    case Hierarchical:
+      processor = std::make_shared<vexaov::HierarchicalProcessor>(outputPath, timestamps, osKind);
+      break;
     case CodeCoverage:
       processor = std::make_shared<vexaov::CodeCoverageProcessor>(outputPath, timestamps, osKind);
       break;
     default:
-      // The hierarchical and code coverage processors join here when they exist.
       std::cerr << "Unknown processor type : " << type << std::endl;
       return nullptr;
   }

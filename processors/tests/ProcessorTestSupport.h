@@ -2,7 +2,6 @@
 // Helpers shared by the processor tests, fuzz target and benchmark: a small fake executable with functions and a
 // procedure map, a data set that makes events over it, and a unique temporary folder.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,9 +130,6 @@ class LogCapture {
 };
 
 std::string readWholeFile(const std::string& path);
-
-// Peak resident set (KiB) of a child process that runs `work` and exits.
-long childPeakKiB(const std::function<void()>& work);
 
 }  // namespace processortest
 }  // namespace vexaov

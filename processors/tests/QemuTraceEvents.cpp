@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace vexaov {
@@ -44,6 +45,29 @@ CommandResult runCommand(const std::string& command) {
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+RiscvRun runRiscvProgram(const TempFolder& folder, const std::string& source) {
+  RiscvRun run;
+  std::ofstream(folder.file("prog.c")) << source;
+  run.elf = folder.file("prog.elf");
+  const std::string log = folder.file("exec.log");
+  const CommandResult built =
+      runCommand("riscv64-linux-gnu-gcc -g -gdwarf-4 -O0 -ffreestanding -nostdlib -static -o '" + run.elf + "' '" +
+                 folder.file("prog.c") + "' 2>&1");
+  if (built.status != 0) {
+    run.error = "build failed: " + built.output;
+    return run;
+  }
+  const CommandResult ran =
+      runCommand("qemu-riscv64 -singlestep -d nochain,exec -D '" + log + "' '" + run.elf + "' 2>&1");
+  if (ran.status != 0) {
+    run.error = "run failed: " + ran.output;
+    return run;
+  }
+  run.pcs = qemuExecutedPcs(readWholeFile(log));
+  run.objdump = runCommand("riscv64-linux-gnu-objdump -d '" + run.elf + "'").output;
+  return run;
 }
 
 std::vector<std::uint64_t> qemuExecutedPcs(const std::string& logText) {
@@ -97,8 +121,8 @@ std::vector<std::shared_ptr<TraceEvent>> eventsFromPcs(const EventMaker& maker, 
   std::size_t runStart = 0;
   const auto flushLinear = [&](std::size_t end) {
     if (end > runStart) {
-      events.push_back(maker.linear(source, context, index++, pcs[runStart],
-                                    static_cast<std::uint32_t>(end - runStart), runStart));
+      events.push_back(
+          maker.linear(source, context, index++, pcs[runStart], static_cast<std::uint32_t>(end - runStart), runStart));
     }
   };
   for (std::size_t i = 0; i < pcs.size(); ++i) {

@@ -28,6 +28,16 @@ struct CommandResult {
 };
 CommandResult runCommand(const std::string& command);
 
+// A C program built freestanding for riscv64 at -O0 and run under qemu-riscv64, one exec line per instruction.
+struct RiscvRun {
+  std::string error;  // what failed, empty when all went well
+  std::string elf;
+  std::vector<std::uint64_t> pcs;
+  std::string objdump;  // `objdump -d` of the program
+};
+// Builds `source` as prog.elf in the folder and runs it; also the exec log and the disassembly.
+RiscvRun runRiscvProgram(const TempFolder& folder, const std::string& source);
+
 // The executed PCs of a qemu exec log, in order.
 std::vector<std::uint64_t> qemuExecutedPcs(const std::string& logText);
 

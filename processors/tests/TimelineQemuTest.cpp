@@ -22,18 +22,14 @@ namespace {
 using namespace processortest;
 
 TEST(TimelineQemuTest, FunctionsAndInstructionCountsMatchTheRun) {
-  if (!haveRiscvTools()) GTEST_SKIP() << "riscv64 cross compiler or qemu-riscv64 missing (scripts/setup.sh installs them)";
+  if (!haveRiscvTools())
+    GTEST_SKIP() << "riscv64 cross compiler or qemu-riscv64 missing (scripts/setup.sh installs them)";
   TempFolder folder;
-  std::ofstream(folder.file("prog.c")) << kRiscvTestProgram;
-  const std::string elf = folder.file("prog.elf");
-  const std::string log = folder.file("exec.log");
-  ASSERT_EQ(runCommand("riscv64-linux-gnu-gcc -g -gdwarf-4 -O0 -ffreestanding -nostdlib -static -o '" + elf + "' '" +
-                       folder.file("prog.c") + "' 2>&1")
-                .status,
-            0);
-  ASSERT_EQ(runCommand("qemu-riscv64 -singlestep -d nochain,exec -D '" + log + "' '" + elf + "' 2>&1").status, 0);
-  const std::vector<std::uint64_t> pcs = qemuExecutedPcs(readWholeFile(log));
-  const auto successors = objdumpSuccessors(runCommand("riscv64-linux-gnu-objdump -d '" + elf + "'").output);
+  const RiscvRun run = runRiscvProgram(folder, kRiscvTestProgram);
+  ASSERT_EQ(run.error, "");
+  const std::string& elf = run.elf;
+  const std::vector<std::uint64_t>& pcs = run.pcs;
+  const auto successors = objdumpSuccessors(run.objdump);
   std::vector<SizedSymbol> symbols = nmCodeSymbols(runCommand("riscv64-linux-gnu-nm -S '" + elf + "'").output);
   ASSERT_GT(pcs.size(), 100u);
   ASSERT_GE(symbols.size(), 4u);
