@@ -4,6 +4,9 @@
 # `llvm-dwarfdump-14 --statistics`, which walks every DIE of the same image.
 #
 # usage: bench/dwarf_large_image.sh <dwarf_bench binary> [units (default 200)] [work folder (default: a new one)]
+#
+# Every answer of the database on the same image, for comparing two builds answer by answer:
+#   KT9_DWARF_ANSWERS_IMAGE=<work>/large.elf KT9_DWARF_ANSWERS_DIR=<folder> symbols_tests --gtest_filter='DwarfAnswersLarge*'
 set -eu
 bench=$1
 units=${2:-200}

@@ -8,15 +8,13 @@
 namespace ryn {
 namespace internal {
 
-DynArrayBase::DynArrayBase(std::uint16_t elementSize) : elementBytes(elementSize) {}
-
-DynArrayBase::DynArrayBase(const DynArrayBase& other) : elementBytes(other.elementBytes)
+DynArrayBase::DynArrayBase(const DynArrayBase& other, std::size_t bytes)
 {
     if (other.buffer != nullptr && other.elementCount > 0) {
-        const std::size_t bytes = static_cast<std::size_t>(other.elementCount) * elementBytes;
-        buffer = static_cast<unsigned char*>(std::malloc(bytes));
+        const std::size_t total = static_cast<std::size_t>(other.elementCount) * bytes;
+        buffer = static_cast<unsigned char*>(std::malloc(total));
         if (buffer == nullptr) throw std::bad_alloc();
-        std::memcpy(buffer, other.buffer, bytes);
+        std::memcpy(buffer, other.buffer, total);
         elementCount = elementCapacity = other.elementCount;
     }
 }
@@ -26,7 +24,7 @@ DynArrayBase::~DynArrayBase()
     std::free(buffer);
 }
 
-void DynArrayBase::reserve(std::int32_t n)
+void DynArrayBase::reserve_bytes(std::int32_t n, std::size_t bytes)
 {
     if (n <= 0) {
         std::free(buffer);
@@ -34,40 +32,41 @@ void DynArrayBase::reserve(std::int32_t n)
         elementCount = elementCapacity = 0;
         return;
     }
-    unsigned char* fresh = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(n), elementBytes));
+    unsigned char* fresh = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(n), bytes));
     if (fresh == nullptr) throw std::bad_alloc();
     const std::int32_t keep = std::min(elementCount, n);
-    if (keep > 0) std::memcpy(fresh, buffer, static_cast<std::size_t>(keep) * elementBytes);
+    if (keep > 0) std::memcpy(fresh, buffer, static_cast<std::size_t>(keep) * bytes);
     std::free(buffer);
     buffer = fresh;
     elementCapacity = n;
     elementCount = keep;
 }
 
-void DynArrayBase::insert(const void* element, std::int32_t index)
+void DynArrayBase::insert_bytes(const void* element, std::int32_t index, std::size_t bytes)
 {
-    if (elementCount >= elementCapacity) reserve(elementCapacity == 0 ? 8 : elementCapacity * 2);
+    if (elementCount >= elementCapacity) reserve_bytes(elementCapacity == 0 ? 8 : elementCapacity * 2, bytes);
+    auto at = [&](std::int32_t i) { return buffer + static_cast<std::size_t>(i) * bytes; };
     if (index >= 0 && index < elementCount) {
-        std::memmove(at(index + 1), at(index), static_cast<std::size_t>(elementCount - index) * elementBytes);
-        std::memcpy(at(index), element, elementBytes);
+        std::memmove(at(index + 1), at(index), static_cast<std::size_t>(elementCount - index) * bytes);
+        std::memcpy(at(index), element, bytes);
     } else {
-        std::memcpy(at(elementCount), element, elementBytes);
+        std::memcpy(at(elementCount), element, bytes);
     }
     ++elementCount;
 }
 
-std::int32_t DynArrayBase::index_of(const void* element) const
+std::int32_t DynArrayBase::index_of_bytes(const void* element, std::size_t bytes) const
 {
     for (std::int32_t i = 0; i < elementCount; ++i) {
-        if (std::memcmp(at(i), element, elementBytes) == 0) return i;
+        if (std::memcmp(buffer + static_cast<std::size_t>(i) * bytes, element, bytes) == 0) return i;
     }
     return -1;
 }
 
-void DynArrayBase::sort(int (*comparator)(const void*, const void*))
+void DynArrayBase::sort_bytes(int (*comparator)(const void*, const void*), std::size_t bytes)
 {
     if (comparator != nullptr && elementCount > 1)
-        std::qsort(buffer, static_cast<std::size_t>(elementCount), elementBytes, comparator);
+        std::qsort(buffer, static_cast<std::size_t>(elementCount), bytes, comparator);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

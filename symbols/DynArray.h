@@ -8,45 +8,48 @@
 namespace ryn {
 namespace internal {
 
-// Array of fixed-size elements stored back to back; elements are copied bytewise.
+// Array of fixed-size elements stored back to back; elements are copied bytewise. The element size comes from the
+// typed array (DynArray<T>), so that an array is 16 bytes: every scope holds three.
 class DynArrayBase {
 public:
-    explicit DynArrayBase(std::uint16_t elementSize);
-    DynArrayBase(const DynArrayBase& other);
+    DynArrayBase() = default;
     DynArrayBase& operator=(const DynArrayBase&) = delete;
-    // Not virtual: the arrays are members, never deleted through a base pointer, and every scope holds three.
+    // Not virtual: the arrays are members, never deleted through a base pointer.
     ~DynArrayBase();
-
-    // Stores a copy of the element at index (moving the later ones up); an index at or past the end appends.
-    void insert(const void* element, std::int32_t index);
-    // n <= 0 empties the array; otherwise resizes the buffer to n elements (zero-filled), cutting the count.
-    void reserve(std::int32_t n);
-    // First index whose element bytes equal `element`; -1 when none.
-    std::int32_t index_of(const void* element) const;
-    void sort(int (*comparator)(const void*, const void*));
 
     std::int32_t count() const { return elementCount; }
     std::int32_t capacity() const { return elementCapacity; }
-    std::uint16_t element_size() const { return elementBytes; }
-    void* at(std::int32_t index) { return buffer + static_cast<std::size_t>(index) * elementBytes; }
-    const void* at(std::int32_t index) const { return buffer + static_cast<std::size_t>(index) * elementBytes; }
 
 protected:
+    DynArrayBase(const DynArrayBase& other, std::size_t bytes);
+    // Stores a copy of the element at index (moving the later ones up); an index at or past the end appends.
+    void insert_bytes(const void* element, std::int32_t index, std::size_t bytes);
+    // n <= 0 empties the array; otherwise resizes the buffer to n elements (zero-filled), cutting the count.
+    void reserve_bytes(std::int32_t n, std::size_t bytes);
+    // First index whose element bytes equal `element`; -1 when none.
+    std::int32_t index_of_bytes(const void* element, std::size_t bytes) const;
+    void sort_bytes(int (*comparator)(const void*, const void*), std::size_t bytes);
+
+    unsigned char* buffer = nullptr;
     std::int32_t elementCount = 0;
     std::int32_t elementCapacity = 0;
-    unsigned char* buffer = nullptr;
-    std::uint16_t elementBytes;
 };
 
 template <class T>
 class DynArray : public DynArrayBase {
 public:
-    DynArray() : DynArrayBase(static_cast<std::uint16_t>(sizeof(T))) {}
-    void insert(const T& value, std::int32_t index) { DynArrayBase::insert(&value, index); }
-    void append(const T& value) { DynArrayBase::insert(&value, elementCount); }
-    std::int32_t index_of(const T& value) const { return DynArrayBase::index_of(&value); }
-    T& operator[](std::int32_t i) { return *static_cast<T*>(at(i)); }
-    const T& operator[](std::int32_t i) const { return *static_cast<const T*>(at(i)); }
+    DynArray() = default;
+    DynArray(const DynArray& other) : DynArrayBase(other, sizeof(T)) {}
+    void insert(const T& value, std::int32_t index) { insert_bytes(&value, index, sizeof(T)); }
+    void append(const T& value) { insert_bytes(&value, elementCount, sizeof(T)); }
+    void reserve(std::int32_t n) { reserve_bytes(n, sizeof(T)); }
+    std::int32_t index_of(const T& value) const { return index_of_bytes(&value, sizeof(T)); }
+    void sort(int (*comparator)(const void*, const void*)) { sort_bytes(comparator, sizeof(T)); }
+    std::uint16_t element_size() const { return static_cast<std::uint16_t>(sizeof(T)); }
+    T* at(std::int32_t index) { return begin() + index; }
+    const T* at(std::int32_t index) const { return begin() + index; }
+    T& operator[](std::int32_t i) { return begin()[i]; }
+    const T& operator[](std::int32_t i) const { return begin()[i]; }
     T* begin() { return reinterpret_cast<T*>(buffer); }
     T* end() { return begin() + elementCount; }
     const T* begin() const { return reinterpret_cast<const T*>(buffer); }

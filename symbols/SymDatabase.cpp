@@ -40,14 +40,13 @@ SymDatabase::SymDatabase(ElfFile* elfFile) : elf(elfFile)
             externalNames = 1;
         }
     }
-    auto root = std::make_unique<SymScope>();
-    root->id = kRootScopeId;
+    SymScope* root = scopeIndex.insert(kRootScopeId);
     root->name = "*ROOT*";
     root->kind = SymScope::Root;
     root->parent = kNoId;
     root->start = ~0ull;
     root->end = 0;
-    rootScope = scopeIndex.insert(std::move(root));
+    rootScope = root;
 }
 
 SymDatabase::~SymDatabase() = default;
@@ -170,16 +169,12 @@ SymType* SymDatabase::new_type(std::uint64_t id)
 
 SymVariable* SymDatabase::new_variable(std::uint64_t id)
 {
-    auto v = std::make_unique<SymVariable>();
-    v->id = id;
-    return variableIndex.insert(std::move(v));
+    return variableIndex.insert(id);
 }
 
 SymScope* SymDatabase::new_scope(std::uint64_t id)
 {
-    auto s = std::make_unique<SymScope>();
-    s->id = id;
-    return scopeIndex.insert(std::move(s));
+    return scopeIndex.insert(id);
 }
 
 void SymDatabase::remove_scope(std::uint64_t id)

@@ -15,29 +15,35 @@ namespace internal {
 template <class T>
 class SymIdIndex {
 public:
-    // Stores the record under its id; null (and the record dropped) when the id is taken.
-    T* insert(std::unique_ptr<T> record)
+    SymIdIndex() = default;
+    SymIdIndex(const SymIdIndex&) = delete;
+    SymIdIndex& operator=(const SymIdIndex&) = delete;
+
+    // A new record with the id; null when the id is taken.
+    T* insert(std::uint64_t id)
     {
-        const std::uint64_t id = record->id;
-        if (m_Sorted.empty() || m_Sorted.back()->id < id) {
-            if (m_Extra.count(id) != 0) return nullptr;
-            m_Sorted.push_back(std::move(record));
-            return m_Sorted.back().get();
-        }
-        if (find(id) != nullptr) return nullptr;
-        return m_Extra.emplace(id, std::move(record)).first->second.get();
+        const bool ascending = m_Sorted.empty() || m_Sorted.back()->id < id;
+        if (ascending ? m_Extra.count(id) != 0 : find(id) != nullptr) return nullptr;
+        T* record = allocate();
+        record->id = id;
+        if (ascending)
+            m_Sorted.push_back(record);
+        else
+            m_Extra.emplace(id, record);
+        return record;
     }
 
     T* find(std::uint64_t id) const
     {
         auto it = sorted_slot(id);
-        if (it != m_Sorted.end()) return it->get();
+        if (it != m_Sorted.end()) return *it;
         if (m_Extra.empty()) return nullptr;
         auto e = m_Extra.find(id);
-        return e == m_Extra.end() ? nullptr : e->second.get();
+        return e == m_Extra.end() ? nullptr : e->second;
     }
 
-    // Deletes the record. Records are erased right after they and their children were made, so few move.
+    // Takes the record out of the index. Records are erased right after they and their children were made, so
+    // few move; the record itself stays in its block until the index goes.
     void erase(std::uint64_t id)
     {
         auto it = sorted_slot(id);
@@ -58,10 +64,10 @@ public:
             const bool more_extra = e != m_Extra.end() && e->first < end;
             if (!more_sorted && !more_extra) return;
             if (more_sorted && (!more_extra || (*s)->id < e->first)) {
-                if (!f(s->get())) return;
+                if (!f(*s)) return;
                 ++s;
             } else {
-                if (!f(e->second.get())) return;
+                if (!f(e->second)) return;
                 ++e;
             }
         }
@@ -77,17 +83,30 @@ public:
 
 private:
     struct IdLess {
-        bool operator()(const std::unique_ptr<T>& a, std::uint64_t id) const { return a->id < id; }
+        bool operator()(const T* a, std::uint64_t id) const { return a->id < id; }
     };
     // The slot holding the id; end() when none does.
-    typename std::vector<std::unique_ptr<T>>::const_iterator sorted_slot(std::uint64_t id) const
+    typename std::vector<T*>::const_iterator sorted_slot(std::uint64_t id) const
     {
         auto it = std::lower_bound(m_Sorted.begin(), m_Sorted.end(), id, IdLess());
         return it != m_Sorted.end() && (*it)->id == id ? it : m_Sorted.end();
     }
+    // Records live in blocks that double up to 4096 records: no allocation of its own for each.
+    T* allocate()
+    {
+        if (m_Blocks.empty() || m_Used == m_BlockSize) {
+            m_BlockSize = m_Blocks.empty() ? 16 : std::min<std::size_t>(m_BlockSize * 2, 4096);
+            m_Blocks.emplace_back(new T[m_BlockSize]);
+            m_Used = 0;
+        }
+        return &m_Blocks.back()[m_Used++];
+    }
 
-    std::vector<std::unique_ptr<T>> m_Sorted;
-    std::map<std::uint64_t, std::unique_ptr<T>> m_Extra;
+    std::vector<std::unique_ptr<T[]>> m_Blocks;
+    std::size_t m_BlockSize = 0;
+    std::size_t m_Used = 0;
+    std::vector<T*> m_Sorted;
+    std::map<std::uint64_t, T*> m_Extra;
 };
 
 }  // namespace internal
