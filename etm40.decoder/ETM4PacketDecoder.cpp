@@ -61,14 +61,11 @@ const AtomHeaderTable& atomHeaders() {
 // Instruction-trace packets.
 class InstructionTraceDecoder : public packets::PacketReader<InstructionTraceDecoder> {
  public:
-  InstructionTraceDecoder(const ContextPtr& context, ETM4Strategy& strategy, P0Queue& queue, EventList& events)
-      : PacketReader(context, strategy, queue, events, false) {}
+  friend class PacketReader;
+  static constexpr bool kDataTrace = false;
+  using PacketReader::PacketReader;
 
-  std::size_t packet() {
-    if (m_Ctx.pendingZeros != 0) return zeroRun(0);
-    const std::uint8_t h = at(0);
-    if (h == 0x00) return extension();
-    if (!m_Ctx.isSynced) return drop(1);
+  std::size_t packet(std::uint8_t h) {
     switch (h) {
       case 0x01:
         return traceInfo();

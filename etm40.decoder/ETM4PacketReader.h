@@ -19,12 +19,13 @@ inline void packetLine(const char* name) {
 }
 
 // One decoding pass over the buffer: the reading and reporting that instruction-trace and data-trace packets share.
-// `Derived::packet()` parses the packet at m_Pos and returns its length, 0 when the buffer ends inside it. Each
+// `Derived::kDataTrace` says which stream it reads; `Derived::packet(header)` and `Derived::extension()` parse the packet at m_Pos and return its length, 0 when the
+// buffer ends inside it. Each
 // packet is parsed completely before it changes anything, so a packet cut by the end of the buffer leaves no trace.
 template <class Derived>
 class PacketReader {
  public:
-  PacketReader(const ContextPtr& context, ETM4Strategy& strategy, P0Queue& queue, EventList& events, bool dataTrace)
+  PacketReader(const ContextPtr& context, ETM4Strategy& strategy, P0Queue& queue, EventList& events)
       : m_Ptr(context),
         m_Ctx(*context),
         m_Strategy(strategy),
@@ -33,13 +34,13 @@ class PacketReader {
         m_Bytes(context->byteBuffer->data()),
         m_Size(context->byteBuffer->size()),
         m_Debug(etmDebug()),
-        m_DataTrace(dataTrace) {}
+        m_DataTrace(Derived::kDataTrace) {}
 
   // Returns the number of bytes consumed.
   std::size_t run() {
     while (m_Pos < m_Size) {
       if (!m_Ctx.hasASync) m_Ctx.isSynced = true;
-      const std::size_t length = static_cast<Derived*>(this)->packet();
+      const std::size_t length = next();
       if (length == 0) {
         if (m_Debug) debugLine("decoder ****** incomplete packet - ETM ******");
         break;
@@ -50,6 +51,17 @@ class PacketReader {
   }
 
  protected:
+  // The packet at m_Pos: a zero run still open, an extension packet, a byte dropped before synchronisation, or a
+  // packet of the derived decoder's header set.
+  std::size_t next() {
+    if (m_Ctx.pendingZeros != 0) return zeroRun(0);
+    const std::uint8_t h = at(0);
+    Derived& self = *static_cast<Derived*>(this);
+    if (h == 0x00) return self.extension();
+    if (!m_Ctx.isSynced) return drop(1);
+    return self.packet(h);
+  }
+
   // Byte `i` of the packet, the header being byte 0; callers check have() first.
   std::uint8_t at(std::size_t i) const { return m_Bytes[m_Pos + i]; }
   bool have(std::size_t count) const { return m_Size - m_Pos >= count; }
