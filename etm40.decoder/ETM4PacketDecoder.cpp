@@ -3,15 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "etm40.decoder/ETM4EventCollection.h"
-#include "etm40.decoder/ETM4Log.h"
-#include "etm40.decoder/ETM4Tables.h"
+#include "etm40.decoder/ETM4PacketReader.h"
 
 namespace ETM4_0 {
 namespace {
 
-void debugLine(const std::string& text) { etmLog().Get(text, vexaov::logDEBUG); }
-void packetLine(const char* name) { debugLine(std::string("decoder ****** ") + name + " PACKET - ETM ******"); }
+using packets::debugLine;
+using packets::packetLine;
 
 // "status(LSB is oldest) " followed by the atoms newest first.
 std::string atomStatus(std::uint32_t pattern, unsigned count) {
@@ -60,105 +58,14 @@ const AtomHeaderTable& atomHeaders() {
   return table;
 }
 
-// One decoding pass over the buffer. Each packet is parsed completely before it changes anything, so a packet cut
-// by the end of the buffer leaves no trace.
-class InstructionTraceDecoder {
+// Instruction-trace packets.
+class InstructionTraceDecoder : public packets::PacketReader<InstructionTraceDecoder> {
  public:
-  InstructionTraceDecoder(const ContextPtr& context, ETM4Strategy& strategy, P0Queue& queue, EventList& events)
-      : m_Ptr(context),
-        m_Ctx(*context),
-        m_Strategy(strategy),
-        m_Queue(queue),
-        m_Events(events),
-        m_Bytes(context->byteBuffer->data()),
-        m_Size(context->byteBuffer->size()),
-        m_Debug(etmDebug()) {}
+  friend class PacketReader;
+  static constexpr bool kDataTrace = false;
+  using PacketReader::PacketReader;
 
-  // Returns the number of bytes consumed.
-  std::size_t run() {
-    while (m_Pos < m_Size) {
-      if (!m_Ctx.hasASync) m_Ctx.isSynced = true;
-      const std::size_t length = packet();
-      if (length == 0) {
-        if (m_Debug) debugLine("decoder ****** incomplete packet - ETM ******");
-        break;
-      }
-      m_Pos += length;
-    }
-    return m_Pos;
-  }
-
- private:
-  // Byte `i` of the packet, the header being byte 0; callers check have() first.
-  std::uint8_t at(std::size_t i) const { return m_Bytes[m_Pos + i]; }
-  bool have(std::size_t count) const { return m_Size - m_Pos >= count; }
-
-  // A continuation field at offset `off` of at most `maxBytes` bytes (7 value bits each); advances `off`. False
-  // when the buffer ends inside it.
-  bool field(std::size_t& off, std::uint64_t& value, unsigned maxBytes) const {
-    value = 0;
-    for (unsigned i = 0; i < maxBytes; ++i) {
-      if (!have(off + 1)) return false;
-      const std::uint8_t b = at(off++);
-      value |= static_cast<std::uint64_t>(b & 0x7F) << (7 * i);
-      if (!(b & 0x80)) break;
-    }
-    return true;
-  }
-
-  // A cycle count of 1 to 3 bytes carrying 7, 7 and 6 bits.
-  bool cycleCount(std::size_t& off, std::uint32_t& value) const {
-    value = 0;
-    for (unsigned i = 0; i < 3; ++i) {
-      if (!have(off + 1)) return false;
-      const std::uint8_t b = at(off++);
-      value |= static_cast<std::uint32_t>(b & (i == 2 ? 0x3F : 0x7F)) << (7 * i);
-      if (i == 2 || !(b & 0x80)) break;
-    }
-    return true;
-  }
-
-  void done(std::size_t length, std::uint32_t kind) {
-    m_Strategy.packetDecoded(m_Ptr, static_cast<std::uint32_t>(length), kind);
-  }
-  [[gnu::cold, gnu::noinline]] void test(const std::string& text) {
-    m_Strategy.createInfoEventforTest(m_Ptr, m_Events, "Test only - " + text);
-  }
-
-  // Reports bytes [m_Pos, m_Pos + count) as dropped, one Drop report.
-  // Reports `zeros` zero bytes of an earlier call and bytes [m_Pos, m_Pos + count) as dropped, one Drop report.
-  [[gnu::noinline]] std::size_t drop(std::size_t count, std::size_t zeros = 0) {
-    for (std::size_t i = 0; i < zeros + count; ++i) {
-      const std::uint8_t b = i < zeros ? 0 : at(i - zeros);
-      if (m_Debug) {
-        char text[96];
-        std::snprintf(text, sizeof text,
-                      "decoder ****** DROP PACKET(byte)(due to missing sync before it) - ETM val=0x%x******", b);
-        debugLine(text);
-      }
-      m_Strategy.createInfoEventforDrop(m_Ptr, b, m_Events, false);
-    }
-    done(zeros + count, KindDrop);
-    return count;
-  }
-
-  [[gnu::noinline]] std::size_t unknown(std::uint8_t h) {
-    if (m_Debug) {
-      char text[96];
-      std::snprintf(text, sizeof text, "-----------!!!------- ERROR - unknown packet in ETM stream - 0x%x\n", h);
-      debugLine(text);
-      test("ERROR - unknown packet in ETM stream - byte=0x" + hexText(h));
-    }
-    m_Strategy.createInfoEventforUnknown(m_Ptr, h, m_Events, false);
-    done(1, KindUnknown);
-    return 1;
-  }
-
-  std::size_t packet() {
-    if (m_Ctx.pendingZeros != 0) return zeroRun(0);
-    const std::uint8_t h = at(0);
-    if (h == 0x00) return extension();
-    if (!m_Ctx.isSynced) return drop(1);
+  std::size_t packet(std::uint8_t h) {
     switch (h) {
       case 0x01:
         return traceInfo();
@@ -252,47 +159,15 @@ class InstructionTraceDecoder {
     }
   }
 
+ private:
   // Rare packets stay out of the dispatch loop.
   [[gnu::noinline]] std::size_t extension() {
     if (!have(2)) return 0;
     const std::uint8_t b = at(1);
-    if (b == 0x03) {
-      if (m_Debug) packetLine("Discard");
-      m_Strategy.createInfoEventforDiscard(m_Ptr, m_Events);
-      done(2, KindDiscard);
-      m_Queue.clear(m_Ctx, m_Events);
-      return 2;
-    }
-    if (b == 0x05) {
-      if (m_Debug) packetLine("Overflow");
-      m_Strategy.createInfoEventforOverflow(m_Ptr, m_Events);
-      done(2, KindOverflow);
-      m_Queue.clear(m_Ctx, m_Events);
-      return 2;
-    }
+    if (b == 0x03 || b == 0x05) return discardOrOverflow(b);
     // Any other second byte: this 0x00 goes alone and the next byte is a header of its own.
     if (b != 0x00) return drop(1);
     return zeroRun(2);
-  }
-
-  // An A-sync search: zeros from m_Pos on, the first `from` of them already seen. A run cut by the end of the
-  // buffer is taken out of it and counted in the context, so a long zero fill is neither kept nor scanned again.
-  std::size_t zeroRun(std::size_t from) {
-    std::size_t end = from;
-    while (have(end + 1) && at(end) == 0x00) ++end;
-    if (!have(end + 1)) {
-      m_Ctx.pendingZeros += end;
-      return end;
-    }
-    const std::size_t zeros = m_Ctx.pendingZeros;
-    m_Ctx.pendingZeros = 0;
-    // An A-sync is at least eleven zeros and 0x80; any other run and its closing byte are dropped together.
-    if (at(end) != 0x80 || zeros + end < 11) return drop(end + 1, zeros);
-    if (m_Debug) debugLine("decoder ****** SYNC PACKET - ETM ******");
-    m_Strategy.createInfoEventforETMSync(m_Ptr, m_Events);
-    m_Ctx.isSynced = true;
-    done(zeros + end + 1, KindASync);
-    return end + 1;
   }
 
   [[gnu::noinline]] std::size_t traceInfo() {
@@ -517,35 +392,6 @@ class InstructionTraceDecoder {
     return 1;
   }
 
-  [[gnu::noinline]] std::size_t timestamp(std::uint8_t h) {
-    std::size_t off = 1;
-    std::uint64_t bits = 0;
-    unsigned count = 0;
-    for (; count < 9; ++count) {
-      if (!have(off + 1)) return 0;
-      const std::uint8_t b = at(off++);
-      bits |= count == 8 ? static_cast<std::uint64_t>(b) << 56 : static_cast<std::uint64_t>(b & 0x7F) << (7 * count);
-      if (count == 8 || !(b & 0x80)) {
-        ++count;
-        break;
-      }
-    }
-    std::uint32_t cycles = 0;
-    if (h == 0x03 && !cycleCount(off, cycles)) return 0;
-    const std::uint64_t mask = count >= 9 ? ~std::uint64_t(0) : (std::uint64_t(1) << (7 * count)) - 1;
-    m_Ctx.rawTimestamp = (m_Ctx.rawTimestamp & ~mask) | bits;
-    if (h == 0x03) m_Ctx.cycleCountTotal = cycles;
-    if (m_Debug) {
-      packetLine("Timestamp");
-      test("Timestamp packet - timestamp=0x" + hexText(m_Ctx.rawTimestamp) +
-           (h == 0x03 ? "; cyclecount=0x" + hexText(m_Ctx.cycleCountTotal) : std::string("; no cyclecount")));
-    }
-    advanceTimestamp(m_Ctx.rawTimestamp, m_Ctx);
-    addTimestampToETMTraceEvent(m_Ctx.timestampTotal, &m_Ctx, m_Events);
-    done(off, KindTimestamp);
-    return off;
-  }
-
   void countCycles(std::uint32_t count) {
     m_Ctx.lastCycleCount = count + m_Ctx.cycleCountThreshold;
     m_Ctx.cycleCountTotal += m_Ctx.lastCycleCount;
@@ -665,16 +511,6 @@ class InstructionTraceDecoder {
            (lastN ? " E atoms were generated followed by an N atom" : " E atoms were generated"));
     }
   }
-
-  const ContextPtr& m_Ptr;
-  ETM4_0DecoderContext& m_Ctx;
-  ETM4Strategy& m_Strategy;
-  P0Queue& m_Queue;
-  EventList& m_Events;
-  const std::uint8_t* m_Bytes;
-  std::size_t m_Size;
-  std::size_t m_Pos = 0;
-  bool m_Debug;
 };
 
 }  // namespace

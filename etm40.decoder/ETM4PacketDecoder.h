@@ -8,5 +8,8 @@ namespace ETM4_0 {
 // bytes it consumed. A packet cut by the end of the buffer stays there, untouched, for the next call. Every byte
 // consumed is reported once, in order, to the strategy's packetDecoded.
 void decodeInstructionTrace(const ContextPtr& context, ETM4Strategy& strategy, P0Queue& queue, EventList& events);
+// The same for a data-trace stream: address (P1) and value (P2) packets update the context's data members and
+// become data-address and data-value calls of the strategy. No A-sync is awaited.
+void decodeDataTrace(const ContextPtr& context, ETM4Strategy& strategy, P0Queue& queue, EventList& events);
 
 }  // namespace ETM4_0

@@ -54,8 +54,7 @@ void ETM4_0Decoder::decodePackets(const ContextPtr& ctx, EventList& events, std:
   ctx->exceptionKeysEnabled = keysFlag;
   if (!infoText.empty()) strategy->createInfoEvent(ctx, events, infoText);
   if (dataTrace) {
-    // Data-trace packets are not decoded yet; their bytes are let go so that the buffer does not grow.
-    ctx->byteBuffer->clear();
+    decodeDataTrace(ctx, *strategy, *p0Queue, events);
   } else {
     decodeInstructionTrace(ctx, *strategy, *p0Queue, events);
   }

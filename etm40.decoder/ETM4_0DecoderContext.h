@@ -119,7 +119,7 @@ class ETM4_0DecoderContext {
   std::uint64_t dataAddress = 0;
   bool dataBigEndian = false;
   std::uint32_t dataTransferIndex = 0;
-  std::uint32_t dataValueWord = 0;
+  std::uint64_t dataValueWord = 0;
   bool dataAddressMissing = false;
   // Events name the data set's "Unknown" source until the configuration gives the ATB ID.
   std::uint32_t currentSourceId = 0xFFFFFFFFu;

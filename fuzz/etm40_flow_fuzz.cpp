@@ -1,6 +1,7 @@
 // Random packet streams through the ETMv4 packet decoder, the P0 element queue and the atom walk over a small
 // built-in image of random instruction classes (A64-like 4-byte and Thumb-like 2- and 4-byte code), with random
-// speculation depth, commit option, keys flag and start state. Events must be whole; nothing may crash.
+// speculation depth, commit option, keys flag, data flag (the stream read as data trace) and start state. Events
+// must be whole; nothing may crash.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -48,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     context->commitOption1 = input.ConsumeBool();
     context->exceptionKeysEnabled = input.ConsumeBool();
     context->maxSpeculationDepth = input.ConsumeIntegralInRange<std::uint32_t>(0, 130);
+    context->exceptionKeyModulus = input.ConsumeIntegralInRange<std::uint8_t>(1, 64);
+    context->dataSlotModulus = input.ConsumeIntegralInRange<std::uint8_t>(1, 8);
+    const bool dataTrace = input.ConsumeBool();
     ETM4_0::PacketCounters counters;
     auto strategy = std::make_shared<ETM4_0::ETM4DefaultStrategy>(&counters);
     ETM4_0::P0ElementQueue queue(context, strategy);
@@ -56,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(1, 64);
       const std::vector<std::uint8_t> piece = input.ConsumeBytes<std::uint8_t>(length);
       context->byteBuffer->insert(context->byteBuffer->end(), piece.begin(), piece.end());
-      ETM4_0::decodeInstructionTrace(context, *strategy, queue, events);
+      if (dataTrace)
+        ETM4_0::decodeDataTrace(context, *strategy, queue, events);
+      else
+        ETM4_0::decodeInstructionTrace(context, *strategy, queue, events);
       ETM4_0::putTraceEventInVector(context.get(), events);
       if (context->uncommittedCount != 0 && context->p0Elements.empty()) std::abort();
     }

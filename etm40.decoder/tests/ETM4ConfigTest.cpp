@@ -293,7 +293,7 @@ TEST(Builder, DataTraceOnlyOnTheOddIdOfADataTraceSource) {
   struct Row {
     bool hasDataTrace;
     std::uint8_t atbId;
-    bool decoded;
+    bool instructionTrace;  // else data trace
   };
   for (const Row& row : {Row{true, 0x11, false}, Row{true, 0x10, true}, Row{false, 0x11, true}}) {
     auto properties = std::make_shared<vexaov::PropertiesHolder>();
@@ -303,10 +303,12 @@ TEST(Builder, DataTraceOnlyOnTheOddIdOfADataTraceSource) {
     zelkor::SourceInfo info;
     info.hasDataTrace = row.hasDataTrace;
     zelkor::ByteVector bytes(11, 0x00);
-    bytes.push_back(0x80);
+    // 0x04 is trace on in instruction trace and an event packet in data trace.
+    bytes.insert(bytes.end(), {0x80, 0x04});
     zelkor::EventList events;
     builder.decodeBytes(bytes, row.atbId, events, decoder, info, "");
-    EXPECT_EQ(decoder->packetCounters().count(KindASync), row.decoded ? 1u : 0u) << int(row.atbId);
+    EXPECT_EQ(decoder->packetCounters().count(KindTraceOn), row.instructionTrace ? 1u : 0u) << int(row.atbId);
+    EXPECT_EQ(decoder->packetCounters().count(KindEventTracing), row.instructionTrace ? 0u : 1u) << int(row.atbId);
   }
 }
 

@@ -108,9 +108,15 @@ Flows listerFlows(const std::string& snapshotFolder, const std::map<std::uint64_
   const std::string work = freshFolder("lister_flow");
   run("cd '" + work + "' && trc_pkt_lister -ss_dir '" + snapshotFolder +
       "' -decode_only -logfilename out.ppl > /dev/null 2>&1");
+  const Flows flows = readListerFlows(work + "/out.ppl", instructionSizes);
+  run("rm -rf '" + work + "'");
+  return flows;
+}
+
+Flows readListerFlows(const std::string& listing, const std::map<std::uint64_t, std::uint32_t>& instructionSizes) {
   Flows flows;
   std::map<unsigned, std::uint64_t> waiting;  // source of a taken branch whose target is the next address
-  std::ifstream in(work + "/out.ppl");
+  std::ifstream in(listing);
   // Lines read "Idx:<n>; ID:<hex>; OCSD_GEN_TRC_ELEM_<kind>(<text>)".
   const std::string elementTag = "; OCSD_GEN_TRC_ELEM_";
   for (std::string line; std::getline(in, line);) {
@@ -153,7 +159,6 @@ Flows listerFlows(const std::string& snapshotFolder, const std::map<std::uint64_
       arrive(kNoTarget);
     }
   }
-  run("rm -rf '" + work + "'");
   return flows;
 }
 

@@ -53,6 +53,8 @@ Snapshot readSnapshot(const std::string& folder);
 // Runs `trc_pkt_lister -decode_only` on the snapshot; instruction ranges are expanded by `instructionSizes`
 // (address -> size; 4 bytes where the map has no entry).
 Flows listerFlows(const std::string& snapshotFolder, const std::map<std::uint64_t, std::uint32_t>& instructionSizes);
+// The flows of a listing the lister wrote with -decode or -decode_only.
+Flows readListerFlows(const std::string& listing, const std::map<std::uint64_t, std::uint32_t>& instructionSizes);
 
 // Makes ELF images of the snapshot's dumps in `work` (byte exact, linked at their addresses); `elfFormat` as
 // llvm-objcopy names it. Returns the image paths.

@@ -1,0 +1,89 @@
+// ETMv4 program flow on bugfix-exact-match (7,581,461 instructions) with its memory dumps as target images:
+// kt9.decoder writing csv rows beside trc_pkt_lister -decode writing its listing to /dev/null in the same run, and
+// kt9.decoder without a rows file (instructions per second). Peak memory of kt9.decoder on the trace buffer once
+// and repeated 16 times, which must be equal. Each program is timed as a whole, one run per iteration.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string kSnapshot = std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/bugfix-exact-match";
+constexpr double kInstructions = 7581461;
+
+const std::string& inputs() {
+  static const std::string folder = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string f = std::string(tmp && *tmp ? tmp : "/tmp") + "/kt9_etm_flow_bench_" + std::to_string(::getpid());
+    const std::string command = "'" + std::string(KT9_SOURCE_DIR) + "/bench/etm40_flow_inputs.sh' '" + kSnapshot +
+                                "' '" + f + "'";
+    if (std::system(command.c_str()) != 0) std::abort();
+    return f;
+  }();
+  return folder;
+}
+
+// Runs `command` through the shell; returns its wall time in seconds and its peak resident set in KiB.
+double run(const std::string& command, long* peakKib = nullptr) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  if (peakKib) *peakKib = usage.ru_maxrss;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string decoder(const std::string& input, const std::string& output) {
+  // exec: the shell becomes the decoder, so the peak resident set is the decoder's own.
+  return "exec '" + std::string(KT9_BINARY_DIR) + "/bin/kt9.decoder' -c 65536 -t '" + inputs() + "/platform.xml' -i '" +
+         input + "' -o '" + output + "' > /dev/null 2>&1";
+}
+
+void BM_RowsBesideLister(benchmark::State& state) {
+  for (auto _ : state) {
+    const double ours = run(decoder(kSnapshot + "/cstrace.bin", inputs() + "/rows.csv"));
+    const double lister = run("cd '" + inputs() + "' && exec trc_pkt_lister -ss_dir '" + kSnapshot +
+                              "' -decode -logfilename /dev/null > /dev/null 2>&1");
+    state.SetIterationTime(ours);
+    state.counters["kt9_s"] = ours;
+    state.counters["lister_s"] = lister;
+    state.counters["speedup"] = lister / ours;
+  }
+}
+
+void BM_InstructionsWithoutRows(benchmark::State& state) {
+  for (auto _ : state) {
+    const double seconds = run(decoder(kSnapshot + "/cstrace.bin", "/dev/null"));
+    state.SetIterationTime(seconds);
+    state.counters["instructions_per_s"] = kInstructions / seconds;
+  }
+}
+
+void BM_PeakMemoryOnceAndSixteenTimes(benchmark::State& state) {
+  for (auto _ : state) {
+    long once = 0, sixteen = 0;
+    const double seconds = run(decoder(kSnapshot + "/cstrace.bin", "/dev/null"), &once);
+    run(decoder(inputs() + "/cstrace16.bin", "/dev/null"), &sixteen);
+    state.SetIterationTime(seconds);
+    state.counters["peak_kib_1x"] = static_cast<double>(once);
+    state.counters["peak_kib_16x"] = static_cast<double>(sixteen);
+  }
+}
+
+BENCHMARK(BM_RowsBesideLister)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_InstructionsWithoutRows)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PeakMemoryOnceAndSixteenTimes)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+BENCHMARK_MAIN();
