@@ -69,18 +69,7 @@ TEST(DunecorePlugin, RecordsOfDecodedSets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Result r = run(unitBytes(c.units), 0x1000);
-    ASSERT_EQ(r.code, kResultOk);
-    EXPECT_EQ(r.info.kind, c.kind);
-    EXPECT_EQ(r.info.length, c.length);
-    EXPECT_EQ(r.info.conditional, c.conditional);
-    EXPECT_EQ(r.info.has_target, c.hasTarget ? 1 : 0);
-    if (c.hasTarget) {
-      EXPECT_EQ(r.info.target, c.target);
-    }
-    EXPECT_EQ(r.info.reserved, -1);
-    EXPECT_EQ(r.mnemonic, c.text);
-    EXPECT_TRUE(r.operandsNull);
-    EXPECT_TRUE(r.commentNull);
+    expectDecoded(r, c.kind, c.length, c.conditional, c.hasTarget, c.target, c.text);
   }
 }
 

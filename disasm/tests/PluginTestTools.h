@@ -45,6 +45,24 @@ PluginResult runDisassemble(Disassemble disassemble, const Tables& tables, const
   return r;
 }
 
+// A successful decode with the given record and mnemonic text; the operand and comment outputs come back null and
+// the record's reserved field -1. The target is checked only when one is expected.
+inline void expectDecoded(const PluginResult& r, std::int32_t kind, std::int32_t length, std::int32_t conditional,
+                          bool hasTarget, std::uint64_t target, const char* text) {
+  ASSERT_EQ(r.code, vexaov::disasm::kResultOk);
+  EXPECT_EQ(r.info.kind, kind);
+  EXPECT_EQ(r.info.length, length);
+  EXPECT_EQ(r.info.conditional, conditional);
+  EXPECT_EQ(r.info.has_target, hasTarget ? 1 : 0);
+  if (hasTarget) {
+    EXPECT_EQ(r.info.target, target);
+  }
+  EXPECT_EQ(r.info.reserved, -1);
+  EXPECT_EQ(r.mnemonic, text);
+  EXPECT_TRUE(r.operandsNull);
+  EXPECT_TRUE(r.commentNull);
+}
+
 // One call of a plug-in's disassemble entry, without text outputs, and the result code it must give.
 struct PluginArgumentCase {
   const char* what;
