@@ -112,12 +112,12 @@ IntegerAttributeCore<Kind, Mutable, Final>::IntegerAttributeCore(const Element& 
                                                                  const std::string& parentUniqueName) {
   this->m_Name = element.get_Name();
   this->m_UniqueName = parentUniqueName + "." + this->m_Name;
-  readNumber<Kind>(element.get_DefaultValue(), m_Value);
+  readNumber<Kind>(element.get_DefaultValue(), this->m_Value);
   if (element.isset_ReadOnly()) this->m_ReadOnly = element.get_ReadOnly();
   if (hasRange(element)) {
     const auto& range = rangeOf(element);
-    if (range.isset_MinValue()) readNumber<Kind>(range.get_MinValue(), m_Min);
-    if (range.isset_MaxValue()) readNumber<Kind>(range.get_MaxValue(), m_Max);
+    if (range.isset_MinValue()) readNumber<Kind>(range.get_MinValue(), this->m_Min);
+    if (range.isset_MaxValue()) readNumber<Kind>(range.get_MaxValue(), this->m_Max);
   }
 }
 
@@ -126,11 +126,11 @@ void IntegerAttributeCore<Kind, Mutable, Final>::populate(Element& element) {
   element.set_Name(this->m_Name);
   if (Mutable) element.set_Mutable(true);
   if (this->m_ReadOnly) element.set_ReadOnly(true);
-  element.set_DefaultValue(numberForElement<Kind>(m_Value));
-  if (m_Min == Kind::defaultMin && m_Max == Kind::defaultMax) return;
+  element.set_DefaultValue(numberForElement<Kind>(this->m_Value));
+  if (this->m_Min == Kind::defaultMin && this->m_Max == Kind::defaultMax) return;
   auto range = newRange(element);
-  if (m_Min != Kind::defaultMin) range.set_MinValue(numberForElement<Kind>(m_Min));
-  if (m_Max != Kind::defaultMax) range.set_MaxValue(numberForElement<Kind>(m_Max));
+  if (this->m_Min != Kind::defaultMin) range.set_MinValue(numberForElement<Kind>(this->m_Min));
+  if (this->m_Max != Kind::defaultMax) range.set_MaxValue(numberForElement<Kind>(this->m_Max));
   assignRange(element, range);
 }
 
@@ -179,18 +179,18 @@ RealAttributeCore<Kind, Mutable, Final>::RealAttributeCore(const Element& elemen
   using E = ElementsOf<Kind>;
   this->m_Name = element.get_Name();
   this->m_UniqueName = parentUniqueName + "." + this->m_Name;
-  m_Value = element.get_DefaultValue();
+  this->m_Value = element.get_DefaultValue();
   if (element.isset_ReadOnly()) this->m_ReadOnly = element.get_ReadOnly();
   if (E::hasRange(element)) {
     const auto& range = E::range(element);
     if (E::hasLower(range)) {
       const auto& lower = E::lower(range);
-      m_Min = lower.get_MinValue();
+      this->m_Min = lower.get_MinValue();
       if (lower.isset_MinInclusive()) m_MinInclusive = lower.get_MinInclusive();
     }
     if (E::hasUpper(range)) {
       const auto& upper = E::upper(range);
-      m_Max = upper.get_MaxValue();
+      this->m_Max = upper.get_MaxValue();
       if (upper.isset_MaxInclusive()) m_MaxInclusive = upper.get_MaxInclusive();
     }
   }
@@ -202,21 +202,21 @@ void RealAttributeCore<Kind, Mutable, Final>::populate(Element& element) {
   element.set_Name(this->m_Name);
   if (Mutable) element.set_Mutable(true);
   if (this->m_ReadOnly) element.set_ReadOnly(true);
-  element.set_DefaultValue(m_Value);
+  element.set_DefaultValue(this->m_Value);
   // Exact comparison: a NaN bound counts as given.
-  const bool lowerGiven = !(m_Min == Kind::defaultMin);
-  const bool upperGiven = !(m_Max == Kind::defaultMax);
+  const bool lowerGiven = !(this->m_Min == Kind::defaultMin);
+  const bool upperGiven = !(this->m_Max == Kind::defaultMax);
   if (!lowerGiven && !upperGiven) return;
   typename E::Range range;
   if (lowerGiven) {
     typename E::Lower lower;
-    lower.set_MinValue(m_Min);
+    lower.set_MinValue(this->m_Min);
     if (!m_MinInclusive) lower.set_MinInclusive(false);
     E::assignLower(range, lower);
   }
   if (upperGiven) {
     typename E::Upper upper;
-    upper.set_MaxValue(m_Max);
+    upper.set_MaxValue(this->m_Max);
     if (!m_MaxInclusive) upper.set_MaxInclusive(false);
     E::assignUpper(range, upper);
   }

@@ -186,22 +186,24 @@ using Addr32Kind = IntegerKindOf<std::uint32_t, Addr32Attribute, MutableAddr32At
 using Addr64Kind = IntegerKindOf<std::uint64_t, Addr64Attribute, MutableAddr64Attribute, c_Addr64Attribute, 0u,
                                  0x7FFFFFFFFFFFFFFFull, true>;
 
+// The value and its bounds that the integer, address and floating-point kinds share; Kind gives the value type
+// and the default bounds.
 template <class Kind, bool Mutable, class Final>
-class IntegerAttributeCore : public AttributeBase<Kind, Mutable> {
+class RangedAttributeCore : public AttributeBase<Kind, Mutable> {
+ protected:
   using Fields = AttributeBase<Kind, Mutable>;
 
  public:
   using T = typename Kind::Value;
   using Element = typename Kind::Element;
 
-  IntegerAttributeCore(const Element& element, const std::string& parentUniqueName);
-  IntegerAttributeCore(const std::string& name, bool readOnly) : Fields(name, std::string(), readOnly) {}
-  explicit IntegerAttributeCore(const typename Kind::Interface& other)
+  RangedAttributeCore(const std::string& name, bool readOnly) : Fields(name, std::string(), readOnly) {}
+  explicit RangedAttributeCore(const typename Kind::Interface& other)
       : Fields(other.getName(), other.getUniqueName(), other.getReadOnly()),
         m_Value(other.getValue()),
         m_Min(other.getMin()),
         m_Max(other.getMax()) {}
-  IntegerAttributeCore(const IntegerAttributeCore& other) : Fields(other) {
+  RangedAttributeCore(const RangedAttributeCore& other) : Fields(other) {
     typename Fields::Lock guard(other.m_Lock);
     m_Value = other.m_Value;
     m_Min = other.m_Min;
@@ -230,12 +232,27 @@ class IntegerAttributeCore : public AttributeBase<Kind, Mutable> {
     return m_Max;
   }
   VEXAOV_ATTRIBUTE_ACCEPT(typename Kind::Interface)
-  virtual void populate(Element& element);
 
  protected:
+  // The element constructors of the kinds fill the fields.
+  RangedAttributeCore() = default;
+
   T m_Value = 0;
   T m_Min = Kind::defaultMin;
   T m_Max = Kind::defaultMax;
+};
+
+template <class Kind, bool Mutable, class Final>
+class IntegerAttributeCore : public RangedAttributeCore<Kind, Mutable, Final> {
+  using Ranged = RangedAttributeCore<Kind, Mutable, Final>;
+
+ public:
+  using typename Ranged::Element;
+
+  IntegerAttributeCore(const Element& element, const std::string& parentUniqueName);
+  using Ranged::Ranged;
+  IntegerAttributeCore(const IntegerAttributeCore& other) = default;
+  virtual void populate(Element& element);
 };
 
 // ---- floating-point kinds ----
@@ -254,68 +271,35 @@ using FloatKind = RealKindOf<float, FloatAttribute, MutableFloatAttribute, c_Flo
 using DoubleKind = RealKindOf<double, DoubleAttribute, MutableDoubleAttribute, c_DoubleAttribute>;
 
 template <class Kind, bool Mutable, class Final>
-class RealAttributeCore : public AttributeBase<Kind, Mutable> {
-  using Fields = AttributeBase<Kind, Mutable>;
+class RealAttributeCore : public RangedAttributeCore<Kind, Mutable, Final> {
+  using Ranged = RangedAttributeCore<Kind, Mutable, Final>;
+  using typename Ranged::Fields;
 
  public:
-  using T = typename Kind::Value;
-  using Element = typename Kind::Element;
+  using typename Ranged::Element;
 
   RealAttributeCore(const Element& element, const std::string& parentUniqueName);
-  RealAttributeCore(const std::string& name, bool readOnly) : Fields(name, std::string(), readOnly) {}
+  RealAttributeCore(const std::string& name, bool readOnly) : Ranged(name, readOnly) {}
   explicit RealAttributeCore(const typename Kind::Interface& other)
-      : Fields(other.getName(), other.getUniqueName(), other.getReadOnly()),
-        m_Value(other.getValue()),
-        m_Min(other.getMin()),
-        m_MinInclusive(other.inclusiveMin()),
-        m_Max(other.getMax()),
-        m_MaxInclusive(other.inclusiveMax()) {}
-  RealAttributeCore(const RealAttributeCore& other) : Fields(other) {
+      : Ranged(other), m_MinInclusive(other.inclusiveMin()), m_MaxInclusive(other.inclusiveMax()) {}
+  RealAttributeCore(const RealAttributeCore& other) : Ranged(other) {
     typename Fields::Lock guard(other.m_Lock);
-    m_Value = other.m_Value;
-    m_Min = other.m_Min;
     m_MinInclusive = other.m_MinInclusive;
-    m_Max = other.m_Max;
     m_MaxInclusive = other.m_MaxInclusive;
   }
 
-  static std::shared_ptr<Final> create(const Element& element, const std::string& parentUniqueName) {
-    return std::shared_ptr<Final>(new Final(element, parentUniqueName));
-  }
-
-  T getValue() const override {
-    typename Fields::Lock guard(this->m_Lock);
-    return m_Value;
-  }
-  void setValue(T value) override {
-    typename Fields::Lock guard(this->m_Lock);
-    m_Value = value;
-    this->changed();
-  }
-  T getMin() const override {
-    typename Fields::Lock guard(this->m_Lock);
-    return m_Min;
-  }
   bool inclusiveMin() const override {
     typename Fields::Lock guard(this->m_Lock);
     return m_MinInclusive;
-  }
-  T getMax() const override {
-    typename Fields::Lock guard(this->m_Lock);
-    return m_Max;
   }
   bool inclusiveMax() const override {
     typename Fields::Lock guard(this->m_Lock);
     return m_MaxInclusive;
   }
-  VEXAOV_ATTRIBUTE_ACCEPT(typename Kind::Interface)
   virtual void populate(Element& element);
 
  protected:
-  T m_Value = 0;
-  T m_Min = Kind::defaultMin;
   bool m_MinInclusive = true;
-  T m_Max = Kind::defaultMax;
   bool m_MaxInclusive = true;
 };
 

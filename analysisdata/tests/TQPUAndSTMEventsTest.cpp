@@ -7,6 +7,7 @@
 #include "analysisdata/STMEvents.h"
 #include "analysisdata/TQPUEvents.h"
 #include "analysisdata/TQPUTextTables.h"
+#include "analysisdata/tests/RecordingVisitor.h"
 
 namespace vexaov {
 namespace {
@@ -72,55 +73,11 @@ TEST(TQPUAndSTMEvents, EveryKindAnswersItsMaskAndTypeNameAndKeepsItsBaseKind) {
   }
 }
 
-// Names the overload a visit reached.
-class BaseVisitor : public TraceEventVisitor {
- public:
-  using TraceEventVisitor::visit;
-  std::vector<std::string> calls;
-  void visit(InfoEvent&) override { calls.push_back("InfoEvent"); }
-  void visit(ErrorEvent&) override { calls.push_back("ErrorEvent"); }
-  void visit(CustomEvent&) override { calls.push_back("CustomEvent"); }
-  void visit(SignalEvent&) override { calls.push_back("SignalEvent"); }
-  void visit(SoftwareContextEvent&) override { calls.push_back("SoftwareContextEvent"); }
-  void visit(HardwareContextEvent&) override { calls.push_back("HardwareContextEvent"); }
-  void visit(ContextEvent&) override { calls.push_back("ContextEvent"); }
-  void visit(AsmDataValueEvent&) override { calls.push_back("AsmDataValueEvent"); }
-  void visit(AsmDataAddressEvent&) override { calls.push_back("AsmDataAddressEvent"); }
-  void visit(AsmDataWriteEvent&) override { calls.push_back("AsmDataWriteEvent"); }
-  void visit(AsmDataReadEvent&) override { calls.push_back("AsmDataReadEvent"); }
-  void visit(AsmDataTraceEvent&) override { calls.push_back("AsmDataTraceEvent"); }
-  void visit(AsmInterruptEvent&) override { calls.push_back("AsmInterruptEvent"); }
-  void visit(AsmBranchEvent&) override { calls.push_back("AsmBranchEvent"); }
-  void visit(AsmFunctionReturnEvent&) override { calls.push_back("AsmFunctionReturnEvent"); }
-  void visit(AsmFunctionCallEvent&) override { calls.push_back("AsmFunctionCallEvent"); }
-  void visit(AsmLinearProgramTraceEvent&) override { calls.push_back("AsmLinearProgramTraceEvent"); }
-  void visit(AsmCOFProgramTraceEvent&) override { calls.push_back("AsmCOFProgramTraceEvent"); }
-  void visit(TraceEvent&) override { calls.push_back("TraceEvent"); }
-};
+using BaseVisitor = testsupport::RecordingVisitor<TraceEventVisitor>;
 
-class TQPUVisitor : public TQPUTraceEventVisitor {
+class TQPUVisitor : public testsupport::RecordingVisitor<TQPUTraceEventVisitor> {
  public:
-  using TQPUTraceEventVisitor::visit;
-  std::vector<std::string> calls;
-  void visit(InfoEvent&) override { calls.push_back("InfoEvent"); }
-  void visit(ErrorEvent&) override {}
-  void visit(CustomEvent&) override { calls.push_back("CustomEvent"); }
-  void visit(SignalEvent&) override {}
-  void visit(SoftwareContextEvent&) override {}
-  void visit(HardwareContextEvent&) override {}
-  void visit(ContextEvent&) override {}
-  void visit(AsmDataValueEvent&) override {}
-  void visit(AsmDataAddressEvent&) override {}
-  void visit(AsmDataWriteEvent&) override {}
-  void visit(AsmDataReadEvent&) override {}
-  void visit(AsmDataTraceEvent&) override {}
-  void visit(AsmInterruptEvent&) override {}
-  void visit(AsmBranchEvent&) override {}
-  void visit(AsmFunctionReturnEvent&) override {}
-  void visit(AsmFunctionCallEvent&) override {}
-  void visit(AsmLinearProgramTraceEvent&) override { calls.push_back("AsmLinearProgramTraceEvent"); }
-  void visit(AsmCOFProgramTraceEvent&) override {}
-  void visit(TraceEvent&) override { calls.push_back("TraceEvent"); }
+  using RecordingVisitor::visit;
   void visit(TQPUInfoEvent&) override { calls.push_back("TQPU info"); }
   void visit(TQPUPerformanceProfileEvent&) override { calls.push_back("performance profile"); }
   void visit(TQPUAcceleratorGrantEvent&) override { calls.push_back("accelerator grant"); }
@@ -132,29 +89,9 @@ class TQPUVisitor : public TQPUTraceEventVisitor {
   void visit(TQPUTaskExecuteEvent&) override { calls.push_back("task execute"); }
 };
 
-class STMVisitor : public STMTraceEventVisitor {
+class STMVisitor : public testsupport::RecordingVisitor<STMTraceEventVisitor> {
  public:
-  using STMTraceEventVisitor::visit;
-  std::vector<std::string> calls;
-  void visit(InfoEvent&) override { calls.push_back("InfoEvent"); }
-  void visit(ErrorEvent&) override {}
-  void visit(CustomEvent&) override { calls.push_back("CustomEvent"); }
-  void visit(SignalEvent&) override {}
-  void visit(SoftwareContextEvent&) override {}
-  void visit(HardwareContextEvent&) override {}
-  void visit(ContextEvent&) override {}
-  void visit(AsmDataValueEvent&) override {}
-  void visit(AsmDataAddressEvent&) override {}
-  void visit(AsmDataWriteEvent&) override {}
-  void visit(AsmDataReadEvent&) override {}
-  void visit(AsmDataTraceEvent&) override {}
-  void visit(AsmInterruptEvent&) override {}
-  void visit(AsmBranchEvent&) override {}
-  void visit(AsmFunctionReturnEvent&) override {}
-  void visit(AsmFunctionCallEvent&) override {}
-  void visit(AsmLinearProgramTraceEvent&) override { calls.push_back("AsmLinearProgramTraceEvent"); }
-  void visit(AsmCOFProgramTraceEvent&) override {}
-  void visit(TraceEvent&) override { calls.push_back("TraceEvent"); }
+  using RecordingVisitor::visit;
   void visit(STMTextEvent&) override { calls.push_back("text"); }
   void visit(STMInfoEvent&) override { calls.push_back("info"); }
   void visit(STMUserEvent&) override { calls.push_back("user"); }

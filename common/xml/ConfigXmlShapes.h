@@ -143,46 +143,72 @@ protected:
     value_type m_MaxValue;
 };
 
-// "Int32Attribute" ... "Addr64Attribute": any-order group of Name, DefaultValue (required), Mutable, ReadOnly and
-// the kind's range (optional).
-template <class Kind, class Range>
-class value_attribute {
+// The Name and DefaultValue (required), Mutable and ReadOnly (optional) children of every attribute element, at
+// places 0 to 3 of its any-order group of N children.
+template <std::size_t N, class Value, class Arg>
+class attribute_children {
 public:
-    enum elmx_all { e_Name = 0, e_DefaultValue = 1, e_Mutable = 2, e_ReadOnly = 3, e_Range = 4 };
-    typedef typename Kind::value_type value_type;
-    typedef typename Kind::arg_type arg_type;
-
-    value_attribute() { Kind::clear(m_DefaultValue); }
-    virtual ~value_attribute() = default;
-    value_attribute(const value_attribute&) = default;
-    value_attribute& operator=(const value_attribute&) = default;
+    virtual ~attribute_children() = default;
 
     const std::string& get_Name() const { return m_Name; }
-    int set_Name(const std::string& value) { m_Name = value, m_order.add(e_Name); return 0; }
-    arg_type get_DefaultValue() const { return m_DefaultValue; }
-    int set_DefaultValue(arg_type value) { m_DefaultValue = value, m_order.add(e_DefaultValue); return 0; }
+    int set_Name(const std::string& value) { m_Name = value, m_order.add(c_Name); return 0; }
+    Arg get_DefaultValue() const { return m_DefaultValue; }
+    int set_DefaultValue(Arg value) { m_DefaultValue = value, m_order.add(c_DefaultValue); return 0; }
     bool get_Mutable() const { return m_Mutable; }
-    int set_Mutable(bool value) { m_Mutable = value, m_order.add(e_Mutable); return 0; }
-    bool isset_Mutable() const { return m_order.contains(e_Mutable); }
-    void unset_Mutable() { m_order.remove(e_Mutable); }
+    int set_Mutable(bool value) { m_Mutable = value, m_order.add(c_Mutable); return 0; }
+    bool isset_Mutable() const { return m_order.contains(c_Mutable); }
+    void unset_Mutable() { m_order.remove(c_Mutable); }
     bool get_ReadOnly() const { return m_ReadOnly; }
-    int set_ReadOnly(bool value) { m_ReadOnly = value, m_order.add(e_ReadOnly); return 0; }
-    bool isset_ReadOnly() const { return m_order.contains(e_ReadOnly); }
-    void unset_ReadOnly() { m_order.remove(e_ReadOnly); }
+    int set_ReadOnly(bool value) { m_ReadOnly = value, m_order.add(c_ReadOnly); return 0; }
+    bool isset_ReadOnly() const { return m_order.contains(c_ReadOnly); }
+    void unset_ReadOnly() { m_order.remove(c_ReadOnly); }
 
     int getorder(int place) const { return static_cast<int>(m_order.at(static_cast<std::size_t>(place))); }
-    int getorder(elmx_all child) const { return m_order.place(child); }
     std::size_t sizeorder() const { return m_order.size(); }
-    bool is_occurs_ok() const { return m_order.contains(e_Name) && m_order.contains(e_DefaultValue); }
+    bool is_occurs_ok() const { return m_order.contains(c_Name) && m_order.contains(c_DefaultValue); }
     void init() { m_order.clear(); }
     void release() {}
-    void swap_members(value_attribute& o)
+
+protected:
+    enum shared_child { c_Name = 0, c_DefaultValue = 1, c_Mutable = 2, c_ReadOnly = 3 };
+
+    void swap_children(attribute_children& o)
     {
         std::swap(m_order, o.m_order);
         std::swap(m_Name, o.m_Name);
         std::swap(m_DefaultValue, o.m_DefaultValue);
         std::swap(m_Mutable, o.m_Mutable);
         std::swap(m_ReadOnly, o.m_ReadOnly);
+    }
+
+    lmx::c_order_list<N> m_order;
+    std::string m_Name;
+    Value m_DefaultValue;
+    bool m_Mutable = false;
+    bool m_ReadOnly = false;
+};
+
+// "Int32Attribute" ... "Addr64Attribute": any-order group of Name, DefaultValue (required), Mutable, ReadOnly and
+// the kind's range (optional).
+template <class Kind, class Range>
+class value_attribute
+    : public attribute_children<5, typename Kind::value_type, typename Kind::arg_type> {
+    typedef attribute_children<5, typename Kind::value_type, typename Kind::arg_type> base;
+
+public:
+    enum elmx_all { e_Name = 0, e_DefaultValue = 1, e_Mutable = 2, e_ReadOnly = 3, e_Range = 4 };
+    typedef typename Kind::value_type value_type;
+    typedef typename Kind::arg_type arg_type;
+
+    value_attribute() { Kind::clear(m_DefaultValue); }
+    value_attribute(const value_attribute&) = default;
+    value_attribute& operator=(const value_attribute&) = default;
+
+    using base::getorder;
+    int getorder(elmx_all child) const { return m_order.place(child); }
+    void swap_members(value_attribute& o)
+    {
+        this->swap_children(o);
         m_range.swap(o.m_range);
     }
 
@@ -218,59 +244,26 @@ public:
     }
 
 protected:
-    lmx::c_order_list<5> m_order;
-    std::string m_Name;
-    value_type m_DefaultValue;
-    bool m_Mutable = false;
-    bool m_ReadOnly = false;
+    using base::m_order;
+    using base::m_Name;
+    using base::m_DefaultValue;
+    using base::m_Mutable;
+    using base::m_ReadOnly;
     Range m_range;
 };
 
 // "StringAttribute", "PathAttribute", "FileAttribute": any-order group of Name and DefaultValue (text,
 // required), Mutable and ReadOnly (optional).
-class text_attribute {
+class text_attribute : public attribute_children<4, std::string, const std::string&> {
 public:
     enum elmx_all { e_Name = 0, e_DefaultValue = 1, e_Mutable = 2, e_ReadOnly = 3 };
 
-    virtual ~text_attribute() = default;
-
-    const std::string& get_Name() const { return m_Name; }
-    int set_Name(const std::string& value) { m_Name = value, m_order.add(e_Name); return 0; }
-    const std::string& get_DefaultValue() const { return m_DefaultValue; }
-    int set_DefaultValue(const std::string& value) { m_DefaultValue = value, m_order.add(e_DefaultValue); return 0; }
-    bool get_Mutable() const { return m_Mutable; }
-    int set_Mutable(bool value) { m_Mutable = value, m_order.add(e_Mutable); return 0; }
-    bool isset_Mutable() const { return m_order.contains(e_Mutable); }
-    void unset_Mutable() { m_order.remove(e_Mutable); }
-    bool get_ReadOnly() const { return m_ReadOnly; }
-    int set_ReadOnly(bool value) { m_ReadOnly = value, m_order.add(e_ReadOnly); return 0; }
-    bool isset_ReadOnly() const { return m_order.contains(e_ReadOnly); }
-    void unset_ReadOnly() { m_order.remove(e_ReadOnly); }
-
-    int getorder(int place) const { return static_cast<int>(m_order.at(static_cast<std::size_t>(place))); }
+    using attribute_children::getorder;
     int getorder(elmx_all child) const { return m_order.place(child); }
-    std::size_t sizeorder() const { return m_order.size(); }
-    bool is_occurs_ok() const { return m_order.contains(e_Name) && m_order.contains(e_DefaultValue); }
-    void init() { m_order.clear(); }
-    void release() {}
-    void swap_members(text_attribute& o)
-    {
-        std::swap(m_order, o.m_order);
-        std::swap(m_Name, o.m_Name);
-        std::swap(m_DefaultValue, o.m_DefaultValue);
-        std::swap(m_Mutable, o.m_Mutable);
-        std::swap(m_ReadOnly, o.m_ReadOnly);
-    }
+    void swap_members(text_attribute& o) { swap_children(o); }
 
     lmx::elmx_error marshal_child_elements(lmx::c_xml_writer& w, const char* element) const;
     bool unmarshal_body(lmx::c_xml_reader& r, std::string* elname, lmx::elmx_error* err, const char* element);
-
-protected:
-    lmx::c_order_list<4> m_order;
-    std::string m_Name;
-    std::string m_DefaultValue;
-    bool m_Mutable = false;
-    bool m_ReadOnly = false;
 };
 
 struct float_kind {

@@ -9,41 +9,19 @@
 #include "disasm/dunecore/DunecoreFrontEnd.h"
 #include "disasm/dunecore/DunecorePlugin.h"
 #include "disasm/tests/Dnc2TestTable.h"
+#include "disasm/tests/PluginTestTools.h"
 
 using namespace vexaov::disasm;
 using namespace dsp_test;
 
 namespace {
 
-struct Result {
-  std::int32_t code = 0;
-  InstructionInfo info{};
-  std::string mnemonic;
-  bool operandsNull = false;
-  bool commentNull = false;
-};
-
-std::string take(char* text) {
-  std::string copy = text ? text : "";
-  api_free(text);
-  return copy;
-}
+using Result = PluginResult;
 
 Result run(const std::vector<std::uint8_t>& bytes, std::uint64_t address, const char* core = "DNC2",
            std::uint32_t count = 0) {
-  Result r;
-  r.info.reserved = 0;
-  char* mnemonic = nullptr;
-  char* operands = reinterpret_cast<char*>(1);
-  char* comment = reinterpret_cast<char*>(1);
-  r.code = dunecore_disassemble(dnc2TestTable(), core, 0, bytes.data(),
-                                count ? count : static_cast<std::uint32_t>(bytes.size()), address, &mnemonic,
-                                &operands, &comment, &r.info);
-  if (r.code != kResultOk) return r;
-  r.mnemonic = take(mnemonic);
-  r.operandsNull = operands == nullptr;
-  r.commentNull = comment == nullptr;
-  return r;
+  return runDisassemble(dunecore_disassemble, dnc2TestTable(), core, 0, bytes.data(),
+                        count ? count : static_cast<std::uint32_t>(bytes.size()), address);
 }
 
 std::vector<std::uint16_t> units(Encoded word) { return wordUnits(word.word | 0x4000, word.bit_length); }
@@ -91,18 +69,7 @@ TEST(DunecorePlugin, RecordsOfDecodedSets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Result r = run(unitBytes(c.units), 0x1000);
-    ASSERT_EQ(r.code, kResultOk);
-    EXPECT_EQ(r.info.kind, c.kind);
-    EXPECT_EQ(r.info.length, c.length);
-    EXPECT_EQ(r.info.conditional, c.conditional);
-    EXPECT_EQ(r.info.has_target, c.hasTarget ? 1 : 0);
-    if (c.hasTarget) {
-      EXPECT_EQ(r.info.target, c.target);
-    }
-    EXPECT_EQ(r.info.reserved, -1);
-    EXPECT_EQ(r.mnemonic, c.text);
-    EXPECT_TRUE(r.operandsNull);
-    EXPECT_TRUE(r.commentNull);
+    expectDecoded(r, c.kind, c.length, c.conditional, c.hasTarget, c.target, c.text);
   }
 }
 
@@ -144,15 +111,7 @@ TEST(DunecorePlugin, ArgumentsAndCores) {
   const DisassemblerPlugin& plugin = dunecoreDisassemblerPlugin();
   const std::uint8_t bytes[2] = {0xFF, 0x82};
   InstructionInfo info{};
-  struct Case {
-    const char* what;
-    const char* core;
-    const std::uint8_t* bytes;
-    std::uint32_t count;
-    InstructionInfo* info;
-    std::int32_t code;
-  };
-  const Case cases[] = {
+  expectArgumentResults(plugin, {
       {"null core", nullptr, bytes, 2, &info, kResultPointer},
       {"null bytes", "DNC2", nullptr, 2, &info, kResultPointer},
       {"null record", "DNC2", bytes, 2, nullptr, kResultPointer},
@@ -162,11 +121,7 @@ TEST(DunecorePlugin, ArgumentsAndCores) {
       {"unknown core", "DNC3", bytes, 2, &info, kResultInvalidArgument},
       {"the handler-library core", "DNC1", bytes, 2, &info, kResultOk},
       {"shipped table", "DNC2", bytes, 2, &info, kResultOk},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(plugin.disassemble(c.core, 0, c.bytes, c.count, 0x100, nullptr, nullptr, nullptr, c.info), c.code);
-  }
+  });
   info = {};
   ASSERT_EQ(plugin.disassemble_info("DNC2", 0, bytes, 2, 0x100, &info), kResultOk);
   EXPECT_EQ(info.kind, kInstructionOther);

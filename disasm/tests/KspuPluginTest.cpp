@@ -7,34 +7,18 @@
 #include "common/ApiHeap.h"
 #include "disasm/kspu/KspuPlugin.h"
 #include "disasm/tests/KspuTestTable.h"
+#include "disasm/tests/PluginTestTools.h"
 
 using namespace vexaov::disasm;
 using namespace dsp_test;
 
 namespace {
 
-struct Result {
-  std::int32_t code = 0;
-  InstructionInfo info{};
-  std::string mnemonic;
-  bool operandsNull = false;
-  bool commentNull = false;
-};
+using Result = PluginResult;
 
 Result run(std::uint64_t word, std::uint64_t address, const char* core = "KSPU64", std::uint64_t flags = 0) {
-  Result r;
   const std::vector<std::uint8_t> bytes = wordBytes(word);
-  char* mnemonic = nullptr;
-  char* operands = reinterpret_cast<char*>(1);
-  char* comment = reinterpret_cast<char*>(1);
-  r.code = kspu_disassemble(kspuTestTables(), core, flags, bytes.data(), 8, address, &mnemonic, &operands, &comment,
-                            &r.info);
-  if (r.code != kResultOk) return r;
-  r.mnemonic = mnemonic ? mnemonic : "";
-  api_free(mnemonic);
-  r.operandsNull = operands == nullptr;
-  r.commentNull = comment == nullptr;
-  return r;
+  return runDisassemble(kspu_disassemble, kspuTestTables(), core, flags, bytes.data(), 8, address);
 }
 
 TEST(KspuPlugin, RecordsAndHalves) {
@@ -74,18 +58,7 @@ TEST(KspuPlugin, RecordsAndHalves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Result r = run(c.word, c.address);
-    ASSERT_EQ(r.code, kResultOk);
-    EXPECT_EQ(r.info.kind, c.kind);
-    EXPECT_EQ(r.info.length, c.length);
-    EXPECT_EQ(r.info.conditional, c.conditional);
-    EXPECT_EQ(r.info.has_target, c.hasTarget ? 1 : 0);
-    if (c.hasTarget) {
-      EXPECT_EQ(r.info.target, c.target);
-    }
-    EXPECT_EQ(r.info.reserved, -1);
-    EXPECT_EQ(r.mnemonic, c.text);
-    EXPECT_TRUE(r.operandsNull);
-    EXPECT_TRUE(r.commentNull);
+    expectDecoded(r, c.kind, c.length, c.conditional, c.hasTarget, c.target, c.text);
   }
 }
 
@@ -117,15 +90,7 @@ TEST(KspuPlugin, ArgumentsAndCoreList) {
   const DisassemblerPlugin& plugin = kspuDisassemblerPlugin();
   const std::uint8_t bytes[8] = {};
   InstructionInfo info{};
-  struct Case {
-    const char* what;
-    const char* core;
-    const std::uint8_t* bytes;
-    std::uint32_t count;
-    InstructionInfo* info;
-    std::int32_t code;
-  };
-  const Case cases[] = {
+  expectArgumentResults(plugin, {
       {"null core", nullptr, bytes, 8, &info, kResultPointer},
       {"null bytes", "KSPU64", nullptr, 8, &info, kResultPointer},
       {"null record", "KSPU64", bytes, 8, nullptr, kResultPointer},
@@ -134,11 +99,7 @@ TEST(KspuPlugin, ArgumentsAndCoreList) {
       {"unknown core", "kspu64", bytes, 8, &info, kResultInvalidArgument},
       {"seven bytes", "KSPU64", bytes, 7, &info, kResultFail},
       {"shipped tables", "KSPU2_2AU", bytes, 8, &info, kResultOk},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(plugin.disassemble(c.core, 0, c.bytes, c.count, 0x100, nullptr, nullptr, nullptr, c.info), c.code);
-  }
+  });
   info = {};
   ASSERT_EQ(plugin.disassemble_info("KSPU64", 0, bytes, 8, 0x100, &info), kResultOk);
   EXPECT_EQ(info.length, 8);
