@@ -12,7 +12,7 @@ elseif(NOT KT9_SANITIZE STREQUAL "")
   message(FATAL_ERROR "KT9_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
-# Without debug information (KT9_DEBUG_INFO=OFF) a build takes about half the compile time; CI uses it.
+# Without debug information (KT9_DEBUG_INFO=OFF) a build takes about a quarter less compile time; CI uses it.
 if(NOT KT9_DEBUG_INFO)
   add_compile_options(-g0)
 endif()

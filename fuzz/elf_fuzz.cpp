@@ -76,11 +76,13 @@ void query(QmvHandle reader)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // The reader opens images by path: each input goes into one in-memory file made once, so an input costs no
-    // file-system write (a file on disk paid for a create, a truncate and a write-back every time).
+    // file-system write (a file on disk paid for a create, a truncate and a write-back every time). The input
+    // overwrites the previous one and the file is then cut to its length, so the pages already held are reused.
     static const int fd = memfd_create("elf_fuzz_input", MFD_CLOEXEC);
     static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    if (fd < 0 || ftruncate(fd, 0) != 0) return 0;
+    if (fd < 0) return 0;
     if (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0) return 0;
     QmvHandle reader = 0;
     if (QmvOpenElf(path.c_str(), &reader) == QMV_S_OK) {
         query(reader);

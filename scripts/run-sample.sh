@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh --build-only
-# KT9_DEBUG_INFO=OFF builds without debug information, in about half the time (CI does).
+# KT9_DEBUG_INFO=OFF builds without debug information, with about a quarter less compile time (CI does).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT9_DEBUG_INFO="${KT9_DEBUG_INFO:-ON}" \
       -DKT9_BUILD_TESTS=OFF -DKT9_BUILD_BENCH=OFF -DKT9_BUILD_PROGRAMS=ON >/dev/null
 cmake --build build -j "$(nproc)" --target ov_unformatter kt9.decoder kt9.stmtrace

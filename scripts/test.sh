@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 jobs=$(nproc)
-# KT9_DEBUG_INFO=OFF builds without debug information, in about half the time (CI does).
+# KT9_DEBUG_INFO=OFF builds without debug information, with about a quarter less compile time (CI does).
 debug_info=${KT9_DEBUG_INFO:-ON}
 
 # Everything is switched on explicitly: an earlier configure of the same folder (the sample job turns the tests
