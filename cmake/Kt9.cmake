@@ -59,12 +59,8 @@ function(kt9_tests name)
     KT9_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KT9_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   # Test code is compiled at -O1 (the code under test keeps its build type's level): about an eighth less compile
-  # time per test file. The GoogleTest headers, about a third of a test file's compile time, are precompiled once
-  # per binary unless a compiler launcher such as ccache is in use, which cannot cache precompiled headers.
+  # time per test file.
   target_compile_options(${name} PRIVATE -O1)
-  if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "KT9_SOURCE_DIR=${PROJECT_SOURCE_DIR};KT9_BINARY_DIR=${PROJECT_BINARY_DIR}")
