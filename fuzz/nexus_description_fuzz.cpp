@@ -1,11 +1,11 @@
 // Random documents through the Nexus message description reader; a document read without error is built into the
-// specification table, and every field's size is asked for a message whose fields hold small values.
+// field-format table, and every field's size is asked for a message whose fields hold small values.
 #include <cstdint>
 #include <cstdlib>
 
 #include "analysisdata/FixedBitset.h"
-#include "nexus.parser/NexusFieldSpec.h"
-#include "nexus.parser/NexusFieldSpecXml.h"
+#include "nexus.parser/NexusFieldFormat.h"
+#include "nexus.parser/NexusDescriptionXml.h"
 #include "nexus.parser/NexusMessage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,7 +9,7 @@
 #include "common/Configuration.h"
 #include "common/Exception.h"
 #include "common/Log.h"
-#include "nexus.parser/NexusFieldSpecXml.h"
+#include "nexus.parser/NexusDescriptionXml.h"
 
 namespace vexaov {
 

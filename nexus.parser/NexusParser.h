@@ -8,7 +8,7 @@
 
 #include "common/Plugin.h"
 #include "nexus.parser/MSEO_Translator.h"
-#include "nexus.parser/NexusFieldSpec.h"
+#include "nexus.parser/NexusFieldFormat.h"
 #include "nexus.parser/NexusMessage.h"
 
 namespace vexaov {

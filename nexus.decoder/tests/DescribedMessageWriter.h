@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "nexus.parser/NexusFieldSpec.h"
+#include "nexus.parser/NexusFieldFormat.h"
 #include "nexus.parser/tests/NexusStreamWriter.h"
 
 namespace nexus_test {

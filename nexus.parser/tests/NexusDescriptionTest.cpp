@@ -1,4 +1,4 @@
-// Reading the message description and building the specification table from it.
+// Reading the message description and building the field-format table from it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "analysisdata/FixedBitset.h"
-#include "nexus.parser/NexusFieldSpec.h"
-#include "nexus.parser/NexusFieldSpecXml.h"
+#include "nexus.parser/NexusFieldFormat.h"
+#include "nexus.parser/NexusDescriptionXml.h"
 #include "nexus.parser/NexusParser.h"
 #include "nexus.parser/tests/NTraceDump.h"
 

@@ -169,7 +169,7 @@ TEST(NexusParserTest, WorkedCaseWithAndWithoutSourceField) {
   EXPECT_EQ(out[0]->getSrcId(), 11);
 }
 
-// Cutting one 12-bit packet (TCODE 5, then 0b100110) by a tail of field specifications.
+// Cutting one 12-bit packet (TCODE 5, then 0b100110) by a tail of field formats.
 struct CutCase {
   const char* label;
   std::string tail;

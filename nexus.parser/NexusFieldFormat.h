@@ -1,5 +1,5 @@
 // The message description as the parser uses it: per source id, per TCODE, the message name and the ordered field
-// specifications, each of which tells its size from the fields already extracted for the message at hand.
+// formats, each of which tells its size from the fields already extracted for the message at hand.
 #pragma once
 #include <cstdint>
 #include <map>

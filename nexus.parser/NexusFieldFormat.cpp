@@ -1,7 +1,7 @@
-#include "nexus.parser/NexusFieldSpec.h"
+#include "nexus.parser/NexusFieldFormat.h"
 
 #include "analysisdata/FixedBitset.h"
-#include "nexus.parser/NexusFieldSpecXml.h"
+#include "nexus.parser/NexusDescriptionXml.h"
 #include "nexus.parser/NexusMessage.h"
 
 namespace Nexus {

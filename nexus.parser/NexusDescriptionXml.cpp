@@ -1,4 +1,4 @@
-#include "nexus.parser/NexusFieldSpecXml.h"
+#include "nexus.parser/NexusDescriptionXml.h"
 
 namespace nexus_field_spec {
 
