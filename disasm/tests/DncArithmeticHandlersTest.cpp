@@ -12,12 +12,7 @@ using dnc_test::list_handled;
 namespace {
 
 TEST(DncArithmeticHandlers, Listings) {
-  const struct {
-    const char* what;
-    std::int32_t id;
-    std::vector<std::uint8_t> bytes;
-    const char* text;
-  } cases[] = {
+  dnc_test::expect_listings({
       {"mac, negated product", 0, {0x20, 0x40}, "  mac -d0,d4,d0"},
       {"mac, plain product", 0, {0x20, 0x00}, "  mac d0,d4,d0"},
       {"mac2 always shows a sign", 527, {0x00, 0x00}, "  mac2 +d0,d4,d0"},
@@ -38,8 +33,7 @@ TEST(DncArithmeticHandlers, Listings) {
       {"vtrace with listed selector", 482, {0x00, 0x20}, "  vtrace #$0,#$2,d0,d0"},
       {"vtrace with an unlisted selector lists the mnemonic alone", 482, {0x00, 0x00}, "  vtrace "},
       {"mac id 607's immediate", 607, {0x00, 0x60, 0x02, 0x34}, "  mac #$634,d0.l,d0"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(list_handled(c.id, c.bytes), c.text) << c.what;
+  });
 }
 
 }  // namespace

@@ -14,12 +14,7 @@ using dnc_test::list_handled;
 namespace {
 
 TEST(DncDataMoveHandlers, Listings) {
-  const struct {
-    const char* what;
-    std::int32_t id;
-    std::vector<std::uint8_t> bytes;
-    const char* text;
-  } cases[] = {
+  dnc_test::expect_listings({
       {"move2.8b, memory first", 435, {0x01, 0x00}, "  move2.8b (r0+n0),d0:d1:d2:d3"},
       {"move2.8b, quad first", 435, {0x00, 0x08}, "  move2.8b d0:d1:d2:d3,(r0)-"},
       {"moverl.4f takes the upper bank without a prefix", 632, {0x04, 0x10}, "  moverl.4f d0:d1:d10:d11,(r0)"},
@@ -36,8 +31,7 @@ TEST(DncDataMoveHandlers, Listings) {
       {"short absolute address", 186, {0x00, 0x20, 0x81, 0x02, 0x00}, "  move.b <($2102),d0"},
       {"immediate into a data register", 80, {0x01, 0x7F}, "  move.w #-$1,d1"},
       {"address-register arithmetic", 101, {0xE1, 0x12}, "  adda n2,n1"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(list_handled(c.id, c.bytes), c.text) << c.what;
+  });
 }
 
 TEST(DncDataMoveHandlers, PrefetchTargetFromTheInstructionAddress) {

@@ -35,4 +35,16 @@ inline std::string list_handled(std::int32_t id, const std::vector<std::uint8_t>
   return context.output;
 }
 
+// One row of a listing table: the handler id, its bytes and the compact listing they give.
+struct ListingCase {
+  const char* what;
+  std::int32_t id;
+  std::vector<std::uint8_t> bytes;
+  const char* text;
+};
+
+inline void expect_listings(const std::vector<ListingCase>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(list_handled(c.id, c.bytes), c.text) << c.what;
+}
+
 }  // namespace dnc_test

@@ -12,12 +12,7 @@ using dnc_test::list_handled;
 namespace {
 
 TEST(DncProgramControlHandlers, Listings) {
-  const struct {
-    const char* what;
-    std::int32_t id;
-    std::vector<std::uint8_t> bytes;
-    const char* text;
-  } cases[] = {
+  dnc_test::expect_listings({
       {"bra, field -1", 131, {0x8F, 0xFF}, "  bra <*+-$2"},
       {"bra, most negative field", 131, {0x8C, 0x01}, "  bra <*+-$400"},
       {"bt, field 0x80", 127, {0x01, 0x01}, "  bt <*+-$100"},
@@ -32,8 +27,7 @@ TEST(DncProgramControlHandlers, Listings) {
       {"bmset on a control register's high half", 279, {0x00, 0x27, 0x80, 0x01}, "  bmset #$2001,mctl.h"},
       {"bmset.w through an address register", 235, {0x00, 0x0A, 0x81, 0x00}, "  bmset.w #$100,(r2)"},
       {"bmclr on a data register's low half", 226, {0x00, 0x05, 0x80, 0xFF}, "  bmclr #$ff,d5.l"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(list_handled(c.id, c.bytes), c.text) << c.what;
+  });
 }
 
 TEST(DncProgramControlHandlers, LoopSetupTargetAndMaskErrors) {
