@@ -27,7 +27,37 @@ inline bool isSyncPacket(const std::uint8_t* p) {
   return p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF && p[3] == 0x7F;
 }
 
-// Bit k of a nibble moved to bit 0 of byte 2k of a little-endian word: auxiliary bits onto their even bytes.
+// The 16 bytes of a frame as one number: byte k of the frame is bits 8k..8k+7, whatever the machine's byte order.
+// Payload is moved in registers, shifted into place: bytes assembled in memory and read back at another offset
+// would wait for the stores to drain.
+using FrameBytes = unsigned __int128;
+
+inline std::uint64_t loadWord(const std::uint8_t* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+inline void storeWord(std::uint8_t* p, std::uint64_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  std::memcpy(p, &word, 8);
+}
+
+// All 16 bytes at `p`, which must have room for them.
+inline void storeBytes(std::uint8_t* p, FrameBytes bytes) {
+  storeWord(p, static_cast<std::uint64_t>(bytes));
+  storeWord(p + 8, static_cast<std::uint64_t>(bytes >> 64));
+}
+
+// The bytes of a frame from byte `first` on, at the bottom.
+inline FrameBytes bytesFrom(FrameBytes bytes, unsigned first) { return bytes >> (8 * first); }
+
+// Bit k of a nibble moved to bit 0 of byte 2k of a word: auxiliary bits onto their even bytes.
 constexpr std::uint64_t auxSpread(unsigned nibble) {
   std::uint64_t word = 0;
   for (unsigned k = 0; k < 4; ++k) word |= static_cast<std::uint64_t>((nibble >> k) & 1) << (16 * k);
@@ -39,14 +69,47 @@ constexpr std::uint64_t kAuxSpread[16] = {
     auxSpread(12), auxSpread(13), auxSpread(14), auxSpread(15)};
 constexpr std::uint64_t kEvenBit0 = 0x0001000100010001ULL;
 
-// A source whose payload is kept without warnings: not the null source, not the trigger, and an ID seen.
-inline bool isOrdinarySource(std::uint8_t id) {
-  return id != UnformatterOvPlugin::kNullId && id != UnformatterOvPlugin::kTriggerId &&
-         id != UnformatterOvPlugin::kNoId;
+// The ID change flags (bit 0 of the even bytes) of a frame's two words as eight bits, interleaved: bit 2k is the flag
+// of byte 2k, bit 2k+1 that of byte 2k+8. One multiplication shifts each of the eight flags by its own amount
+// side by side at bit 42, without carries.
+inline unsigned changeFlags(std::uint64_t low, std::uint64_t high) {
+  return static_cast<unsigned>((((low & kEvenBit0) | (high & kEvenBit0) << 1) * 0x0000040010004001ULL) >> 42) &
+         0xFFu;
+}
+// The frame byte of bit `bit` of `changeFlags`.
+constexpr unsigned changeByte(unsigned bit) { return bit + 7 * (bit & 1); }
+
+// `changeFlags` as a mask of frame bytes (bit k for byte k).
+struct ChangeMasks {
+  std::uint16_t mask[256];
+  constexpr ChangeMasks() : mask() {
+    for (unsigned flags = 0; flags < 256; ++flags) {
+      for (unsigned bit = 0; bit < 8; ++bit) {
+        if ((flags >> bit) & 1) mask[flags] = static_cast<std::uint16_t>(mask[flags] | 1u << changeByte(bit));
+      }
+    }
+  }
+};
+constexpr ChangeMasks kChangeMasks;
+
+// Sources whose payload is kept without warnings: not the null source, not the trigger, and an ID seen. Two IDs
+// are tested at once, in a table.
+struct OrdinarySources {
+  std::uint8_t is[256];
+  constexpr OrdinarySources() : is() {
+    for (unsigned id = 0; id < 256; ++id) {
+      is[id] = id != UnformatterOvPlugin::kNullId && id != UnformatterOvPlugin::kTriggerId &&
+               id != UnformatterOvPlugin::kNoId;
+    }
+  }
+};
+constexpr OrdinarySources kOrdinarySources;
+inline bool areOrdinarySources(std::uint8_t first, std::uint8_t second) {
+  return (kOrdinarySources.is[first] & kOrdinarySources.is[second]) != 0;
 }
 
-// The gatherers copy a frame's bytes as one fixed-size block, whatever part of it counts: a copy of a known size
-// is a few instructions, one of a varying size a call that branches on the size.
+// The gatherers store a frame's bytes as one fixed-size block, whatever part of it counts: a store of a known size
+// is a few instructions, a copy of a varying size a call that branches on the size.
 constexpr std::size_t kCopyBytes = 16;
 
 // Output adapters: the ID machine decides where bytes go, the adapter stores them in the caller's container.
@@ -102,26 +165,22 @@ class Gather {
     prepare(id, 1);
     m_Bytes[m_Count++] = byte;
   }
-  // Starts a new run of `id` with `count` (at most a frame's) bytes; `bytes` must be readable for kCopyBytes.
-  void appendNewRun(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
+  // Starts a new run of `id` with the lowest `count` (at most a frame's) of `bytes`.
+  void appendNewRun(std::uint8_t id, FrameBytes bytes, std::size_t count) {
     flush();
     m_Id = id;
     m_NewRun = true;
-    std::memcpy(m_Bytes, bytes, kCopyBytes);
+    storeBytes(m_Bytes, bytes);
     m_Count = count;
   }
-  // `count` is at most a frame's bytes; `bytes` must be readable for kCopyBytes.
-  void append(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
+  // The lowest `count` (at most a frame's) of `bytes`; the bytes stored beyond them are overwritten later.
+  // Returns where all 16 went, for a caller that replaces one of them.
+  std::uint8_t* append(std::uint8_t id, FrameBytes bytes, std::size_t count) {
     prepare(id, kCopyBytes);
-    std::memcpy(m_Bytes + m_Count, bytes, kCopyBytes);
+    std::uint8_t* stored = m_Bytes + m_Count;
+    storeBytes(stored, bytes);
     m_Count += count;
-  }
-  // The 15 payload bytes of a frame as two little-endian words; their 16th byte is overwritten later.
-  void appendFrame(std::uint8_t id, std::uint64_t low, std::uint64_t high) {
-    prepare(id, 16);
-    std::memcpy(m_Bytes + m_Count, &low, 8);
-    std::memcpy(m_Bytes + m_Count + 8, &high, 8);
-    m_Count += 15;
+    return stored;
   }
   void flush() {
     if (m_Count == 0) return;
@@ -147,10 +206,12 @@ class Gather {
 
 // Gathers payload per ID for the per-ID form, where only the order within an ID matters: frames that switch
 // between a few IDs (every frame holding an ID change) still hand each ID's bytes on in stretches, instead of
-// flushing at every switch. A few IDs are gathered at once; a further ID takes the slot used longest ago.
+// flushing at every switch. A few IDs are gathered at once; a further ID takes the slots in turn.
 class GatherById {
  public:
-  explicit GatherById(MapSink& sink) : m_Sink(sink) {}
+  explicit GatherById(MapSink& sink) : m_Sink(sink) {
+    for (Slot*& slot : m_SlotOf) slot = &m_Slots[0];
+  }
   GatherById(const GatherById&) = delete;
   GatherById& operator=(const GatherById&) = delete;
 
@@ -158,18 +219,14 @@ class GatherById {
     Slot& slot = slotFor(id, 1);
     slot.bytes[slot.count++] = byte;
   }
-  void appendNewRun(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) { append(id, bytes, count); }
-  // As Gather::append: a fixed-size copy, of which `count` bytes count.
-  void append(std::uint8_t id, const std::uint8_t* bytes, std::size_t count) {
+  void appendNewRun(std::uint8_t id, FrameBytes bytes, std::size_t count) { append(id, bytes, count); }
+  // As Gather::append: a fixed-size store, of which `count` bytes count.
+  std::uint8_t* append(std::uint8_t id, FrameBytes bytes, std::size_t count) {
     Slot& slot = slotFor(id, kCopyBytes);
-    std::memcpy(slot.bytes + slot.count, bytes, kCopyBytes);
+    std::uint8_t* stored = slot.bytes + slot.count;
+    storeBytes(stored, bytes);
     slot.count += count;
-  }
-  void appendFrame(std::uint8_t id, std::uint64_t low, std::uint64_t high) {
-    Slot& slot = slotFor(id, 16);
-    std::memcpy(slot.bytes + slot.count, &low, 8);
-    std::memcpy(slot.bytes + slot.count + 8, &high, 8);
-    slot.count += 15;
+    return stored;
   }
   void flush() {
     for (Slot& slot : m_Slots) flushSlot(slot);
@@ -180,24 +237,19 @@ class GatherById {
   struct Slot {
     int id = -1;
     std::size_t count = 0;
-    unsigned lastUse = 0;
     std::uint8_t bytes[4096];
   };
 
   Slot& slotFor(std::uint8_t id, std::size_t room) {
-    ++m_Clock;
     Slot* chosen = m_SlotOf[id & 0x7F];
-    if (!chosen || chosen->id != id) {
-      chosen = &m_Slots[0];
-      for (Slot& slot : m_Slots) {
-        if (slot.lastUse < chosen->lastUse) chosen = &slot;
-      }
+    if (chosen->id != id) {
+      chosen = &m_Slots[m_NextSlot];
+      m_NextSlot = (m_NextSlot + 1) % kSlots;
       flushSlot(*chosen);
       chosen->id = id;
       m_SlotOf[id & 0x7F] = chosen;
     }
     if (chosen->count + room > sizeof chosen->bytes) flushSlot(*chosen);
-    chosen->lastUse = m_Clock;
     return *chosen;
   }
   void flushSlot(Slot& slot) {
@@ -207,8 +259,8 @@ class GatherById {
   }
 
   MapSink& m_Sink;
-  unsigned m_Clock = 0;
-  Slot* m_SlotOf[128] = {};  // the slot last given to each ID; it still holds the ID when its id matches
+  unsigned m_NextSlot = 0;
+  Slot* m_SlotOf[128];  // the slot last given to each ID (at first slot 0); it still holds the ID when its id matches
   Slot m_Slots[kSlots];
 };
 
@@ -315,6 +367,12 @@ std::uint32_t UnformatterOvPlugin::unformatPiece(const std::uint8_t* data, std::
     }
     const std::uint32_t rest = length - p;
     const std::uint32_t k = m_PartialLength;
+    if (!sync && k == 0 && rest >= kFrameSize) {
+      // Whole frames back to back: nothing to look for between them.
+      const std::uint32_t end = p + (rest & ~(kFrameSize - 1));
+      for (; p < end; p += kFrameSize) result |= processFormattedFrame(data + p, out);
+      continue;
+    }
     if (k > 0) {
       if (k + rest < kFrameSize) {
         std::memcpy(m_PartialFrame + k, data + p, rest);
@@ -338,48 +396,64 @@ std::uint32_t UnformatterOvPlugin::unformatPiece(const std::uint8_t* data, std::
   return result;
 }
 
+// Inlined into the loop over whole frames, whose calls would cost more than the usual frame's work.
 template <class Sink>
-inline std::uint32_t UnformatterOvPlugin::processFormattedFrame(const std::uint8_t* frame, Sink& out) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  // Most frames hold no ID change: all 15 bytes go to the current ID, or are discarded. The even bytes are every
-  // second byte of the two little-endian words, and their bit 0 comes from the auxiliary byte.
-  std::uint64_t words[2];
-  std::memcpy(words, frame, 16);
-  if (((words[0] | words[1]) & kEvenBit0) == 0 && (m_ChangeIdState == 0 || m_ChangeIdState == 3)) {
-    if (m_ChangeIdState == 3) return 0;
-    const std::uint8_t aux = frame[15];
-    out.appendFrame(m_CurrentId, words[0] | kAuxSpread[aux & 15], words[1] | kAuxSpread[aux >> 4]);
+[[gnu::always_inline]] inline std::uint32_t UnformatterOvPlugin::processFormattedFrame(const std::uint8_t* frame,
+                                                                                      Sink& out) {
+  // The even bytes are every second byte of the two words; their bit 0 flags an ID change, or, in a data byte,
+  // comes from the auxiliary byte.
+  const std::uint64_t low = loadWord(frame);
+  const std::uint64_t high = loadWord(frame + 8);
+  const auto aux = static_cast<unsigned>(high >> 56);
+  const std::int32_t state = m_ChangeIdState;
+  if (((low | high) & kEvenBit0) == 0 && (state == 0 || state == 3)) {
+    // Most frames hold no ID change: all 15 bytes go to the current ID, or are discarded.
+    if (state == 3) return 0;
+    out.append(m_CurrentId,
+               static_cast<FrameBytes>(high | kAuxSpread[aux >> 4]) << 64 | (low | kAuxSpread[aux & 15]), 15);
     return m_CurrentId == kTriggerId ? kUnformatTriggerData : 0;
   }
-#endif
+  // The usual frame with a change: one change from one ordinary source to another, payload flowing before it.
+  // The bytes before the change go to the old ID (with the byte after it when the change is delayed), the rest
+  // open a run of the new one.
+  const unsigned flags = changeFlags(low, high);
+  if (state == 0 && (flags & (flags - 1)) == 0) {
+    const unsigned at = changeByte(static_cast<unsigned>(__builtin_ctz(flags)));
+    const std::uint8_t current = m_CurrentId;
+    const auto next = static_cast<std::uint8_t>(frame[at] >> 1);
+    // Random streams make `late` (a delayed change) and `at` unpredictable, so both shape the copies without
+    // branching on them; the one test on both together rules out a delayed change at byte 14.
+    const unsigned late = (aux >> (at / 2)) & 1;
+    if (areOrdinarySources(current, next) && (late << 4 | at) != (16 | 14)) {
+      m_PreviousId = current;
+      m_CurrentId = next;
+      const FrameBytes bytes =
+          static_cast<FrameBytes>(high | kAuxSpread[aux >> 4]) << 64 | (low | kAuxSpread[aux & 15]);
+      if (at == 14) {
+        out.append(current, bytes, 14);
+        m_ChangeIdState = 1;
+        return 0;
+      }
+      // A delayed change's next byte (an odd byte: no auxiliary bit) takes the place of the ID byte, after the
+      // bytes before it; without a delay the ID byte lands behind the bytes that count.
+      out.append(current, bytes, at + late)[at] = frame[at + late];  // nothing counts for a change at byte 0
+      out.appendNewRun(next, bytesFrom(bytes, at + 1 + late), 14 - at - late);
+      return 0;
+    }
+  }
   return processFrameBytes(frame, out);
 }
 
 template <class Sink>
 std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, Sink& out) {
-  const std::uint8_t aux = frame[15];
-  // The data value of every byte (bit 0 of an even data byte travels in the auxiliary byte) and the slots that
+  const std::uint64_t low = loadWord(frame);
+  const std::uint64_t high = loadWord(frame + 8);
+  const auto aux = static_cast<unsigned>(high >> 56);
+  // The data value of every byte (bit 0 of an even data byte travels in the auxiliary byte) and the bytes that
   // hold ID changes.
-  // Room behind the frame's 16 bytes for the gatherers' fixed-size copies from any byte of it.
-  std::uint8_t bytes[16 + kCopyBytes] = {};
-  unsigned changes = 1u << 15;  // end of the frame
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  std::uint64_t words[2];
-  std::memcpy(words, frame, 16);
-  words[0] |= kAuxSpread[aux & 15];
-  words[1] |= kAuxSpread[aux >> 4];
-  std::memcpy(bytes, words, 16);
-  for (unsigned i = 0; i < 15; i += 2) changes |= (frame[i] & 1u) << i;
-#else
-  std::memcpy(bytes, frame, 15);
-  for (unsigned i = 0; i < 15; i += 2) {
-    if (frame[i] & 1) {
-      changes |= 1u << i;
-    } else {
-      bytes[i] = static_cast<std::uint8_t>(frame[i] | ((aux >> (i / 2)) & 1));
-    }
-  }
-#endif
+  const FrameBytes bytes =
+      static_cast<FrameBytes>(high | kAuxSpread[aux >> 4]) << 64 | (low | kAuxSpread[aux & 15]);
+  const unsigned changes = 1u << 15 | kChangeMasks.mask[changeFlags(low, high)];  // bit 15: end of the frame
 
   // The ID machine runs on local copies: stores of payload bytes could otherwise alias the members and make the
   // compiler reload them after every byte.
@@ -388,37 +462,11 @@ std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, 
   std::int32_t state = m_ChangeIdState;
   std::uint32_t result = 0;
 
-  // The usual frame with a change: one change from one ordinary source to another, payload flowing before it.
-  // The bytes before the change go to the old ID (with the byte after it when the change is delayed), the rest
-  // open a run of the new one.
-  const unsigned slots = changes & 0x7FFF;
-  if (state == 0 && (slots & (slots - 1)) == 0 && isOrdinarySource(current)) {
-    const unsigned at = static_cast<unsigned>(__builtin_ctz(slots));
-    const std::uint8_t next = frame[at] >> 1;
-    const bool delayed = ((aux >> (at / 2)) & 1) != 0;
-    if (isOrdinarySource(next) && !(delayed && at == 14)) {
-      m_PreviousId = current;
-      m_CurrentId = next;
-      if (at == 14) {
-        out.append(current, bytes, 14);
-        m_ChangeIdState = 1;
-        return 0;
-      }
-      // Random streams make `delayed` and `at` unpredictable, so both shape the copies without branching on them:
-      // a delayed change's next byte takes the place of the ID byte, after the bytes before it.
-      const unsigned late = delayed ? 1u : 0u;
-      bytes[at] = bytes[at + late];
-      out.append(current, bytes, at + late);  // nothing when the frame starts with an undelayed change
-      out.appendNewRun(next, bytes + at + 1 + late, 14 - at - late);
-      return 0;
-    }
-  }
-
   unsigned i = 0;
   while (i < 15) {
     if (changes & (1u << i)) {
       previous = current;
-      current = frame[i] >> 1;
+      current = static_cast<std::uint8_t>(static_cast<std::uint8_t>(bytes >> (8 * i)) >> 1);
       // A set auxiliary bit delays the change by one data byte; at byte 14 no data byte follows in the frame.
       const bool auxBit = ((aux >> (i / 2)) & 1) != 0;
       if (auxBit && i != 14) {
@@ -439,7 +487,7 @@ std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, 
       // Up to the next change every byte goes to the current ID (state 0) or is discarded (state 3).
       const unsigned next = static_cast<unsigned>(__builtin_ctz(changes >> i)) + i;
       if (state == 0) {
-        out.append(current, bytes + i, next - i);
+        out.append(current, bytesFrom(bytes, i), next - i);
         if (current == kTriggerId) result |= kUnformatTriggerData;
       }
       i = next;
@@ -453,7 +501,7 @@ std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, 
         ++i;
       } else {
         const unsigned next = static_cast<unsigned>(__builtin_ctz(changes >> i)) + i;
-        out.appendNewRun(current, bytes + i, next - i);
+        out.appendNewRun(current, bytesFrom(bytes, i), next - i);
         if (current == kTriggerId && next - i > 1) result |= kUnformatTriggerData;
         state = 0;
         i = next;
@@ -461,7 +509,7 @@ std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, 
       continue;
     } else {
       // The byte after a delayed change still belongs to the previous ID; the null source keeps nothing.
-      if (previous != kNoId && previous != kNullId) out.append(previous, bytes[i]);
+      if (previous != kNoId && previous != kNullId) out.append(previous, static_cast<std::uint8_t>(bytes >> (8 * i)));
       state = 1;
     }
     ++i;

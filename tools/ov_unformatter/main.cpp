@@ -96,7 +96,7 @@ class OutputFiles {
   struct Output {
     bool opened = false;
     std::string name;
-    std::unique_ptr<std::vector<char>> buffer;
+    std::unique_ptr<char[]> buffer;  // left uninitialised: pages that no small write needs are never touched
     std::unique_ptr<std::ofstream> stream;
   };
 
@@ -105,9 +105,9 @@ class OutputFiles {
     out.name = m_Prefix + "0x";
     appendHex(out.name, key);
     out.name += ".bin";
-    out.buffer = std::make_unique<std::vector<char>>(kReadBlock);
+    out.buffer.reset(new char[kReadBlock]);
     out.stream = std::make_unique<std::ofstream>();
-    out.stream->rdbuf()->pubsetbuf(out.buffer->data(), static_cast<long>(out.buffer->size()));
+    out.stream->rdbuf()->pubsetbuf(out.buffer.get(), static_cast<long>(kReadBlock));
     out.stream->open(out.name, std::ios::binary | std::ios::out | std::ios::trunc);
     if (!out.stream->is_open()) {
       std::cerr << "ERROR: Cannot create file: " << out.name << std::endl;
