@@ -1,10 +1,13 @@
 // unformat throughput on 64 MiB fed in 1 KiB pieces (target: at least 1 GB/s), and the ov_unformatter program on a
-// 256 MiB file against a plain copy of the same file in the same run (target: within 3x of the copy; see the
-// "ratio" counter), on the usual stream and on one with an ID change in every frame.
+// 256 MiB file against plain copies of the same file in the same run (target: within 3x of the copy; see the
+// "ratio" counters), on the usual stream and on one with an ID change in every frame. The copies: one in 1 MiB
+// blocks through this process ("ratio"), and the system's `cp` ("cp_ratio"). Each time is the least of the
+// iterations, as other work on the machine can only add to it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,26 +119,32 @@ void BM_OvUnformatterVsCopy(benchmark::State& state) {
   }
   const std::string program = std::string(KT9_BINARY_DIR) + "/bin/ov_unformatter";
   const std::string command = "'" + program + "' -p '" + dir + "/out_' '" + input + "' >/dev/null";
-  double programTotal = 0, copyTotal = 0, programCpu = 0, copyCpu = 0;
+  const std::string cpCommand = "cp '" + input + "' '" + dir + "/cp.bin'";
+  // Elapsed times, and processor times (user + system), which a busy machine distorts less.
+  double run = 1e9, copy = 1e9, cp = 1e9, programCpu = 1e9, copyCpu = 1e9, cpCpu = 1e9;
   for (auto _ : state) {
     const double selfBefore = cpuSeconds(RUSAGE_SELF);
-    const double copy = copySeconds(input, dir + "/copy.bin");
-    copyCpu += cpuSeconds(RUSAGE_SELF) - selfBefore;
-    const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
-    const double run = secondsOf(command);
-    programCpu += cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
-    state.SetIterationTime(run);
-    copyTotal += copy;
-    programTotal += run;
+    copy = std::min(copy, copySeconds(input, dir + "/copy.bin"));
+    copyCpu = std::min(copyCpu, cpuSeconds(RUSAGE_SELF) - selfBefore);
+    const double cpBefore = cpuSeconds(RUSAGE_CHILDREN);
+    cp = std::min(cp, secondsOf(cpCommand));
+    const double programBefore = cpuSeconds(RUSAGE_CHILDREN);
+    cpCpu = std::min(cpCpu, programBefore - cpBefore);
+    const double seconds = secondsOf(command);
+    programCpu = std::min(programCpu, cpuSeconds(RUSAGE_CHILDREN) - programBefore);
+    run = std::min(run, seconds);
+    state.SetIterationTime(seconds);
   }
-  // Elapsed times, and processor times (user + system), which a busy machine distorts less.
-  const double n = static_cast<double>(state.iterations());
-  state.counters["program_s"] = programTotal / n;
-  state.counters["copy_s"] = copyTotal / n;
-  state.counters["ratio"] = programTotal / copyTotal;
-  state.counters["program_cpu_s"] = programCpu / n;
-  state.counters["copy_cpu_s"] = copyCpu / n;
+  state.counters["program_s"] = run;
+  state.counters["copy_s"] = copy;
+  state.counters["ratio"] = run / copy;
+  state.counters["program_cpu_s"] = programCpu;
+  state.counters["copy_cpu_s"] = copyCpu;
   state.counters["cpu_ratio"] = programCpu / copyCpu;
+  state.counters["cp_s"] = cp;
+  state.counters["cp_cpu_s"] = cpCpu;
+  state.counters["cp_ratio"] = run / cp;
+  state.counters["cp_cpu_ratio"] = programCpu / cpCpu;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (256u << 20)));
   std::system(("rm -rf '" + dir + "'").c_str());
 }
@@ -144,7 +153,7 @@ BENCHMARK(BM_OvUnformatterVsCopy)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

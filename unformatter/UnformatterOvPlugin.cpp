@@ -92,6 +92,32 @@ struct ChangeMasks {
 };
 constexpr ChangeMasks kChangeMasks;
 
+// Bit k of a byte moved to bit 2k: the auxiliary bits onto the frame bytes they belong to.
+struct EvenPositions {
+  std::uint16_t of[256];
+  constexpr EvenPositions() : of() {
+    for (unsigned bits = 0; bits < 256; ++bits) {
+      for (unsigned k = 0; k < 8; ++k) of[bits] = static_cast<std::uint16_t>(of[bits] | ((bits >> k) & 1) << (2 * k));
+    }
+  }
+};
+constexpr EvenPositions kEvenPositions;
+
+// Bit 7 of every byte of `word` that is zero, and no other bit.
+inline std::uint64_t zeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t k7F = 0x7F7F7F7F7F7F7F7FULL;
+  return ~(((word & k7F) + k7F) | word | k7F);
+}
+constexpr std::uint64_t kEvenBit7 = 0x0080008000800080ULL;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+
+// Whether an even byte of the word is an ID change to the null source or to the trigger.
+inline bool changesToNullOrTrigger(std::uint64_t word) {
+  constexpr std::uint64_t kToNull = kEveryByte * (UnformatterOvPlugin::kNullId << 1 | 1);
+  constexpr std::uint64_t kToTrigger = kEveryByte * (UnformatterOvPlugin::kTriggerId << 1 | 1);
+  return ((zeroBytes(word ^ kToNull) | zeroBytes(word ^ kToTrigger)) & kEvenBit7) != 0;
+}
+
 // Sources whose payload is kept without warnings: not the null source, not the trigger, and an ID seen. Two IDs
 // are tested at once, in a table.
 struct OrdinarySources {
@@ -157,6 +183,8 @@ class RunSink {
 template <class Sink>
 class Gather {
  public:
+  static constexpr bool kKeepsRuns = true;  // the calls' order and kinds make the runs
+
   explicit Gather(Sink& sink) : m_Sink(sink) {}
   Gather(const Gather&) = delete;
   Gather& operator=(const Gather&) = delete;
@@ -209,6 +237,8 @@ class Gather {
 // flushing at every switch. A few IDs are gathered at once; a further ID takes the slots in turn.
 class GatherById {
  public:
+  static constexpr bool kKeepsRuns = false;  // only the bytes of each ID count: empty appends change nothing
+
   explicit GatherById(MapSink& sink) : m_Sink(sink) {
     for (Slot*& slot : m_SlotOf) slot = &m_Slots[0];
   }
@@ -441,11 +471,11 @@ template <class Sink>
       return 0;
     }
   }
-  return processFrameBytes(frame, out);
+  return processFrameBytes(frame, flags, out);
 }
 
 template <class Sink>
-std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, Sink& out) {
+std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, unsigned flags, Sink& out) {
   const std::uint64_t low = loadWord(frame);
   const std::uint64_t high = loadWord(frame + 8);
   const auto aux = static_cast<unsigned>(high >> 56);
@@ -453,7 +483,7 @@ std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, 
   // hold ID changes.
   const FrameBytes bytes =
       static_cast<FrameBytes>(high | kAuxSpread[aux >> 4]) << 64 | (low | kAuxSpread[aux & 15]);
-  const unsigned changes = 1u << 15 | kChangeMasks.mask[changeFlags(low, high)];  // bit 15: end of the frame
+  const unsigned changes = 1u << 15 | kChangeMasks.mask[flags];  // bit 15: end of the frame
 
   // The ID machine runs on local copies: stores of payload bytes could otherwise alias the members and make the
   // compiler reload them after every byte.
@@ -461,6 +491,36 @@ std::uint32_t UnformatterOvPlugin::processFrameBytes(const std::uint8_t* frame, 
   std::uint8_t previous = m_PreviousId;
   std::int32_t state = m_ChangeIdState;
   std::uint32_t result = 0;
+
+  if constexpr (!Sink::kKeepsRuns) {
+    // Per-ID form, a frame that raises no warning and whose changes all go from one ordinary source to another:
+    // no payload is dropped, so every stretch between two changes goes whole to one ID. Stretches are stored
+    // whether empty or not, without branching on their lengths or on delays, which random streams make
+    // unpredictable. A delayed change's next byte goes with the stretch before it, in place of the ID byte.
+    const unsigned changeBytes = changes & 0x7FFF;
+    const unsigned delayed = changeBytes & kEvenPositions.of[aux];
+    const unsigned prompt = changeBytes & ~delayed;
+    const bool warns = (delayed >> 14) != 0 ||             // a delayed change at byte 14
+                       ((delayed << 2) & prompt) != 0 ||   // a change just after a delayed one and its byte
+                       (state == 1 && (prompt & 1) != 0);  // a change at byte 0 just after one ending the last frame
+    if ((state == 0 || state == 1) && !warns && areOrdinarySources(current, current) &&
+        !changesToNullOrTrigger(low) && !changesToNullOrTrigger(high)) {
+      unsigned from = 0;
+      for (unsigned rest = changeBytes; rest != 0; rest &= rest - 1) {
+        const auto at = static_cast<unsigned>(__builtin_ctz(rest));
+        const unsigned late = (delayed >> at) & 1;
+        out.append(current, bytesFrom(bytes, from), at - from + late)[at - from] = frame[at + 1];
+        previous = current;
+        current = static_cast<std::uint8_t>(frame[at] >> 1);
+        from = at + 1 + late;
+      }
+      out.append(current, bytesFrom(bytes, from), 15 - from);
+      m_CurrentId = current;
+      m_PreviousId = previous;
+      m_ChangeIdState = from < 15 ? 0 : 1;
+      return 0;
+    }
+  }
 
   unsigned i = 0;
   while (i < 15) {

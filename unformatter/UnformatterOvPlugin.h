@@ -47,8 +47,9 @@ class UnformatterOvPlugin : public ITraceUnformatter, public Plugin {
   std::uint32_t unformatPiece(const std::uint8_t* data, std::uint32_t length, bool sync, Sink& out);
   template <class Sink>
   std::uint32_t processFormattedFrame(const std::uint8_t* frame, Sink& out);
+  // Frames with ID changes, or after one; `changeFlags` holds bit 0 of the frame's even bytes.
   template <class Sink>
-  std::uint32_t processFrameBytes(const std::uint8_t* frame, Sink& out);
+  std::uint32_t processFrameBytes(const std::uint8_t* frame, unsigned changeFlags, Sink& out);
   void applyConfig();
 
   std::uint8_t m_CurrentId = kNoId;
