@@ -245,6 +245,8 @@ class Instruction_Impl {
   // instruction barriers): trace decoders stop their walk here. Decoders that know no more than the kind answer
   // for branches, calls and returns.
   virtual bool is_waypoint() { return is_branch() || is_call() || is_return(); }
+  // A waypoint after which the program goes on with the next instruction (an instruction barrier).
+  virtual bool is_barrier() { return false; }
   virtual std::int32_t get_info_reserved() { return 0; }
   virtual Call_Impl* as_call() { return nullptr; }
   virtual Branch_Impl* as_branch() { return nullptr; }

@@ -44,6 +44,17 @@ void losePosition(ETM4_0DecoderContext& context, EventList& events, const std::s
   context.addressKnown = false;
 }
 
+// No image for the source and context: logged once per context ID (every address packet would repeat it); the
+// atoms wait for the next address packet, without an error event.
+void missingExecutable(ETM4_0DecoderContext& context) {
+  if (context.contextsWithoutExecutable.insert(context.currentContextId).second)
+    etmLog().Get("Invalid executable for : trace source = " + std::to_string(context.currentSourceId) +
+                     " context id = " + std::to_string(context.currentContextId) + " address = 0x" +
+                     hexText(context.currentAddress),
+                 vexaov::logERROR);
+  context.addressKnown = false;
+}
+
 // The straight-line instructions walked so far, becoming one linear event.
 class LinearBlock {
  public:
@@ -139,6 +150,8 @@ void breakPosition(ETM4_0DecoderContext& context, EventList& events) {
 bool resolvePosition(ETM4_0DecoderContext& context, EventList& events) {
   if (!context.addressKnown) return false;
   if (!context.waitingForTarget) return true;
+  // Without the trace unit's return stack every taken return has its address packet: wait for it.
+  if (!context.returnStackEnabled) return false;
   if (context.returnStack.empty()) {
     losePosition(context, events, "no return address for an indirect branch");
     return false;
@@ -161,7 +174,7 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
     if (!resolvePosition(context, events)) return;
     const auto* executable = executableAt(context);
     if (!executable) {
-      losePosition(context, events, "no executable");
+      missingExecutable(context);
       return;
     }
     const bool taken = (pattern >> atom) & 1u;
@@ -201,7 +214,8 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
                      vexaov::logDEBUG);
       block.prepare(kLinearText, -1);
       putTraceEventInVector(&context, events);
-      if (!taken) {
+      // After a barrier the program goes on with the next instruction, whatever the atom.
+      if (!taken || impl->is_barrier()) {
         block.add(context.currentAddress);
         advance(context, size);
         break;
@@ -237,11 +251,12 @@ ForwardWalk walkToAddress(ETM4_0DecoderContext& context, EventList& events, std:
   walk.arrived = context.currentAddress == address;
   const auto* executable = executableAt(context);
   if (!executable) {
-    if (mustReach && !walk.arrived && context.currentAddress < address) losePosition(context, events, "no executable");
+    if (mustReach && !walk.arrived && context.currentAddress < address) missingExecutable(context);
     return walk;
   }
   LinearBlock block(context);
-  while (!walk.arrived && walk.steps < limit && context.currentAddress < address) {
+  // A walk to an address goes forward only; a counted walk goes where the code leads.
+  while (!walk.arrived && walk.steps < limit && (!mustReach || context.currentAddress < address)) {
     auto instruction = instructionAt(*executable, context.currentAddress);
     if (!instruction) {
       if (mustReach) {

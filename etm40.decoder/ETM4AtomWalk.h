@@ -34,13 +34,14 @@ struct ForwardWalk {
   bool onWaypoint = false;  // the last instruction passed is a waypoint
   bool kept = false;        // the instructions became a linear event
 };
-// Walks forward without atoms from the position towards `address` (exclusive), at most `limit` instructions and
-// up to the first waypoint. The instructions passed become one linear event; with `exactCount` non-zero only
-// when exactly that many were passed and the walk arrived or ended on a waypoint.
+// Walks without atoms from the position towards `address` (exclusive), at most `limit` instructions and up to the
+// first waypoint; only forward unless `exactCount` bounds it. The instructions passed become one linear event;
+// with `exactCount` non-zero only when exactly that many were passed and the walk arrived or ended on a waypoint.
 ForwardWalk walkToAddress(ETM4_0DecoderContext& context, EventList& events, std::uint64_t address,
                           std::uint32_t limit, std::uint32_t exactCount);
-// A waiting branch needs its target now: the newest return address supplies it. False (position lost) when the
-// position is unknown or the stack is empty.
+// A waiting branch needs its target now: with the trace unit's return stack on, the newest return address supplies
+// it. False when the position is unknown, the return stack is off (the atoms wait for the address packet) or the
+// stack is empty (position lost).
 bool resolvePosition(ETM4_0DecoderContext& context, EventList& events);
 
 }  // namespace ETM4_0

@@ -128,6 +128,8 @@ void setConfig(ETM4_0DecoderContext& context, const std::shared_ptr<vexaov::Conf
     context.hasASync = async->getValue();
   if (auto commitOption = attributeAt<vexaov::UInt32Attribute>(*config, corePath(context, "IDR0_COMMOPT")))
     context.commitOption1 = (commitOption->getValue() & 1u) != 0;
+  if (auto returnStack = attributeAt<vexaov::UInt32Attribute>(*config, corePath(context, "CONFIGR_RS")))
+    context.returnStackEnabled = (returnStack->getValue() & 1u) != 0;
   // Field widths in bits; a width the architecture does not allow keeps the default.
   if (auto vmidSize = attributeAt<vexaov::UInt32Attribute>(*config, corePath(context, "IDR2_VMIDSIZE"))) {
     const std::uint32_t bits = vmidSize->getValue();

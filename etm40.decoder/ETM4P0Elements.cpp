@@ -66,10 +66,13 @@ P0Element::Result QElement::process(EventList& events, std::uint32_t) {
   bool kept = false;
   if (hasCount && instructions != 0 && c.addressKnown)
     kept = walkToAddress(c, events, address, instructions, instructions).kept;
-  if (!kept)
+  if (!kept) {
     strategy->createInfoEvent(context, events,
                               "Q packet - ETM -> " + (hasCount ? std::to_string(instructions) : std::string("?")) +
                                   " instructions executed, path not traced");
+    // Instructions ran between a branch still waiting for its target and the address: the target is unknown.
+    if (!(hasCount && instructions == 0)) breakPosition(c, events);
+  }
   setPosition(c, events, address);
   return {1, true};
 }

@@ -481,6 +481,8 @@ class InstructionTraceDecoder : public packets::PacketReader<InstructionTraceDec
       test("Q packet - " + (hasCount ? "count=" + std::to_string(count) : std::string("no count")) +
            (hasAddress ? "; address=0x" + hexText(address) : std::string()));
     m_Queue.pushQ(m_Ctx, m_Events, static_cast<std::uint32_t>(count), hasCount);
+    // The packet's own address is where the program goes on after the Q element; else the next address packet.
+    if (hasAddress) m_Queue.applyTargetAddress(m_Ctx, m_Events, address);
     done(off, KindQ);
     return off;
   }

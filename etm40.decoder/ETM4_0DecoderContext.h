@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,11 @@ class ETM4_0DecoderContext {
   std::string traceScenario;
   // TRCIDR0.COMMOPT: 1 (the default) when cycle-count packets carry no commits.
   bool commitOption1 = true;
+  // TRCCONFIGR.RS: the trace unit leaves out the target of a return its return stack predicts. Off (the default,
+  // as the trace configuration programs it) every taken return gets its address packet and no stack entry is used.
+  bool returnStackEnabled = false;
+  // Context IDs whose missing executable was logged.
+  std::set<std::uint32_t> contextsWithoutExecutable;
   // Zeros of an A-sync search that the end of an earlier chunk cut; they are no longer in byteBuffer.
   std::size_t pendingZeros = 0;
   // Widths of the VMID and context ID fields of context packets (TRCIDR2 VMIDSIZE and CIDSIZE), in bytes.

@@ -43,7 +43,7 @@ struct PackedInstructionInfo {
   std::int8_t kind;
   bool conditional : 1;
   bool hasTarget : 1;
-  std::uint8_t flow : 2;  // kFlowFromKind, kFlowWaypoint or kFlowSequential
+  std::uint8_t flow : 2;  // kFlowFromKind, kFlowWaypoint, kFlowSequential or kFlowBarrier
 };
 
 // The target of a call or branch, resolved on first demand and then kept.
@@ -72,8 +72,9 @@ class MrexInstruction_Impl : public virtual Instruction_Impl {
   bool is_conditional() override { return m_Info.conditional; }
   bool is_waypoint() override {
     if (m_Info.flow == kFlowFromKind) return Instruction_Impl::is_waypoint();
-    return m_Info.flow == kFlowWaypoint;
+    return m_Info.flow == kFlowWaypoint || m_Info.flow == kFlowBarrier;
   }
+  bool is_barrier() override { return m_Info.flow == kFlowBarrier; }
   std::int32_t get_info_reserved() override { return m_Info.reserved; }
 
  protected:

@@ -18,14 +18,16 @@ struct InstructionInfo {
   std::int32_t has_target;   // 1 when `target` holds the destination
   std::uint64_t target;      // direct destination of a branch, call or return
   std::int32_t reserved;     // always -1
-  std::int32_t flow;         // kFlowFromKind, kFlowWaypoint or kFlowSequential
+  std::int32_t flow;         // kFlowFromKind, kFlowWaypoint, kFlowSequential or kFlowBarrier
 };
 
-// Whether program flow may leave the instruction other than by falling through (writes of the PC, instruction
-// barriers). Plug-ins that do not know leave kFlowFromKind: branches, calls and returns count as waypoints.
+// Whether program flow may leave the instruction other than by falling through (writes of the PC), or is a
+// waypoint after which it goes on with the next instruction (instruction barriers). Plug-ins that do not know
+// leave kFlowFromKind: branches, calls and returns count as waypoints.
 constexpr std::int32_t kFlowFromKind = 0;
 constexpr std::int32_t kFlowWaypoint = 1;
 constexpr std::int32_t kFlowSequential = 2;
+constexpr std::int32_t kFlowBarrier = 3;
 
 typedef std::int32_t (*DisasmParseOptionsFn)(const char* const* words, std::uint64_t* flags);
 typedef std::int32_t (*DisasmDisassembleFn)(const char* core, std::uint64_t flags, const std::uint8_t* bytes,

@@ -187,19 +187,21 @@ void storeSplitText(const std::string& printed, char** mnemonic, char** operands
   storeText(operands, text + separator + 1, size - separator - 1);
 }
 
-// Every write of the PC and every instruction barrier; exception-generating instructions (SVC and its kin, BKPT,
-// UDF) return to the next instruction as far as the program flow is concerned.
-bool isWaypoint(const llvm::MCInstrInfo& instrInfo, const llvm::MCRegisterInfo& registers, const llvm::MCInst& inst) {
+// Every write of the PC is a waypoint, an instruction barrier one after which the program goes on with the next
+// instruction; exception-generating instructions (SVC and its kin, BKPT, UDF) return to the next instruction as
+// far as the program flow is concerned.
+std::int32_t flowClass(const llvm::MCInstrInfo& instrInfo, const llvm::MCRegisterInfo& registers,
+                       const llvm::MCInst& inst) {
   const llvm::StringRef name = instrInfo.getName(inst.getOpcode());
   static const char* const kBarriers[] = {"ISB", "t2ISB"};
   for (const char* barrier : kBarriers)
-    if (name == barrier) return true;
+    if (name == barrier) return kFlowBarrier;
   static const char* const kExceptionGenerating[] = {"SVC", "tSVC", "HVC", "t2HVC", "SMC", "t2SMC", "BRK",
                                                      "HLT", "tHLT", "BKPT", "tBKPT", "UDF", "tUDF", "t2UDF",
                                                      "TRAP", "tTRAP", "TRAPNaCl", "DCPS1", "DCPS2", "DCPS3"};
   for (const char* exception : kExceptionGenerating)
-    if (name == exception) return false;
-  return instrInfo.get(inst.getOpcode()).mayAffectControlFlow(inst, registers);
+    if (name == exception) return kFlowSequential;
+  return instrInfo.get(inst.getOpcode()).mayAffectControlFlow(inst, registers) ? kFlowWaypoint : kFlowSequential;
 }
 
 }  // namespace
@@ -246,7 +248,7 @@ std::int32_t decodeWithLlvm(const LlvmTarget& choice, const std::uint8_t* bytes,
     if ((word & 0xFC000000u) == 0x94000000u) conditional = false;  // BL
   }
   info->conditional = conditional ? 1 : 0;
-  info->flow = isWaypoint(*engine.instrInfo, *engine.registers, inst) ? kFlowWaypoint : kFlowSequential;
+  info->flow = flowClass(*engine.instrInfo, *engine.registers, inst);
 
   if (desc.isCall()) {
     info->kind = kInstructionCall;

@@ -86,6 +86,7 @@ TEST(SetConfig, CompleteConfigurationOfOneCore) {
   EXPECT_EQ(context.currentSourceId, 3u);
   EXPECT_TRUE(context.hasASync);
   EXPECT_TRUE(context.commitOption1);
+  EXPECT_FALSE(context.returnStackEnabled);
   EXPECT_TRUE(context.traceDataSet->getTraceConfiguration(0));
   EXPECT_EQ(context.traceScenario, "InstructionTrace");
 }
@@ -112,10 +113,12 @@ TEST(SetConfig, MissingCoreBlockLeavesNoSource) {
 TEST(SetConfig, OptionalAttributesOfTheCore) {
   const auto path = writePlatform(
       "optional.xml", core("cpu", 3, "Cortex-A53",
-                           attribute("Bool", "Has ETM A-sync", "false") + attribute("UInt32", "IDR0_COMMOPT", "0")));
+                           attribute("Bool", "Has ETM A-sync", "false") + attribute("UInt32", "IDR0_COMMOPT", "0") +
+                               attribute("UInt32", "CONFIGR_RS", "1")));
   auto decoder = configured(path);
   EXPECT_FALSE(decoder->getContext()->hasASync);
   EXPECT_FALSE(decoder->getContext()->commitOption1);
+  EXPECT_TRUE(decoder->getContext()->returnStackEnabled);
 }
 
 TEST(SetConfig, ContextFieldWidths) {

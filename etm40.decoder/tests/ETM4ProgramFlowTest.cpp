@@ -20,13 +20,15 @@ namespace {
 using testing::FakeCode;
 
 // 0x1000: two plain, a direct branch to 0x2000. 0x2000: call 0x3000, plain, indirect branch. 0x3000: plain,
-// return. 0x4000: plain, load that writes the PC, plain. 0x5000: indirect call, plain.
+// return. 0x4000: plain, load that writes the PC, plain. 0x5000: indirect call, plain. 0x6000: plain, ISB, plain,
+// direct branch to 0x1000.
 const std::vector<FakeCode> kCode = {
     {0x1000, 4, 'o'}, {0x1004, 4, 'o'}, {0x1008, 4, 'b', 0x2000},                     //
     {0x2000, 4, 'c', 0x3000}, {0x2004, 4, 'o'}, {0x2008, 4, 'b'},                     //
     {0x3000, 2, 'o'}, {0x3002, 2, 'r'},                                               //
     {0x4000, 4, 'o'}, {0x4004, 4, 'w'}, {0x4008, 4, 'o'}, {0x400C, 4, 'b', 0x4000},  //
     {0x5000, 4, 'c'}, {0x5004, 4, 'o'}, {0x5008, 4, 'l'}, {0x500C, 4, 'r'},           //
+    {0x6000, 4, 'o'}, {0x6004, 4, 'i'}, {0x6008, 4, 'o'}, {0x600C, 4, 'b', 0x1000},  //
 };
 
 std::string hex(std::uint64_t v) { return testing::RecordingStrategy::hex(v); }
@@ -51,22 +53,27 @@ std::string describe(const EventList& events) {
 
 class Harness {
  public:
-  explicit Harness(std::uint32_t depth, const std::vector<FakeCode>& code = kCode)
+  explicit Harness(std::uint32_t depth, const std::vector<FakeCode>& code = kCode, bool withImage = true)
       : image(std::make_unique<testing::FakeImage>(code)), context(testing::configuredContext()),
         strategy(std::make_shared<ETM4DefaultStrategy>(&counters)), queue(context, strategy) {
     context->maxSpeculationDepth = depth;
     auto configuration = std::make_shared<vexaov::TraceConfigurationImpl>(0);
     context->traceDataSet->addTraceConfiguration(configuration);
-    configuration->addExec({testing::kAtbId, 0}, std::make_shared<ov_sym_service::Executable>(image.get()));
+    if (withImage)
+      configuration->addExec({testing::kAtbId, 0}, std::make_shared<ov_sym_service::Executable>(image.get()));
   }
   ~Harness() { context->p0Elements.clear(); }
 
   // Words: E/N atoms (oldest first, one element), @addr, X (exception), XB (exception whose address is the
   // branch target), C<n> commit, K<n> cancel, M mispredict, Q<n> Q element, S<n> placeholders, D discard,
-  // T trace on, F end of input.
+  // T trace on, F end of input, RS the trace unit's return stack on.
   std::string run(const std::string& script) {
     std::istringstream words(script);
     for (std::string w; words >> w;) {
+      if (w == "RS") {
+        context->returnStackEnabled = true;
+        continue;
+      }
       const bool counted = std::string("CKQS").find(w[0]) != std::string::npos;
       const std::uint32_t n = counted ? static_cast<std::uint32_t>(std::stoul(w.substr(1))) : 0;
       switch (w[0]) {
@@ -145,16 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
         FlowRow{"n_falls_through", 0, "@1000 N", "L0x1000+2 L0x1008+1"},
         // Before any address the atoms have nowhere to start.
         FlowRow{"atoms_before_address_dropped", 0, "E @1000 E", "L0x1000+2 B0x1008>0x2000"},
-        // Call pushes its return address; the return, without an address packet, takes it when the next atom
-        // needs the position.
-        FlowRow{"call_and_return_from_stack", 0, "@1000 EEEE",
+        // Call pushes its return address; with the trace unit's return stack on, the return, without an address
+        // packet, takes it when the next atom needs the position.
+        FlowRow{"call_and_return_from_stack", 0, "RS @1000 EEEE",
                 "L0x1000+2 B0x1008>0x2000 B0x2000>0x3000 L0x3000+1 B0x3002>0x2004 L0x2004+1"},
+        // With it off every return has its address packet: an atom before the address is dropped.
+        FlowRow{"return_waits_without_return_stack", 0, "@1000 EEEE @2004 N",
+                "L0x1000+2 B0x1008>0x2000 B0x2000>0x3000 L0x3000+1 B0x3002>0x2004 L0x2004+1 L0x2008+1"},
         // An address packet after a taken indirect branch completes it.
         FlowRow{"indirect_waits_for_address", 0, "@2004 E @4000 N", "L0x2004+1 B0x2008>0x4000 L0x4000+1 L0x4004+1"},
         // A plain-kind instruction that writes the PC is a waypoint of its own.
         FlowRow{"pc_write_is_waypoint", 0, "@4000 E @1000 E", "L0x4000+1 B0x4004>0x1000 L0x1000+2 B0x1008>0x2000"},
+        // An ISB spends an atom; E or N, the program goes on with the next instruction.
+        FlowRow{"isb_goes_on_with_next", 0, "@6000 EE", "L0x6000+1 L0x6004+2 B0x600c>0x1000"},
         // An indirect call pushes its return address too.
-        FlowRow{"indirect_call_pushes", 0, "@5000 E @3000 EE",
+        FlowRow{"indirect_call_pushes", 0, "RS @5000 E @3000 EE",
                 "B0x5000>0x3000 L0x3000+1 B0x3002>0x5004 L0x5004+2"},
         // N on a call falls through like any waypoint.
         FlowRow{"n_on_call_falls_through", 0, "@2000 N", "L0x2000+1"},
@@ -204,12 +216,21 @@ INSTANTIATE_TEST_SUITE_P(
         FlowRow{"exception_address_is_branch_target", 0, "@2004 E XB @4000 E",
                 "L0x2004+1 B0x2008>0x4000 I[Exception IRQ]"},
         // A waiting branch needed by the exception walk takes the newest return address.
-        FlowRow{"exception_walk_uses_return_stack", 0, "@2000 E E X @2008",
+        FlowRow{"exception_walk_uses_return_stack", 0, "RS @2000 E E X @2008",
                 "B0x2000>0x3000 L0x3000+1 B0x3002>0x2004 L0x2004+1 I[Exception IRQ]"},
+        // Without the return stack there is no walk; the branch leaves without a target.
+        FlowRow{"exception_without_return_stack", 0, "@2000 E E X @2008",
+                "B0x2000>0x3000 L0x3000+1 I[Exception IRQ] B0x3002>0xffffffffffffffff"},
         // A Q element whose count runs straight to its address is a linear event.
         FlowRow{"q_straight", 0, "@1000 Q2 @1008 N", "L0x1000+2 L0x1008+1"},
         FlowRow{"q_not_traced", 0, "@1000 Q5 @4000 N",
-                "I[Q packet - ETM -> 5 instructions executed, path not traced] L0x4000+1 L0x4004+1"}));
+                "I[Q packet - ETM -> 5 instructions executed, path not traced] L0x4000+1 L0x4004+1"},
+        // A counted walk follows the code even when the address lies behind the position.
+        FlowRow{"q_ends_on_waypoint_before_address", 0, "@3000 Q2 @1000 N", "L0x3000+2 L0x1000+2 L0x1008+1"},
+        // Instructions ran between a branch waiting for its target and the Q's address: the target is unknown.
+        FlowRow{"q_after_waiting_branch", 0, "@2004 E Q1 @4000 N",
+                "L0x2004+1 I[Q packet - ETM -> 1 instructions executed, path not traced] "
+                "B0x2008>0xffffffffffffffff L0x4000+1 L0x4004+1"}));
 
 TEST(ReturnStack, KeepsTheNewestFifteen) {
   auto context = testing::configuredContext();
@@ -251,6 +272,17 @@ TEST(AtomWalk, WithKeysEveryLoadSpendsAnAtomOfItsOwn) {
   EXPECT_TRUE(h.context->waitingForTarget);
   EXPECT_EQ(h.context->branchSourceAddress, 0x500Cu);
   EXPECT_EQ(h.context->exceptionKeyCounter, 7u);
+}
+
+TEST(AtomWalk, WithoutAnImageAtomsAreDroppedAndLoggedOnce) {
+  Harness h(0, kCode, false);
+  testing::LogCapture log;
+  // No error events: every address followed by atoms would make one.
+  EXPECT_EQ(h.run("@1000 E @2000 EE @3000 N X @3002 @1000 E"), "I[Exception IRQ]");
+  const std::string text = log.text();
+  const std::string line = "Invalid executable for : trace source = 16 context id = 0 address = 0x1000";
+  EXPECT_NE(text.find(line), std::string::npos) << text;
+  EXPECT_EQ(text.find("Invalid executable", text.find(line) + 1), std::string::npos) << text;
 }
 
 TEST(AtomWalk, StepLimitLosesThePosition) {

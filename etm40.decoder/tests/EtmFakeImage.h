@@ -12,7 +12,8 @@
 namespace ETM4_0 {
 namespace testing {
 
-// o: plain, l: load, s: store, b: branch, c: call, r: return, w: plain kind that writes the PC (pop {pc}, ISB).
+// o: plain, l: load, s: store, b: branch, c: call, r: return, w: plain kind that writes the PC (pop {pc}),
+// i: instruction barrier.
 struct FakeCode {
   std::uint64_t address;
   std::uint32_t size;
@@ -42,7 +43,8 @@ class FakeImageInstruction : public ov_sym_service::Call_Impl, public ov_sym_ser
   bool is_return() override { return m_Code.kind == 'r'; }
   bool is_load() override { return m_Code.kind == 'l' || m_Code.kind == 'w'; }
   bool is_store() override { return m_Code.kind == 's'; }
-  bool is_waypoint() override { return m_Code.kind == 'w' || is_branch() || is_call() || is_return(); }
+  bool is_waypoint() override { return m_Code.kind == 'w' || is_barrier() || is_branch() || is_call() || is_return(); }
+  bool is_barrier() override { return m_Code.kind == 'i'; }
   ov_sym_service::Call_Impl* as_call() override { return is_call() ? this : nullptr; }
   ov_sym_service::Branch_Impl* as_branch() override { return is_branch() ? this : nullptr; }
   ov_sym_service::Instruction get_target() override {

@@ -1,4 +1,4 @@
-// kt9.decoder against OpenCSD's trc_pkt_lister -decode_only on OpenCSD's snapshots, with the snapshots' memory dumps
+// kt9.decoder against OpenCSD's trc_pkt_lister -decode on OpenCSD's snapshots, with the snapshots' memory dumps
 // as target images: the executed addresses, the taken branches and the places where the program position is lost
 // (the lister's ADDR_NACC) agree per trace ID.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "etm40.decoder/ETM4AtomWalk.h"
 #include "etm40.decoder/tests/OpenCsdFlowOracle.h"
 
 namespace ETM4_0 {
@@ -23,6 +24,9 @@ struct FlowCase {
   // not-taken range at the end of the trace; an exception leaves us waiting for an address where the lister
   // walks on from its return address.
   std::size_t oursAtEnd = 0, theirsAtEnd = 0;
+  const char* buffer = "";  // the trace buffer; "" for the first listed
+  // Lister ranges longer than our walk limit are left out (see listerFlows).
+  bool withoutRunaways = false;
 };
 
 // The flow without its last `n` executed instructions and the taken branches among them.
@@ -39,13 +43,14 @@ class FlowDifferential : public ::testing::TestWithParam<FlowCase> {};
 TEST_P(FlowDifferential, SameFlowAsTheLister) {
   if (!testing::haveLister()) GTEST_SKIP() << "trc_pkt_lister not installed";
   const std::string name = GetParam().name;
-  const testing::Snapshot snapshot = testing::readSnapshot(kSnapshots + name);
+  const testing::Snapshot snapshot = testing::readSnapshot(kSnapshots + name, GetParam().buffer);
   ASSERT_FALSE(snapshot.cores.empty());
   const std::string work = testing::freshFolder("flow_" + name);
   const auto inputs = testing::writeDecoderInputs(snapshot, testing::buildImages(snapshot, work), work);
   const testing::Flows ours = testing::csvFlows(testing::runDecoder(inputs.first, inputs.second, work, "1024"), snapshot);
   const std::string answer = *GetParam().answer ? GetParam().answer : name;
-  const testing::Flows theirs = testing::listerFlows(kSnapshots + answer, {});
+  const testing::Flows theirs = testing::listerFlows(kSnapshots + answer, {}, GetParam().buffer,
+                                                     GetParam().withoutRunaways ? kWalkStepLimit : ~std::uint64_t(0));
   std::size_t executed = 0;
   for (const auto& entry : theirs) {
     SCOPED_TRACE("trace ID " + std::to_string(entry.first));
@@ -64,9 +69,12 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, FlowDifferential,
                          ::testing::Values(FlowCase{"maxspec0_commopt1", 6759},
                                            FlowCase{"maxspec78_commopt0", 6759, "maxspec0_commopt1"},
                                            FlowCase{"ete_spec_1", 250, "", 2, 0}, FlowCase{"ete_spec_2", 260, "", 0, 1},
-                                           FlowCase{"ete_spec_3", 261}, FlowCase{"bugfix-exact-match", 7581461}),
+                                           FlowCase{"ete_spec_3", 261}, FlowCase{"bugfix-exact-match", 7581461}, FlowCase{"juno_r1_1", 40000},
+                                           FlowCase{"a57_single_step", 1}, FlowCase{"q_elem", 1100, "", 0, 0, "ETB_2", true},
+                                           FlowCase{"q_elem", 1000, "", 0, 0, "ETB_1"}),
                          [](const ::testing::TestParamInfo<FlowCase>& info) {
-                           std::string name = info.param.name;
+                           std::string name = std::string(info.param.name) + (*info.param.buffer ? "_" : "") +
+                                              info.param.buffer;
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });

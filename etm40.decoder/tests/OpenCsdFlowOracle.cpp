@@ -68,7 +68,7 @@ std::string readText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Snapshot readSnapshot(const std::string& folder) {
+Snapshot readSnapshot(const std::string& folder, const std::string& bufferName) {
   Snapshot snapshot;
   snapshot.folder = folder;
   const Ini top = readIni(folder + "/snapshot.ini");
@@ -78,9 +78,16 @@ Snapshot readSnapshot(const std::string& folder) {
     devices[device["device"]["name"]] = std::move(device);
   }
   const Ini trace = readIni(folder + "/" + top.at("trace").at("metadata"));
-  const std::string buffer = trace.at("trace_buffers").at("buffers");
-  snapshot.traceFile = trace.at(buffer.substr(0, buffer.find(','))).at("file");
-  snapshot.formatted = trace.at(buffer.substr(0, buffer.find(','))).at("format") == "coresight";
+  // The buffer named `bufferName`, else the first one listed.
+  const std::string buffers = trace.at("trace_buffers").at("buffers") + ",";
+  std::string buffer = buffers.substr(0, buffers.find(','));
+  for (std::size_t at = 0; at < buffers.size(); at = buffers.find(',', at) + 1) {
+    const std::string section = buffers.substr(at, buffers.find(',', at) - at);
+    if (trace.count(section) && trace.at(section).count("name") && trace.at(section).at("name") == bufferName)
+      buffer = section;
+  }
+  snapshot.traceFile = trace.at(buffer).at("file");
+  snapshot.formatted = trace.at(buffer).at("format") == "coresight";
   std::map<std::string, bool> seen;
   for (const auto& entry : trace.at("core_trace_sources")) {
     Ini& core = devices[entry.first];
@@ -91,6 +98,13 @@ Snapshot readSnapshot(const std::string& folder) {
     c.traceId = static_cast<unsigned>(number(unit["regs"]["TRCTRACEIDR"]) & 0x7F);
     c.commitOption = static_cast<std::uint32_t>((number(unit["regs"]["TRCIDR0"]) >> 29) & 1u);
     c.maxSpeculationDepth = static_cast<std::uint32_t>(number(unit["regs"]["TRCIDR8"]));
+    c.returnStack = ((number(unit["regs"]["TRCCONFIGR"]) >> 12) & 1u) != 0;
+    if (unit["regs"].count("TRCIDR2")) {
+      // VMIDSIZE (bits 10-14): 0, 8, 16 or 32 bits as 0, 1, 2, 4; CIDSIZE (bits 5-9): 0 or 32 bits as 0, 4.
+      const std::uint64_t idr2 = number(unit["regs"]["TRCIDR2"]);
+      c.vmidBits = static_cast<std::uint32_t>(((idr2 >> 10) & 0x1F) * 8);
+      c.contextIdBits = static_cast<std::uint32_t>(((idr2 >> 5) & 0x1F) * 8);
+    }
     snapshot.cores.push_back(c);
     for (const auto& section : core) {
       if (section.first.rfind("dump", 0) != 0) continue;
@@ -104,38 +118,71 @@ Snapshot readSnapshot(const std::string& folder) {
   return snapshot;
 }
 
-Flows listerFlows(const std::string& snapshotFolder, const std::map<std::uint64_t, std::uint32_t>& instructionSizes) {
+Flows listerFlows(const std::string& snapshotFolder, const std::map<std::uint64_t, std::uint32_t>& instructionSizes,
+                  const std::string& bufferName, std::uint64_t longestRange) {
   const std::string work = freshFolder("lister_flow");
-  run("cd '" + work + "' && trc_pkt_lister -ss_dir '" + snapshotFolder +
-      "' -decode_only -logfilename out.ppl > /dev/null 2>&1");
-  const Flows flows = readListerFlows(work + "/out.ppl", instructionSizes);
+  const std::string source = bufferName.empty() ? std::string() : " -src_name '" + bufferName + "'";
+  run("cd '" + work + "' && trc_pkt_lister -ss_dir '" + snapshotFolder + "'" + source +
+      " -decode -logfilename out.ppl > /dev/null 2>&1");
+  const Flows flows = readListerFlows(work + "/out.ppl", instructionSizes, longestRange);
   run("rm -rf '" + work + "'");
   return flows;
 }
 
-Flows readListerFlows(const std::string& listing, const std::map<std::uint64_t, std::uint32_t>& instructionSizes) {
+Flows readListerFlows(const std::string& listing, const std::map<std::uint64_t, std::uint32_t>& instructionSizes,
+                      std::uint64_t longestRange) {
   Flows flows;
   std::map<unsigned, std::uint64_t> waiting;  // source of a taken branch whose target is the next address
+  // A taken direct branch waiting for the next range, and the last address packet after it. When that address
+  // is where the next range starts, the packet moved the position (the code that ran differs from the image):
+  // the listing does not state the branch's target.
+  std::map<unsigned, bool> direct;
+  std::map<unsigned, std::uint64_t> addressPacket;
+  std::map<unsigned, std::string> previousKind;  // kind of the element before
+  std::map<unsigned, bool> repeatedLoss;          // the last loss repeats the one right before it
+  std::map<unsigned, bool> runaway;               // a range left out; its ADDR_NACC goes too
+  std::map<unsigned, std::string> qPacketIndex;   // index of the last Q packet
   std::ifstream in(listing);
-  // Lines read "Idx:<n>; ID:<hex>; OCSD_GEN_TRC_ELEM_<kind>(<text>)".
+  // Elements read "Idx:<n>; ID:<hex>; OCSD_GEN_TRC_ELEM_<kind>(<text>)"; with -decode packets read
+  // "Idx:<n>; ID:<hex>; [0x.. ];\tI_<kind> : ... Addr=0x<address>; ...".
   const std::string elementTag = "; OCSD_GEN_TRC_ELEM_";
   for (std::string line; std::getline(in, line);) {
     const auto idAt = line.find("; ID:");
+    if (line.rfind("Idx:", 0) != 0 || idAt == std::string::npos) continue;
+    unsigned id = static_cast<unsigned>(std::stoul(line.substr(idAt + 5), nullptr, 16));
     const auto tagAt = line.find(elementTag);
-    if (line.rfind("Idx:", 0) != 0 || idAt == std::string::npos || tagAt == std::string::npos) continue;
-    const unsigned id = static_cast<unsigned>(std::stoul(line.substr(idAt + 5), nullptr, 16));
+    // Packets of a buffer without frames are listed under ID 0; their elements under the source's ID.
+    if (id == 0 && tagAt == std::string::npos && flows.size() == 1) id = flows.begin()->first;
+    std::uint64_t value = 0;
+    const std::string index = line.substr(4, line.find(';') - 4);
+    if (tagAt == std::string::npos) {
+      if (direct[id] && line.find("\tI_ADDR_") != std::string::npos && hexAfter(line, "Addr=0x", value))
+        addressPacket[id] = value;
+      if (line.find("\tI_Q ") != std::string::npos) qPacketIndex[id] = index;
+      continue;
+    }
     const auto open = line.find('(', tagAt);
     const std::string kind = line.substr(tagAt + elementTag.size(), open - tagAt - elementTag.size());
     const std::string text = line.substr(open + 1);
     Flow& flow = flows[id];
     auto arrive = [&](std::uint64_t target) {
       if (!waiting.count(id)) return;
-      flow.taken.emplace_back(waiting[id], target);
+      const bool moved = direct[id] && addressPacket.count(id) && addressPacket[id] == target;
+      flow.taken.emplace_back(waiting[id], moved ? kNoTarget : target);
       waiting.erase(id);
+      direct[id] = false;
+      addressPacket.erase(id);
     };
-    std::uint64_t value = 0;
-    if (kind == "INSTR_RANGE" && hexAfter(text, "exec range=0x", value)) {
+    const auto countAt = text.find("num_i(");
+    if (kind == "INSTR_RANGE" && countAt != std::string::npos &&
+        std::stoull(text.substr(countAt + 6)) > longestRange) {
+      runaway[id] = true;
+    } else if (kind == "ADDR_NACC" && runaway[id]) {
+      runaway[id] = false;
+      repeatedLoss[id] = false;
+    } else if (kind == "INSTR_RANGE" && hexAfter(text, "exec range=0x", value)) {
       // "exec range=0x<start>:[0x<end>] num_i(<n>) last_sz(<n>) (ISA=<isa>) <E|N> <type> ..."
+      runaway[id] = false;
       const std::uint64_t start = value;
       std::uint64_t end = 0;
       hexAfter(text, ":[0x", end);
@@ -147,17 +194,33 @@ Flows readListerFlows(const std::string& listing, const std::map<std::uint64_t, 
         a += size == instructionSizes.end() ? 4 : size->second;
       }
       const auto isa = text.find(") ", text.find("(ISA="));
+      // "E <type>": BR direct, iBR indirect, ISB a barrier (the program goes on with the next instruction), ---
+      // no waypoint.
       const bool taken = isa != std::string::npos && text.compare(isa + 2, 2, "E ") == 0;
-      if (taken && text.compare(isa + 4, 3, "---") != 0) waiting[id] = last;
+      // The range of a Q packet (listed under its index) is a linear event of ours, even where it ends on a
+      // waypoint.
+      const bool ofQ = qPacketIndex.count(id) && qPacketIndex[id] == index;
+      if (taken && !ofQ && text.compare(isa + 4, 3, "---") != 0 && text.compare(isa + 4, 3, "ISB") != 0) {
+        waiting[id] = last;
+        direct[id] = text.compare(isa + 4, 3, "BR ") == 0;
+      }
+    } else if (kind == "I_RANGE_NOPATH" && hexAfter(text, "first 0x", value)) {
+      // "first 0x<start>:[next 0x<address>] num_i(<n>)": instructions ran from <start>, their path not traced.
+      // After an indirect branch still waiting for its target <start> is only the address after the branch.
+      arrive(waiting.count(id) && !direct[id] ? kNoTarget : value);
     } else if (kind == "ADDR_NACC" && hexAfter(text, " 0x", value)) {
       arrive(value);
+      repeatedLoss[id] = previousKind[id] == "ADDR_NACC" && flow.lost.back() == value;
       flow.lost.push_back(value);
-    } else if (kind == "EXCEPTION" && text.find("[addr also prev br tgt]") != std::string::npos &&
-               hexAfter(text, "pref ret addr:0x", value)) {
-      arrive(value);
+    } else if (kind == "EXCEPTION") {
+      // An exception right after a loss walks again from the stale position and repeats the loss: it is one.
+      if (previousKind[id] == "ADDR_NACC" && repeatedLoss[id]) flow.lost.pop_back();
+      if (text.find("[addr also prev br tgt]") != std::string::npos && hexAfter(text, "pref ret addr:0x", value))
+        arrive(value);
     } else if (kind == "TRACE_ON" || kind == "NO_SYNC" || kind == "EO_TRACE") {
       arrive(kNoTarget);
     }
+    previousKind[id] = kind;
   }
   return flows;
 }
@@ -172,9 +235,10 @@ std::vector<std::string> buildImages(const Snapshot& snapshot, const std::string
                                          : "cat '" + dump + "'";
     char address[32];
     std::snprintf(address, sizeof address, "0x%llx", static_cast<unsigned long long>(image.address));
+    // -N: one segment, exactly at the address; no segment of ELF headers that could overlap another image.
     const std::string command = cut + " > '" + base + ".bin' && llvm-objcopy-14 -I binary -O " + elfFormat +
                                 " --rename-section=.data=.text,alloc,load,readonly,code '" + base + ".bin' '" + base +
-                                ".o' && ld.lld -Ttext=" + address + " '" + base + ".o' -o '" + base +
+                                ".o' && ld.lld -N -Ttext=" + address + " '" + base + ".o' -o '" + base +
                                 ".elf' 2> /dev/null";
     EXPECT_TRUE(run(command)) << command;
     paths.push_back(base + ".elf");
@@ -233,6 +297,9 @@ std::pair<std::string, std::string> writeDecoderInputs(const Snapshot& snapshot,
              attribute("String", "UI Name", core.coreType + " " + std::to_string(core.traceId)) +
              attribute("UInt32", "IDR0_COMMOPT", std::to_string(core.commitOption)) +
              attribute("UInt32", "IDR8_MAX_SPEC_DEPTH", std::to_string(core.maxSpeculationDepth)) +
+             attribute("UInt32", "CONFIGR_RS", core.returnStack ? "1" : "0") +
+             attribute("UInt32", "IDR2_VMIDSIZE", std::to_string(core.vmidBits)) +
+             attribute("UInt32", "IDR2_CIDSIZE", std::to_string(core.contextIdBits)) +
              "<EnumAttribute><Name>TraceScenario</Name><DefaultValue>InstructionTrace</DefaultValue><EnumValues>"
              "InstructionTrace;DataValue;DataAddress;UbootTrace</EnumValues><AllowMultiple>true</AllowMultiple>"
              "</EnumAttribute>\n<ConfigBlock><Name>Target Images</Name><Mutable>true</Mutable>\n" +

@@ -32,6 +32,9 @@ struct SnapshotCore {
   std::string coreName, coreType;
   unsigned traceId = 0;
   std::uint32_t commitOption = 1, maxSpeculationDepth = 0;
+  bool returnStack = false;  // TRCCONFIGR.RS
+  // Widths of the context packet's VMID and context ID in bits (TRCIDR2 VMIDSIZE and CIDSIZE).
+  std::uint32_t vmidBits = 8, contextIdBits = 32;
 };
 
 // A memory dump of a snapshot, made into an ELF image linked at its address.
@@ -48,13 +51,18 @@ struct Snapshot {
   bool formatted = true;  // CoreSight frames; else the bytes of the one trace unit
 };
 
-Snapshot readSnapshot(const std::string& folder);
+// `bufferName`: the trace buffer to read (its "name"); "" for the first one listed, as the lister takes.
+Snapshot readSnapshot(const std::string& folder, const std::string& bufferName = "");
 
-// Runs `trc_pkt_lister -decode_only` on the snapshot; instruction ranges are expanded by `instructionSizes`
-// (address -> size; 4 bytes where the map has no entry).
-Flows listerFlows(const std::string& snapshotFolder, const std::map<std::uint64_t, std::uint32_t>& instructionSizes);
+// Runs `trc_pkt_lister -decode` on the snapshot (on the buffer named `bufferName`, "" for the first); instruction
+// ranges are expanded by `instructionSizes` (address -> size; 4 bytes where the map has no entry).
+// Ranges of more than `longestRange` instructions are left out with the ADDR_NACC that ends them (1.3.3 walks
+// from an exception's position to a return address lying behind it until memory ends).
+Flows listerFlows(const std::string& snapshotFolder, const std::map<std::uint64_t, std::uint32_t>& instructionSizes,
+                  const std::string& bufferName = "", std::uint64_t longestRange = ~std::uint64_t(0));
 // The flows of a listing the lister wrote with -decode or -decode_only.
-Flows readListerFlows(const std::string& listing, const std::map<std::uint64_t, std::uint32_t>& instructionSizes);
+Flows readListerFlows(const std::string& listing, const std::map<std::uint64_t, std::uint32_t>& instructionSizes,
+                      std::uint64_t longestRange = ~std::uint64_t(0));
 
 // Makes ELF images of the snapshot's dumps in `work` (byte exact, linked at their addresses); `elfFormat` as
 // llvm-objcopy names it. Returns the image paths.

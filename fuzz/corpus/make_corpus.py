@@ -117,6 +117,46 @@ def brq_seeds():
         put("brq_reply_fuzz", "reply%d" % i, reply)
 
 
+def etm40_flow_seed(name, stream, thumb=False, depth=0, commit_option1=True, keys=False, data_trace=False):
+    """A seed of etm40_flow_fuzz: the stream at the front; at the back, in reverse, the values the target takes
+    from the end (FuzzedDataProvider): the image, the decoder settings and the lengths of the stream's pieces."""
+    kinds = {"o": 0, "l": 3, "s": 4, "b": 5, "c": 6, "r": 7, "w": 8}
+    # 0x1000: plain, plain, branch to 0x1020, plain, call 0x1030, plain, return, PC write, then plain code with
+    # an indirect branch, a load and a store, and a branch back to 0x1000 every eighth instruction.
+    image = {2: ("b", 16), 4: ("c", 24), 6: ("r", None), 7: ("w", None), 9: ("c", 32), 11: ("b", None),
+             13: ("l", None), 14: ("s", None), 15: ("r", None)}
+    tail = [1 if thumb else 0]
+    for i in range(64):
+        kind, target = image.get(i, ("b", 0) if i > 16 and i % 8 == 7 else ("o", None))
+        tail.append(kinds[kind])
+        if thumb:
+            tail.append(1 if i % 3 == 0 else 0)  # every third instruction 2 bytes
+        if kind in "bc":
+            tail.append(0 if target is None else 1)
+            if target is not None:
+                tail.append(target)
+    tail += [1, 1 if commit_option1 else 0, 1 if keys else 0, depth, 32, 2, 1 if data_trace else 0]
+    tail += [63] * ((len(stream) + 63) // 64)
+    put("etm40_flow_fuzz", name, stream + bytes(reversed(tail)))
+
+
+def etm40_flow_seeds():
+    start = bytes(11) + b"\x80" + b"\x01\x00" + b"\x04"
+    a64_at_1000 = b"\x85\x00\x08\x00\x00\x00\x00\x00\x00\x31"  # address 0x1000 with context: EL1, AArch64
+    long_1018 = b"\x9d\x06\x08\x00\x00\x00\x00\x00\x00"
+    t32_at_1000 = b"\x83\x00\x10\x00\x00\x21"  # IS1 address 0x1000 with context: EL1, AArch32
+    # Atoms E, N, EE; an address; ENN; an exception with its address; a Q packet; commit, mispredict, exception
+    # return, cycle count; trace on and the flow again.
+    flow = (b"\xf7\xf6\xdb" + long_1018 + b"\xf9" + b"\x06\x05" + long_1018 + b"\xa5\x0c\x03" +
+            b"\x2d\x01\x30\x07\x0f\x01\x04")
+    etm40_flow_seed("a64_flow", start + a64_at_1000 + flow + a64_at_1000 + b"\xfb\xc2")
+    etm40_flow_seed("a64_speculative", start + a64_at_1000 + flow + b"\x2d\x03\x30\x2d\x02", depth=8,
+                    commit_option1=False)
+    etm40_flow_seed("a64_keys", start + a64_at_1000 + b"\xf7\xf7\xdb\xdb\xf9", keys=True)
+    etm40_flow_seed("t32_flow", start + t32_at_1000 + b"\xf7\xf6\xdb\xf9" + t32_at_1000 + b"\xfb", thumb=True)
+    etm40_flow_seed("data_trace", start + b"\x01\x00" * 4, data_trace=True)
+
+
 if __name__ == "__main__":
     for sub in os.listdir(OUT):
         if os.path.isdir(os.path.join(OUT, sub)):
@@ -129,3 +169,4 @@ if __name__ == "__main__":
     trace_seeds()
     trace_config_seeds()
     brq_seeds()
+    etm40_flow_seeds()
