@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "common/Log.h"
 #include "symbols/DwarfElfImage.h"
@@ -196,10 +199,27 @@ void Dwarf2Database::walk_units() {
   sort_function_list(m_Functions);
   build_function_index();
 
-  for (const auto& kv : m_DeclaredVariables)
-    if (variable_id_by_name(kv.first, rootScope) == kDwarfNoId) rootScope->variables.append(kv.second);
-  m_DeclaredVariables.clear();
+  add_declared_globals();
+  freeze_declaring_namespaces();
   if (m_Image != nullptr && m_Image->machine() == 40) link_rvct_units();
+}
+
+// A variable that is only declared becomes a global when no global of its name (first or second) exists. The
+// names of the globals are hashed once: looking each declaration up among all globals grew with their product.
+void Dwarf2Database::add_declared_globals() {
+  std::unordered_set<std::string_view> names;
+  auto add_names = [&names](const SymVariable* v) {
+    if (v == nullptr) return;
+    if (v->name != nullptr) names.insert(v->name);
+    if (v->secondName != nullptr) names.insert(v->secondName);
+  };
+  for (std::uint64_t id : rootScope->variables) add_names(variable_by_id(id));
+  for (const auto& kv : m_DeclaredVariables) {
+    if (names.count(kv.first) != 0) continue;
+    rootScope->variables.append(kv.second);
+    add_names(variable_by_id(kv.second));
+  }
+  m_DeclaredVariables.clear();
 }
 
 // RVCT 2.2 units without a compilation directory name the same source as a unit that has one: the two primary
@@ -344,7 +364,7 @@ void Dwarf2Database::walk_dies(SymScope* parent, std::uint64_t& offset, std::uin
               remove_scope(s->id);
               s = nullptr;
             } else {
-              m_Namespaces.push_back(s);
+              add_namespace(s);
             }
           }
         }
@@ -536,10 +556,33 @@ const char* Dwarf2Database::linkage_name(const DieEntry& die, std::uint64_t id, 
   return ln;
 }
 
+// A namespace is filed once its subtree is walked, when its declarations are complete. The first namespace that
+// declares an offset answers for it; declarations come in DIE order, so each list is sorted and a lookup by
+// offset finds what a search of every namespace's list in filing order finds.
+void Dwarf2Database::add_namespace(SymScope* ns) {
+  m_Namespaces.push_back(ns);
+  if (!std::is_sorted(ns->declarations.begin(), ns->declarations.end())) m_UnsortedDeclarations = true;
+  for (std::uint64_t offset : ns->declarations) m_DeclaringNamespace.emplace(offset, ns);
+}
+
+// Once loaded, the offsets go into one sorted array: smaller than the hash table the walk filled.
+void Dwarf2Database::freeze_declaring_namespaces() {
+  m_DeclarationOwners.assign(m_DeclaringNamespace.begin(), m_DeclaringNamespace.end());
+  std::sort(m_DeclarationOwners.begin(), m_DeclarationOwners.end());
+  std::unordered_map<std::uint64_t, const SymScope*>().swap(m_DeclaringNamespace);
+}
+
 const SymScope* Dwarf2Database::namespace_declaring(std::uint64_t offset) const {
-  for (const SymScope* ns : m_Namespaces)
-    if (std::binary_search(ns->declarations.begin(), ns->declarations.end(), offset)) return ns;
-  return nullptr;
+  if (m_UnsortedDeclarations) {
+    for (const SymScope* ns : m_Namespaces)
+      if (std::binary_search(ns->declarations.begin(), ns->declarations.end(), offset)) return ns;
+    return nullptr;
+  }
+  auto it = m_DeclaringNamespace.find(offset);
+  if (it != m_DeclaringNamespace.end()) return it->second;
+  auto at = std::lower_bound(m_DeclarationOwners.begin(), m_DeclarationOwners.end(),
+                             std::make_pair(offset, static_cast<const SymScope*>(nullptr)));
+  return at != m_DeclarationOwners.end() && at->first == offset ? at->second : nullptr;
 }
 
 const char* Dwarf2Database::die_name(DieEntry& die, std::uint64_t id, bool use_pubnames) {

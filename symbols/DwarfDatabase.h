@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "symbols/DwarfImage.h"
@@ -194,6 +196,7 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
 
   void walk_units();
   void shrink_unit_scopes(std::uint64_t begin, std::uint64_t end);
+  void add_declared_globals();
   void link_rvct_units();
   void build_function_index();
   void walk_dies(SymScope* parent, std::uint64_t& offset, std::uint64_t end, int depth);
@@ -209,6 +212,8 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   void make_function_data(DieEntry& die, SymScope* scope);
   void make_namespace_data(DieEntry& die, SymScope* scope);
   void add_unit_asm_pieces(DieEntry& die, SymScope* unit);
+  void add_namespace(SymScope* ns);
+  void freeze_declaring_namespaces();
   const SymScope* namespace_declaring(std::uint64_t offset) const;
   std::uint32_t producer_kind(const char* producer) const;
   static std::uint32_t language_class(const DieAttr* language);
@@ -238,6 +243,10 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   std::vector<std::uint64_t> m_TypeUnits;
   std::map<std::uint64_t, UnitHeader> m_TypeUnitHeaders;
   std::vector<SymScope*> m_Namespaces;
+  // Declaring namespace by declaration offset: a hash table while the units are walked, a sorted array after.
+  std::unordered_map<std::uint64_t, const SymScope*> m_DeclaringNamespace;
+  std::vector<std::pair<std::uint64_t, const SymScope*>> m_DeclarationOwners;
+  bool m_UnsortedDeclarations = false;
   std::map<const char*, std::uint64_t, CStrLess> m_Mangled;  // keys lie in the image's sections
   bool m_QualifiedNames = false;
   std::map<const char*, std::uint64_t, CStrLess> m_DeclaredVariables;
