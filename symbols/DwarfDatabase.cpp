@@ -201,6 +201,8 @@ void Dwarf2Database::walk_units() {
 
   add_declared_globals();
   freeze_declaring_namespaces();
+  idPool.pack(rootScope->children);
+  idPool.pack(rootScope->variables);
   if (m_Image != nullptr && m_Image->machine() == 40) link_rvct_units();
 }
 
@@ -247,17 +249,14 @@ void Dwarf2Database::link_rvct_units() {
   }
 }
 
-// The id lists of a unit's scopes grow by doubling while the unit is walked; once it is done they are cut to their
-// length, so that the next units reuse the space.
+// The id lists of a unit's scopes grow by doubling while the unit is walked; once it is done they move into the id
+// pool at their length, so that the next units reuse the space.
 void Dwarf2Database::shrink_unit_scopes(std::uint64_t begin, std::uint64_t end) {
-  auto shrink = [](DynArray<std::uint64_t>& ids) {
-    if (ids.count() > 0 && ids.count() < ids.capacity()) ids.reserve(ids.count());
-  };
   scopeIndex.visit(begin, end, [&](SymScope* s) {
     if (s == rootScope) return true;
-    shrink(s->children);
-    shrink(s->variables);
-    shrink(s->declarations);
+    idPool.pack(s->children);
+    idPool.pack(s->variables);
+    idPool.pack(s->declarations);
     s->ranges.shrink_to_fit();
     return true;
   });

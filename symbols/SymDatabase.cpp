@@ -117,7 +117,9 @@ std::int32_t SymDatabase::load_unit_files()
     if (rootScope == nullptr) return 0;
     for (std::uint64_t id : rootScope->children) {
         SymScope* s = scope_by_id(id);
-        if (s != nullptr && s->kind == SymScope::Unit) add_source_file(&s->id, s->name, s->id, nullptr);
+        if (s == nullptr || s->kind != SymScope::Unit) continue;
+        const std::uint64_t unitId = s->id;
+        add_source_file(&unitId, s->name, unitId, nullptr);
     }
     return 0;
 }

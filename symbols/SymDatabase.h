@@ -18,6 +18,7 @@
 #include "symbols/ElfFile.h"
 #include "symbols/SymFunctionMap.h"
 #include "symbols/SymIdIndex.h"
+#include "symbols/SymIdList.h"
 
 namespace ryn {
 namespace internal {
@@ -38,22 +39,22 @@ struct SymSourceFileExtData {
     virtual ~SymSourceFileExtData() = default;
 };
 
-// No virtual table: an image holds a scope for every function, inlined call and block.
+// No virtual table and 32-bit ids: an image holds a scope for every function, inlined call and block.
 class SymScope {
 public:
-    enum Kind : std::uint32_t { Root = 0, Unit = 1, Function = 2, Block = 3, Other = 4, Namespace = 5 };
+    enum Kind : std::uint16_t { Root = 0, Unit = 1, Function = 2, Block = 3, Other = 4, Namespace = 5 };
     bool contains(std::uint64_t address) const;
     std::uint64_t size() const;
 
-    std::uint64_t namespaceOwner = kNoId;
-    std::uint64_t id = 0;
-    const char* name = nullptr;
-    std::uint32_t kind = Other;
+    std::uint32_t id = 0;
+    std::uint32_t parent = kNoId;
+    std::uint32_t namespaceOwner = kNoId;
+    std::uint16_t kind = Other;
     std::uint8_t inlined = 0;
-    std::uint64_t parent = kNoId;
-    DynArray<std::uint64_t> children;
-    DynArray<std::uint64_t> variables;
-    DynArray<std::uint64_t> declarations;
+    const char* name = nullptr;
+    SymIdList children;
+    SymIdList variables;
+    SymIdList declarations;
     std::uint64_t base = 0;
     std::uint64_t start = 0;
     std::uint64_t end = 0;
@@ -61,17 +62,16 @@ public:
     std::unique_ptr<SymScopeExtData> ext;
 };
 
-// A plain record (no virtual table, the two flags side by side): images hold hundreds of thousands of variables.
+// A plain record (no virtual table, 32-bit ids, the two flags side by side): images hold millions of variables.
 class SymVariable {
 public:
-    std::uint64_t id = 0;
+    std::uint32_t id = 0;
+    std::uint32_t ownerScope = kNoId;
     const char* name = nullptr;
     const char* secondName = nullptr;
     std::uint64_t location = ~0ull;
     std::uint64_t typeId = kNoId;
-    std::uint64_t ownerScope = kNoId;
     std::uint64_t segment = 0;
-    void* ext = nullptr;
     std::uint8_t parameter = 0;
     std::uint8_t qualifiedName = 0;
 };
@@ -194,6 +194,7 @@ protected:
 
     ElfFile* elf;
     std::uint8_t isLoaded = 0;
+    SymIdPool idPool;  // the id lists of finished scopes
     VariableIndex variableIndex;
     ScopeIndex scopeIndex;
     std::map<std::uint64_t, std::unique_ptr<SymType>> typeMap;

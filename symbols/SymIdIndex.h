@@ -19,9 +19,10 @@ public:
     SymIdIndex(const SymIdIndex&) = delete;
     SymIdIndex& operator=(const SymIdIndex&) = delete;
 
-    // A new record with the id; null when the id is taken.
+    // A new record with the id; null when the id is taken or does not fit the records' 32 bits.
     T* insert(std::uint64_t id)
     {
+        if (id > 0xFFFFFFFFu) return nullptr;
         const bool ascending = m_Sorted.empty() || m_Sorted.back()->id < id;
         if (ascending ? m_Extra.count(id) != 0 : find(id) != nullptr) return nullptr;
         T* record = allocate();

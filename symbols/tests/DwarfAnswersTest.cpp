@@ -44,7 +44,7 @@ struct Image {
 
 const char* text(const char* s) { return s != nullptr ? s : "(null)"; }
 
-void dump_ids(std::ostream& out, const char* label, const DynArray<std::uint64_t>& ids) {
+void dump_ids(std::ostream& out, const char* label, const SymIdList& ids) {
   out << ' ' << label << '[';
   for (std::uint64_t id : ids) out << ' ' << id;
   out << " ]";
