@@ -462,7 +462,8 @@ SymScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, SymSc
       cu->name = attr_string(find_attr(&die, dw::AT_name));
       const DieAttr* stmt = find_attr(&die, dw::AT_stmt_list);
       cu->stmt_list = stmt != nullptr ? attr_offset(stmt) : kDwarfNoId;
-      s->ext = std::move(cu);
+      s->ext = cu.get();
+      m_ScopeData.push_back(std::move(cu));
       // Units arrive in ascending offset order.
       m_Units.push_back(s->id);
       primary_file_of_unit(s);
@@ -696,13 +697,13 @@ void Dwarf2Database::make_function_data(DieEntry& die, SymScope* scope) {
     auto at = std::lower_bound(sd->function_index.begin(), sd->function_index.end(), scope->id);
     if (at == sd->function_index.end() || *at != scope->id) sd->function_index.insert(at, scope->id);
   }
-  std::unique_ptr<DwarfFuncData> fd(new DwarfFuncData());
+  DwarfFuncData* fd = m_FunctionData.allocate();
   fd->unit_scope = unit->id;
   fd->file_id = file;
   fd->calling_convention = attr_constant(find_attr(&die, dw::AT_calling_convention));
   const DieAttr* t = find_attr(&die, dw::AT_type);
   fd->return_type = t != nullptr ? attr_reference(t, m_Unit.offset) : kDwarfNoId;
-  scope->ext = std::move(fd);
+  scope->ext = fd;
 }
 
 void Dwarf2Database::make_namespace_data(DieEntry& die, SymScope* scope) {
@@ -718,7 +719,8 @@ void Dwarf2Database::make_namespace_data(DieEntry& die, SymScope* scope) {
   const DieAttr* ext = find_attr(&die, dw::AT_extension);
   ns->extension = ext != nullptr ? attr_value(ext) : kDwarfNoId;
   ns->own_name = attr_string(find_attr(&die, dw::AT_name));
-  scope->ext = std::move(ns);
+  scope->ext = ns.get();
+  m_ScopeData.push_back(std::move(ns));
 }
 
 void Dwarf2Database::add_unit_asm_pieces(DieEntry& die, SymScope* unit) {

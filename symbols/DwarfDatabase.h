@@ -17,6 +17,7 @@
 #include "symbols/DwarfLineTable.h"
 #include "symbols/DwarfNames.h"
 #include "symbols/DwarfReader.h"
+#include "symbols/SymBlockStore.h"
 #include "symbols/SymDatabase.h"
 
 namespace ryn {
@@ -36,9 +37,10 @@ struct DwarfCUData : SymScopeExtData {
   std::uint64_t primary_file = kDwarfNoId;
 };
 
+// One for every function: ids in 32 bits.
 struct DwarfFuncData : SymScopeExtData {
-  std::uint64_t unit_scope = kDwarfNoId;
-  std::uint64_t file_id = kDwarfNoId;
+  std::uint32_t unit_scope = kDwarfNoId;
+  std::uint32_t file_id = kDwarfNoId;
   std::uint64_t calling_convention = 0;
   std::uint64_t return_type = kDwarfNoId;
 };
@@ -168,10 +170,8 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   Dwarf2DelaySlots* delay_slots() const { return m_DelaySlots.get(); }
   DwarfImage* image() const { return m_Image; }
 
-  static DwarfCUData* cu_data(const SymScope* s) { return s ? dynamic_cast<DwarfCUData*>(s->ext.get()) : nullptr; }
-  static DwarfFuncData* func_data(const SymScope* s) {
-    return s ? dynamic_cast<DwarfFuncData*>(s->ext.get()) : nullptr;
-  }
+  static DwarfCUData* cu_data(const SymScope* s) { return s ? dynamic_cast<DwarfCUData*>(s->ext) : nullptr; }
+  static DwarfFuncData* func_data(const SymScope* s) { return s ? dynamic_cast<DwarfFuncData*>(s->ext) : nullptr; }
   static DwarfSourceData* source_data(const SymSourceFile* f) {
     return f ? dynamic_cast<DwarfSourceData*>(f->ext.get()) : nullptr;
   }
@@ -242,6 +242,8 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   std::vector<std::uint64_t> m_Units;
   std::vector<std::uint64_t> m_TypeUnits;
   std::map<std::uint64_t, UnitHeader> m_TypeUnitHeaders;
+  SymBlockStore<DwarfFuncData> m_FunctionData;
+  std::vector<std::unique_ptr<SymScopeExtData>> m_ScopeData;  // of units and namespaces
   std::vector<SymScope*> m_Namespaces;
   // Declaring namespace by declaration offset: a hash table while the units are walked, a sorted array after.
   std::unordered_map<std::uint64_t, const SymScope*> m_DeclaringNamespace;

@@ -59,7 +59,7 @@ public:
     std::uint64_t start = 0;
     std::uint64_t end = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-    std::unique_ptr<SymScopeExtData> ext;
+    SymScopeExtData* ext = nullptr;  // owned by the database that made the scope
 };
 
 // A plain record (no virtual table, 32-bit ids, the two flags side by side): images hold millions of variables.

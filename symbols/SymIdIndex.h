@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "symbols/SymBlockStore.h"
+
 namespace ryn {
 namespace internal {
 
@@ -92,20 +94,9 @@ private:
         auto it = std::lower_bound(m_Sorted.begin(), m_Sorted.end(), id, IdLess());
         return it != m_Sorted.end() && (*it)->id == id ? it : m_Sorted.end();
     }
-    // Records live in blocks that double up to 4096 records: no allocation of its own for each.
-    T* allocate()
-    {
-        if (m_Blocks.empty() || m_Used == m_BlockSize) {
-            m_BlockSize = m_Blocks.empty() ? 16 : std::min<std::size_t>(m_BlockSize * 2, 4096);
-            m_Blocks.emplace_back(new T[m_BlockSize]);
-            m_Used = 0;
-        }
-        return &m_Blocks.back()[m_Used++];
-    }
+    T* allocate() { return m_Records.allocate(); }
 
-    std::vector<std::unique_ptr<T[]>> m_Blocks;
-    std::size_t m_BlockSize = 0;
-    std::size_t m_Used = 0;
+    SymBlockStore<T> m_Records;
     std::vector<T*> m_Sorted;
     std::map<std::uint64_t, T*> m_Extra;
 };
