@@ -693,10 +693,7 @@ void Dwarf2Database::make_function_data(DieEntry& die, SymScope* scope) {
   DwarfSourceData* sd = source_data(source_file_by_id(file));
   if (sd == nullptr) return;
   sd->functions.append(scope->id);
-  if (sd->indexed) {
-    auto at = std::lower_bound(sd->function_index.begin(), sd->function_index.end(), scope->id);
-    if (at == sd->function_index.end() || *at != scope->id) sd->function_index.insert(at, scope->id);
-  }
+  if (sd->indexed) sd->function_index.insert(scope->id);
   DwarfFuncData* fd = m_FunctionData.allocate();
   fd->unit_scope = unit->id;
   fd->file_id = file;
@@ -806,14 +803,9 @@ void Dwarf2Database::add_function_to_file(std::uint64_t address, std::uint64_t f
   if (d == nullptr) return;
   if (!d->indexed) {
     d->function_index.assign(d->functions.begin(), d->functions.end());
-    std::sort(d->function_index.begin(), d->function_index.end());
-    d->function_index.erase(std::unique(d->function_index.begin(), d->function_index.end()), d->function_index.end());
     d->indexed = true;
   }
-  auto at = std::lower_bound(d->function_index.begin(), d->function_index.end(), fid);
-  if (at != d->function_index.end() && *at == fid) return;
-  d->function_index.insert(at, fid);
-  d->functions.append(fid);
+  if (d->function_index.insert(fid)) d->functions.append(fid);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

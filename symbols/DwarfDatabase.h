@@ -18,6 +18,7 @@
 #include "symbols/DwarfNames.h"
 #include "symbols/DwarfReader.h"
 #include "symbols/SymBlockStore.h"
+#include "symbols/SymIdSet.h"
 #include "symbols/SymDatabase.h"
 
 namespace ryn {
@@ -62,9 +63,9 @@ class SymSrcMapping {
 struct DwarfSourceData : SymSourceFileExtData {
   std::uint64_t unit = kDwarfNoId;
   std::uint8_t line_table_loaded = 0;
-  DynArray<std::uint64_t> functions;
-  // The ids of `functions`, sorted, for membership tests; made when line tables first add functions to the file.
-  std::vector<std::uint64_t> function_index;
+  SymIdList functions;
+  // The ids of `functions` for membership tests; made when line tables first add functions to the file.
+  SymIdSet function_index;
   bool indexed = false;
   std::unique_ptr<SymSrcMapping> mapping;
 };
