@@ -210,10 +210,10 @@ void Dwarf2Database::walk_units() {
 // names of the globals are hashed once: looking each declaration up among all globals grew with their product.
 void Dwarf2Database::add_declared_globals() {
   std::unordered_set<std::string_view> names;
-  auto add_names = [&names](const SymVariable* v) {
+  auto add_names = [&](const SymVariable* v) {
     if (v == nullptr) return;
     if (v->name != nullptr) names.insert(v->name);
-    if (v->secondName != nullptr) names.insert(v->secondName);
+    if (const char* second = variable_second_name(v)) names.insert(second);
   };
   for (std::uint64_t id : rootScope->variables) add_names(variable_by_id(id));
   for (const auto& kv : m_DeclaredVariables) {
@@ -512,7 +512,7 @@ SymVariable* Dwarf2Database::make_variable(DieEntry& die) {
     v->name = die_name(die, kDwarfNoId, true);
     if (externalNames) {
       const char* second = die_name(die, kDwarfNoId, false);
-      if (second != v->name) v->secondName = second;
+      if (second != v->name && second != nullptr) set_variable_second_name(v, second);
     }
   } else {
     v->name = die_name(die, kDwarfNoId, false);
@@ -531,7 +531,7 @@ SymVariable* Dwarf2Database::make_variable(DieEntry& die) {
       if (t2 != nullptr) v->typeId = attr_reference(t2, other.unit != nullptr ? other.unit->offset : 0);
     }
   }
-  if (const DieAttr* seg = find_attr(&die, dw::AT_segment)) v->segment = attr_constant(seg);
+  if (const DieAttr* seg = find_attr(&die, dw::AT_segment)) set_variable_segment(v, attr_constant(seg));
   if (v->name == nullptr) return nullptr;
   const DieAttr* art = find_attr(&die, dw::AT_artificial);
   if (art != nullptr && attr_flag(art) && std::strcmp(v->name, "this") != 0) return nullptr;

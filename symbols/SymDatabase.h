@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,18 +63,20 @@ public:
     SymScopeExtData* ext = nullptr;  // owned by the database that made the scope
 };
 
-// A plain record (no virtual table, 32-bit ids, the two flags side by side): images hold millions of variables.
+// A plain record (no virtual table, 32-bit ids, the flags side by side): images hold millions of variables. The
+// few that have a second name or a segment find them through their database (variable_second_name,
+// variable_segment).
 class SymVariable {
 public:
+    enum Extra : std::uint8_t { HasSecondName = 1, HasSegment = 2 };
     std::uint32_t id = 0;
     std::uint32_t ownerScope = kNoId;
     const char* name = nullptr;
-    const char* secondName = nullptr;
     std::uint64_t location = ~0ull;
     std::uint64_t typeId = kNoId;
-    std::uint64_t segment = 0;
     std::uint8_t parameter = 0;
     std::uint8_t qualifiedName = 0;
+    std::uint8_t extras = 0;
 };
 
 class SymType {
@@ -174,6 +177,10 @@ public:
     virtual std::int32_t no_line_at(const std::uint64_t* address, std::uint8_t& out);
     // Every variable, in ascending id order.
     virtual const VariableIndex& variables() const;
+    const char* variable_second_name(const SymVariable* v) const;
+    std::uint64_t variable_segment(const SymVariable* v) const;
+    void set_variable_second_name(SymVariable* v, const char* name);
+    void set_variable_segment(SymVariable* v, std::uint64_t segment);
 
     const ElfSymEntry* code_entry_at(std::uint64_t address) const;
     const ElfSymEntry* data_entry_at(std::uint64_t address) const;
@@ -196,6 +203,8 @@ protected:
     std::uint8_t isLoaded = 0;
     SymIdPool idPool;  // the id lists of finished scopes
     VariableIndex variableIndex;
+    std::unordered_map<std::uint32_t, const char*> variableSecondNames;
+    std::unordered_map<std::uint32_t, std::uint64_t> variableSegments;
     ScopeIndex scopeIndex;
     std::map<std::uint64_t, std::unique_ptr<SymType>> typeMap;
     std::map<const char*, std::uint64_t, CStrLess> typeNames;
