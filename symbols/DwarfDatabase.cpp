@@ -130,6 +130,7 @@ const UnitHeader* Dwarf2Database::unit_header_of(std::uint64_t offset) const {
 
 SymScope* Dwarf2Database::unit_scope_of(std::uint64_t offset) const {
   if (m_Units.empty() || offset < m_Units.front()) return nullptr;
+  if (offset >= m_Units.back()) return m_LastUnitScope;  // the unit being walked
   auto it = std::upper_bound(m_Units.begin(), m_Units.end(), offset);
   return scope_by_id(*(it - 1));
 }
@@ -466,6 +467,7 @@ SymScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, SymSc
       m_ScopeData.push_back(std::move(cu));
       // Units arrive in ascending offset order.
       m_Units.push_back(s->id);
+      m_LastUnitScope = s;
       primary_file_of_unit(s);
       break;
     }

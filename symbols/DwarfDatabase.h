@@ -241,6 +241,7 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   UnitHeader m_Unit;
   std::vector<UnitHeader> m_AllUnits;  // every compilation-unit header of a supported version, ascending
   std::vector<std::uint64_t> m_Units;
+  SymScope* m_LastUnitScope = nullptr;  // the scope of m_Units.back()
   std::vector<std::uint64_t> m_TypeUnits;
   std::map<std::uint64_t, UnitHeader> m_TypeUnitHeaders;
   SymBlockStore<DwarfFuncData> m_FunctionData;
