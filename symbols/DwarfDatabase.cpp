@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "common/Log.h"
@@ -201,7 +200,6 @@ void Dwarf2Database::walk_units() {
   build_function_index();
 
   add_declared_globals();
-  freeze_declaring_namespaces();
   idPool.pack(rootScope->children);
   idPool.pack(rootScope->variables);
   if (m_Image != nullptr && m_Image->machine() == 40) link_rvct_units();
@@ -558,20 +556,23 @@ const char* Dwarf2Database::linkage_name(const DieEntry& die, std::uint64_t id, 
   return ln;
 }
 
-// A namespace is filed once its subtree is walked, when its declarations are complete. The first namespace that
-// declares an offset answers for it; declarations come in DIE order, so each list is sorted and a lookup by
-// offset finds what a search of every namespace's list in filing order finds.
+// A namespace is filed once its subtree is walked, when its declarations are complete. A DIE lies in one
+// namespace only, and declarations come in DIE order, so each list is sorted and a search of all of them by offset
+// finds what a search of every namespace's list in filing order finds. New lists join a short sorted tail that is
+// merged into the main array once it is long.
 void Dwarf2Database::add_namespace(SymScope* ns) {
   m_Namespaces.push_back(ns);
   if (!std::is_sorted(ns->declarations.begin(), ns->declarations.end())) m_UnsortedDeclarations = true;
-  for (std::uint64_t offset : ns->declarations) m_DeclaringNamespace.emplace(offset, ns);
-}
-
-// Once loaded, the offsets go into one sorted array: smaller than the hash table the walk filled.
-void Dwarf2Database::freeze_declaring_namespaces() {
-  m_DeclarationOwners.assign(m_DeclaringNamespace.begin(), m_DeclaringNamespace.end());
-  std::sort(m_DeclarationOwners.begin(), m_DeclarationOwners.end());
-  std::unordered_map<std::uint64_t, const SymScope*>().swap(m_DeclaringNamespace);
+  const std::size_t middle = m_DeclarationTail.size();
+  for (std::uint64_t offset : ns->declarations) m_DeclarationTail.emplace_back(offset, ns);
+  std::inplace_merge(m_DeclarationTail.begin(), m_DeclarationTail.begin() + static_cast<std::ptrdiff_t>(middle),
+                     m_DeclarationTail.end());
+  if (m_DeclarationTail.size() < 4096) return;
+  const std::size_t old = m_DeclarationOwners.size();
+  m_DeclarationOwners.insert(m_DeclarationOwners.end(), m_DeclarationTail.begin(), m_DeclarationTail.end());
+  std::inplace_merge(m_DeclarationOwners.begin(), m_DeclarationOwners.begin() + static_cast<std::ptrdiff_t>(old),
+                     m_DeclarationOwners.end());
+  m_DeclarationTail.clear();
 }
 
 const SymScope* Dwarf2Database::namespace_declaring(std::uint64_t offset) const {
@@ -580,11 +581,14 @@ const SymScope* Dwarf2Database::namespace_declaring(std::uint64_t offset) const 
       if (std::binary_search(ns->declarations.begin(), ns->declarations.end(), offset)) return ns;
     return nullptr;
   }
-  auto it = m_DeclaringNamespace.find(offset);
-  if (it != m_DeclaringNamespace.end()) return it->second;
-  auto at = std::lower_bound(m_DeclarationOwners.begin(), m_DeclarationOwners.end(),
-                             std::make_pair(offset, static_cast<const SymScope*>(nullptr)));
-  return at != m_DeclarationOwners.end() && at->first == offset ? at->second : nullptr;
+  for (const auto* list : {&m_DeclarationOwners, &m_DeclarationTail}) {
+    auto at = std::lower_bound(list->begin(), list->end(), offset,
+                               [](const std::pair<std::uint64_t, const SymScope*>& e, std::uint64_t o) {
+                                 return e.first < o;
+                               });
+    if (at != list->end() && at->first == offset) return at->second;
+  }
+  return nullptr;
 }
 
 const char* Dwarf2Database::die_name(DieEntry& die, std::uint64_t id, bool use_pubnames) {

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -214,7 +213,6 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   void make_namespace_data(DieEntry& die, SymScope* scope);
   void add_unit_asm_pieces(DieEntry& die, SymScope* unit);
   void add_namespace(SymScope* ns);
-  void freeze_declaring_namespaces();
   const SymScope* namespace_declaring(std::uint64_t offset) const;
   std::uint32_t producer_kind(const char* producer) const;
   static std::uint32_t language_class(const DieAttr* language);
@@ -247,9 +245,9 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   SymBlockStore<DwarfFuncData> m_FunctionData;
   std::vector<std::unique_ptr<SymScopeExtData>> m_ScopeData;  // of units and namespaces
   std::vector<SymScope*> m_Namespaces;
-  // Declaring namespace by declaration offset: a hash table while the units are walked, a sorted array after.
-  std::unordered_map<std::uint64_t, const SymScope*> m_DeclaringNamespace;
+  // Declaring namespace by declaration offset, sorted: the main array and a short tail.
   std::vector<std::pair<std::uint64_t, const SymScope*>> m_DeclarationOwners;
+  std::vector<std::pair<std::uint64_t, const SymScope*>> m_DeclarationTail;
   bool m_UnsortedDeclarations = false;
   std::map<const char*, std::uint64_t, CStrLess> m_Mangled;  // keys lie in the image's sections
   bool m_QualifiedNames = false;
