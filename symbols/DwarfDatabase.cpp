@@ -841,17 +841,28 @@ void Dwarf2Database::build_function_index() {
   for (const SymScope* s : m_Functions) count += s->ranges.empty() ? 1 : s->ranges.size();
   m_Pieces.clear();
   m_Pieces.reserve(count);
+  m_LongPieceEnds.clear();
+  auto add = [this](std::uint64_t a, std::uint64_t b, std::uint32_t pos) {
+    if (b - a < kLongPiece) {
+      m_Pieces.push_back({a, static_cast<std::uint32_t>(b - a), pos});
+      return;
+    }
+    // Two long pieces of one function at one start: the longer holds every address the shorter holds.
+    std::uint64_t& end = m_LongPieceEnds[{a, pos}];
+    end = std::max(end, b);
+    m_Pieces.push_back({a, kLongPiece, pos});
+  };
   for (std::size_t i = 0; i < m_Functions.size(); ++i) {
     const SymScope* s = m_Functions[i];
     if (s->start >= s->end) continue;
     const std::uint32_t pos = static_cast<std::uint32_t>(i);
     if (s->ranges.empty()) {
-      m_Pieces.push_back({s->start, s->end, pos});
+      add(s->start, s->end, pos);
       continue;
     }
     for (const auto& r : s->ranges) {
       std::uint64_t a = std::max(r.first, s->start), b = std::min(r.second, s->end);
-      if (a < b) m_Pieces.push_back({a, b, pos});
+      if (a < b) add(a, b, pos);
     }
   }
   std::sort(m_Pieces.begin(), m_Pieces.end(), [](const FunctionPiece& a, const FunctionPiece& b) {
@@ -859,7 +870,12 @@ void Dwarf2Database::build_function_index() {
   });
   m_PieceMaxEnd.resize(m_Pieces.size());
   std::uint64_t m = 0;
-  for (std::size_t i = 0; i < m_Pieces.size(); ++i) m_PieceMaxEnd[i] = m = std::max(m, m_Pieces[i].end);
+  for (std::size_t i = 0; i < m_Pieces.size(); ++i) m_PieceMaxEnd[i] = m = std::max(m, piece_end(m_Pieces[i]));
+}
+
+std::uint64_t Dwarf2Database::piece_end(const FunctionPiece& p) const {
+  if (p.length != kLongPiece) return p.start + p.length;
+  return m_LongPieceEnds.find({p.start, p.position})->second;
 }
 
 // The innermost function holding the address: of the scopes that hold it, the last in the sorted function list.
@@ -871,7 +887,7 @@ const SymScope* Dwarf2Database::function_scope_at(std::uint64_t address, bool sk
   for (std::size_t i = static_cast<std::size_t>(it - m_Pieces.begin()); i > 0 && m_PieceMaxEnd[i - 1] > address;
        --i) {
     const FunctionPiece& p = m_Pieces[i - 1];
-    if (address >= p.end) continue;
+    if (address >= piece_end(p)) continue;
     const std::int64_t pos = p.position;
     if (skip_inlined && m_Functions[static_cast<std::size_t>(pos)]->inlined) {
       if (inlined < 0 || pos < inlined) inlined = pos;

@@ -256,12 +256,16 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   std::set<std::string> m_OwnStrings;  // interned texts when there is no ElfFile
   // Address pieces of the function list (a scope's ranges, or its [start, end)), sorted by start, with the
   // greatest end of every prefix: a lookup scans back only over pieces that can still hold the address.
+  // 16 bytes a piece: pieces of 2^32-1 addresses or more keep their end beside the array.
   struct FunctionPiece {
     std::uint64_t start;
-    std::uint64_t end;
+    std::uint32_t length;
     std::uint32_t position;  // index in the function list
   };
+  static constexpr std::uint32_t kLongPiece = 0xFFFFFFFFu;
+  std::uint64_t piece_end(const FunctionPiece& p) const;
   std::vector<FunctionPiece> m_Pieces;
+  std::map<std::pair<std::uint64_t, std::uint32_t>, std::uint64_t> m_LongPieceEnds;  // by start and position
   std::vector<std::uint64_t> m_PieceMaxEnd;
 };
 

@@ -166,6 +166,34 @@ TEST(DwarfDatabase, WalkBuildsFunctionsInlinedCallsBlocksNamespacesAndVariables)
   EXPECT_EQ(f.o.asm_unit, db.unit_list()[1]);
 }
 
+// A function of 2^32 addresses or more (bad or unusual input) is found over its whole length, beside a short one
+// nested in it.
+TEST(DwarfDatabase, FunctionOfMoreThanFourGigaAddressesIsFoundOverItsLength) {
+  Bytes a;
+  a.uleb(1).uleb(0x11).u8(1).uleb(dw::AT_name).uleb(dw::string).u8(0).u8(0);
+  a.uleb(2).uleb(0x2E).u8(0).uleb(dw::AT_name).uleb(dw::string).uleb(dw::AT_low_pc).uleb(dw::addr);
+  a.uleb(dw::AT_high_pc).uleb(dw::data8).u8(0).u8(0);
+  a.u8(0);
+  Bytes b;
+  dwarf_test::Unit u(b, 4, 0, 8);
+  b.uleb(1).str("long.c");
+  b.uleb(2).str("long").u64(0x1000).u64(0x100000010ull);
+  b.uleb(2).str("short").u64(0x100000000ull).u64(0x10);
+  b.u8(0);
+  u.end();
+  DwarfMemoryImage img;
+  img.sections[".debug_abbrev"].bytes = a.b;
+  img.sections[".debug_info"].bytes = b.b;
+  Dwarf2Database db(&img, 1);
+  ASSERT_EQ(0, db.load());
+  struct Case {
+    std::uint64_t address;
+    const char* function;
+  } cases[] = {{0xFFF, "(none)"}, {0x1000, "long"}, {0xFFFFFFFFull, "long"}, {0x100000008ull, "short"},
+               {0x100000010ull, "long"}, {0x10000100Full, "long"}, {0x100001010ull, "(none)"}};
+  for (const Case& c : cases) EXPECT_EQ(c.function, name_at(db, c.address)) << std::hex << c.address;
+}
+
 TEST(DwarfOverlay, RecordsActiveOverlaysAndTranslation) {
   for (std::uint16_t machine : {62, 40}) {
     SCOPED_TRACE(machine);
