@@ -118,18 +118,22 @@ std::string name_at(Dwarf2Database& db, std::uint64_t address) {
   return s == nullptr ? "(none)" : s->name != nullptr ? s->name : "(null)";
 }
 
+struct FunctionAt {
+  std::uint64_t address;
+  const char* function;
+};
+void expect_functions_at(Dwarf2Database& db, std::initializer_list<FunctionAt> cases) {
+  for (const FunctionAt& c : cases) EXPECT_EQ(c.function, name_at(db, c.address)) << std::hex << c.address;
+}
+
 TEST(DwarfDatabase, WalkBuildsFunctionsInlinedCallsBlocksNamespacesAndVariables) {
   Fixture f;
   Dwarf2Database db(&f.img, 1);
   ASSERT_EQ(0, db.load());
 
-  struct Case {
-    std::uint64_t address;
-    const char* function;
-  } cases[] = {{0x1000, "outer"}, {0x1085, "helper"}, {0x1090, "outer"}, {0x1105, "helper"},
-               {0x1182, "late"},  {0x1188, "(none)"}, {0x110, "(AsmSection)"}, {0x150, "f"},
-               {0x190, "(AsmSection)"}, {0x200, "(none)"}};
-  for (const Case& c : cases) EXPECT_EQ(c.function, name_at(db, c.address)) << std::hex << c.address;
+  expect_functions_at(db, {{0x1000, "outer"}, {0x1085, "helper"}, {0x1090, "outer"}, {0x1105, "helper"},
+                           {0x1182, "late"}, {0x1188, "(none)"}, {0x110, "(AsmSection)"}, {0x150, "f"},
+                           {0x190, "(AsmSection)"}, {0x200, "(none)"}});
 
   std::vector<std::string> chain;
   for (const SymScope* s : db.inline_chain(0x1085)) chain.push_back(s->name);
@@ -186,12 +190,8 @@ TEST(DwarfDatabase, FunctionOfMoreThanFourGigaAddressesIsFoundOverItsLength) {
   img.sections[".debug_info"].bytes = b.b;
   Dwarf2Database db(&img, 1);
   ASSERT_EQ(0, db.load());
-  struct Case {
-    std::uint64_t address;
-    const char* function;
-  } cases[] = {{0xFFF, "(none)"}, {0x1000, "long"}, {0xFFFFFFFFull, "long"}, {0x100000008ull, "short"},
-               {0x100000010ull, "long"}, {0x10000100Full, "long"}, {0x100001010ull, "(none)"}};
-  for (const Case& c : cases) EXPECT_EQ(c.function, name_at(db, c.address)) << std::hex << c.address;
+  expect_functions_at(db, {{0xFFF, "(none)"}, {0x1000, "long"}, {0xFFFFFFFFull, "long"}, {0x100000008ull, "short"},
+                           {0x100000010ull, "long"}, {0x10000100Full, "long"}, {0x100001010ull, "(none)"}});
 }
 
 TEST(DwarfOverlay, RecordsActiveOverlaysAndTranslation) {
