@@ -256,7 +256,6 @@ void Dwarf2Database::shrink_unit_scopes(std::uint64_t begin, std::uint64_t end) 
     idPool.pack(s->children);
     idPool.pack(s->variables);
     idPool.pack(s->declarations);
-    s->ranges.shrink_to_fit();
     return true;
   });
 }
@@ -430,7 +429,11 @@ SymScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, SymSc
     const SymScope* us = unit_die ? s : unit_scope_of(die.offset);
     if (us != nullptr) {
       std::uint64_t low = 0, high = 0;
-      if (m_Debug->range_list(attr_offset(rng), us->base, &m_Unit, low, high, s->ranges) && !s->ranges.empty()) {
+      std::vector<SymRangeList::Range>& ranges = m_RangeScratch;
+      ranges.clear();
+      const bool read = m_Debug->range_list(attr_offset(rng), us->base, &m_Unit, low, high, ranges);
+      s->ranges.assign(ranges);
+      if (read && !s->ranges.empty()) {
         s->start = low;
         s->end = high;
         have_range = true;

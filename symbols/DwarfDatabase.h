@@ -242,6 +242,7 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   SymScope* m_LastUnitScope = nullptr;  // the scope of m_Units.back()
   std::vector<std::uint64_t> m_TypeUnits;
   std::map<std::uint64_t, UnitHeader> m_TypeUnitHeaders;
+  std::vector<SymRangeList::Range> m_RangeScratch;  // a scope's ranges as they are read
   SymBlockStore<DwarfFuncData> m_FunctionData;
   std::vector<std::unique_ptr<SymScopeExtData>> m_ScopeData;  // of units and namespaces
   std::vector<SymScope*> m_Namespaces;

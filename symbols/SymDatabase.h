@@ -20,6 +20,7 @@
 #include "symbols/SymFunctionMap.h"
 #include "symbols/SymIdIndex.h"
 #include "symbols/SymIdList.h"
+#include "symbols/SymRangeList.h"
 
 namespace ryn {
 namespace internal {
@@ -59,7 +60,7 @@ public:
     std::uint64_t base = 0;
     std::uint64_t start = 0;
     std::uint64_t end = 0;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    SymRangeList ranges;
     SymScopeExtData* ext = nullptr;  // owned by the database that made the scope
 };
 
