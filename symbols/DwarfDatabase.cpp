@@ -876,8 +876,7 @@ void Dwarf2Database::build_function_index() {
   for (std::size_t i = 0; i < m_Pieces.size(); ++i) m_PieceMaxEnd[i] = m = std::max(m, piece_end(m_Pieces[i]));
 }
 
-std::uint64_t Dwarf2Database::piece_end(const FunctionPiece& p) const {
-  if (p.length != kLongPiece) return p.start + p.length;
+std::uint64_t Dwarf2Database::long_piece_end(const FunctionPiece& p) const {
   return m_LongPieceEnds.find({p.start, p.position})->second;
 }
 

@@ -264,7 +264,10 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
     std::uint32_t position;  // index in the function list
   };
   static constexpr std::uint32_t kLongPiece = 0xFFFFFFFFu;
-  std::uint64_t piece_end(const FunctionPiece& p) const;
+  std::uint64_t piece_end(const FunctionPiece& p) const {
+    return p.length != kLongPiece ? p.start + p.length : long_piece_end(p);
+  }
+  std::uint64_t long_piece_end(const FunctionPiece& p) const;
   std::vector<FunctionPiece> m_Pieces;
   std::map<std::pair<std::uint64_t, std::uint32_t>, std::uint64_t> m_LongPieceEnds;  // by start and position
   std::vector<std::uint64_t> m_PieceMaxEnd;
