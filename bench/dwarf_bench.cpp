@@ -1,5 +1,5 @@
-// DWARF database: load time and peak memory on an image with tens of MB of .debug_info, and source-location
-// queries per second on 1 and 8 threads.
+// DWARF database: load time and peak memory on an image with tens of MB of .debug_info (the peak also in a child
+// process of its own, per byte of .debug_info), and source-location queries per second on 1 and 8 threads.
 //
 // The image is KT9_DWARF_BENCH_IMAGE when set; otherwise it is built once into /tmp/kt9_dwarf_bench with g++
 // (30 C++ units that use the standard containers, -O2 -gdwarf-4, so that .debug_info is large).
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ChildPeakMemory.h"
 #include "symbols/DwarfDatabase.h"
 #include "symbols/ElfFile.h"
 
@@ -71,6 +72,17 @@ struct Loaded {
   }
 };
 
+// The first query in each unit, which builds that unit's line table.
+void query_each_unit(Dwarf2Database& db) {
+  for (std::uint64_t unit : db.unit_list()) {
+    const SymScope* u = db.scope_by_id(unit);
+    if (u == nullptr || u->start >= u->end) continue;
+    std::uint64_t a = u->start;
+    SourceLocation loc;
+    db.source_location_at(&a, loc);
+  }
+}
+
 long peak_rss_kb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -89,16 +101,9 @@ void BM_DwarfLoad(benchmark::State& state) {
     functions = l.db->function_list().size();
     info = l.db->debug_data()->info_size();
     benchmark::DoNotOptimize(functions);
-    // The first query in each unit builds that unit's line table.
     state.PauseTiming();
     auto t0 = std::chrono::steady_clock::now();
-    for (std::uint64_t unit : l.db->unit_list()) {
-      const SymScope* u = l.db->scope_by_id(unit);
-      if (u == nullptr || u->start >= u->end) continue;
-      std::uint64_t a = u->start;
-      SourceLocation loc;
-      l.db->source_location_at(&a, loc);
-    }
+    query_each_unit(*l.db);
     first_queries_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     line_table_bytes = l.db->line_data()->cached_bytes();
     state.ResumeTiming();
@@ -111,6 +116,33 @@ void BM_DwarfLoad(benchmark::State& state) {
   state.counters["peak_rss_before_MB"] = static_cast<double>(before) / 1024.0;
 }
 BENCHMARK(BM_DwarfLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Peak memory of a process that loads the image and builds every unit's line table (the first query in each), in a
+// child of its own so that earlier benchmarks do not count; also as bytes per byte of .debug_info.
+void BM_DwarfLoadPeak(benchmark::State& state) {
+  const std::string path = bench_image();
+  // The size from the section header: a load here would leave its freed heap in the child.
+  std::uint64_t info = 0;
+  {
+    ElfStream stream;
+    stream.open(path);
+    ElfFile elf(&stream);
+    std::lock_guard<std::recursive_mutex> lock(stream.mutex);
+    const std::uint8_t* data = nullptr;
+    if (elf.load() == 0) elf.section_view(".debug_info", data, info);
+  }
+  long peak = 0;
+  for (auto _ : state) {
+    peak = kt9bench::childPeakKiB([&path] {
+      Loaded l(path);
+      query_each_unit(*l.db);
+    });
+  }
+  if (peak < 0) return state.SkipWithError("the loading child failed");
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["bytes_per_info_byte"] = info == 0 ? 0.0 : static_cast<double>(peak) * 1024.0 / static_cast<double>(info);
+}
+BENCHMARK(BM_DwarfLoadPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One query per function start warms the line-table cache, so that the query benchmark measures lookups.
 std::vector<std::uint64_t> query_addresses(Dwarf2Database& db) {

@@ -47,6 +47,6 @@ fi
 info=$(readelf -S -W "$image" | sed 's/^ *\[ *[0-9]*\]//' | awk '$1 == ".debug_info" { print $5 }')
 echo ".debug_info: $((0x$info)) bytes"
 echo "llvm-dwarfdump-14 --statistics:"
-/usr/bin/time -f "  %e s elapsed, %M KB peak RSS" llvm-dwarfdump-14 --statistics "$image" > /dev/null
+/usr/bin/time -f "  %U s user, %S s system, %e s elapsed, %M KB peak RSS" llvm-dwarfdump-14 --statistics "$image" > /dev/null
 echo "dwarf_bench:"
 KT9_DWARF_BENCH_IMAGE=$image "$bench" --benchmark_counters_tabular=true

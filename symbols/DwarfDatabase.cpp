@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
+#include <unordered_set>
 
 #include "common/Log.h"
 #include "symbols/DwarfElfImage.h"
@@ -127,6 +129,7 @@ const UnitHeader* Dwarf2Database::unit_header_of(std::uint64_t offset) const {
 
 SymScope* Dwarf2Database::unit_scope_of(std::uint64_t offset) const {
   if (m_Units.empty() || offset < m_Units.front()) return nullptr;
+  if (offset >= m_Units.back()) return m_LastUnitScope;  // the unit being walked
   auto it = std::upper_bound(m_Units.begin(), m_Units.end(), offset);
   return scope_by_id(*(it - 1));
 }
@@ -196,10 +199,28 @@ void Dwarf2Database::walk_units() {
   sort_function_list(m_Functions);
   build_function_index();
 
-  for (const auto& kv : m_DeclaredVariables)
-    if (variable_id_by_name(kv.first, rootScope) == kDwarfNoId) rootScope->variables.append(kv.second);
-  m_DeclaredVariables.clear();
+  add_declared_globals();
+  idPool.pack(rootScope->children);
+  idPool.pack(rootScope->variables);
   if (m_Image != nullptr && m_Image->machine() == 40) link_rvct_units();
+}
+
+// A variable that is only declared becomes a global when no global of its name (first or second) exists. The
+// names of the globals are hashed once: looking each declaration up among all globals grew with their product.
+void Dwarf2Database::add_declared_globals() {
+  std::unordered_set<std::string_view> names;
+  auto add_names = [&](const SymVariable* v) {
+    if (v == nullptr) return;
+    if (v->name != nullptr) names.insert(v->name);
+    if (const char* second = variable_second_name(v)) names.insert(second);
+  };
+  for (std::uint64_t id : rootScope->variables) add_names(variable_by_id(id));
+  for (const auto& kv : m_DeclaredVariables) {
+    if (names.count(kv.first) != 0) continue;
+    rootScope->variables.append(kv.second);
+    add_names(variable_by_id(kv.second));
+  }
+  m_DeclaredVariables.clear();
 }
 
 // RVCT 2.2 units without a compilation directory name the same source as a unit that has one: the two primary
@@ -227,18 +248,14 @@ void Dwarf2Database::link_rvct_units() {
   }
 }
 
-// The id lists of a unit's scopes grow by doubling while the unit is walked; once it is done they are cut to their
-// length, so that the next units reuse the space.
+// The id lists of a unit's scopes grow by doubling while the unit is walked; once it is done they move into the id
+// pool at their length, so that the next units reuse the space.
 void Dwarf2Database::shrink_unit_scopes(std::uint64_t begin, std::uint64_t end) {
-  auto shrink = [](DynArray<std::uint64_t>& ids) {
-    if (ids.count() > 0 && ids.count() < ids.capacity()) ids.reserve(ids.count());
-  };
   scopeIndex.visit(begin, end, [&](SymScope* s) {
     if (s == rootScope) return true;
-    shrink(s->children);
-    shrink(s->variables);
-    shrink(s->declarations);
-    s->ranges.shrink_to_fit();
+    idPool.pack(s->children);
+    idPool.pack(s->variables);
+    idPool.pack(s->declarations);
     return true;
   });
 }
@@ -344,7 +361,7 @@ void Dwarf2Database::walk_dies(SymScope* parent, std::uint64_t& offset, std::uin
               remove_scope(s->id);
               s = nullptr;
             } else {
-              m_Namespaces.push_back(s);
+              add_namespace(s);
             }
           }
         }
@@ -412,7 +429,11 @@ SymScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, SymSc
     const SymScope* us = unit_die ? s : unit_scope_of(die.offset);
     if (us != nullptr) {
       std::uint64_t low = 0, high = 0;
-      if (m_Debug->range_list(attr_offset(rng), us->base, &m_Unit, low, high, s->ranges) && !s->ranges.empty()) {
+      std::vector<SymRangeList::Range>& ranges = m_RangeScratch;
+      ranges.clear();
+      const bool read = m_Debug->range_list(attr_offset(rng), us->base, &m_Unit, low, high, ranges);
+      s->ranges.assign(ranges);
+      if (read && !s->ranges.empty()) {
         s->start = low;
         s->end = high;
         have_range = true;
@@ -443,9 +464,11 @@ SymScope* Dwarf2Database::make_scope(std::uint64_t& offset, DieEntry& die, SymSc
       cu->name = attr_string(find_attr(&die, dw::AT_name));
       const DieAttr* stmt = find_attr(&die, dw::AT_stmt_list);
       cu->stmt_list = stmt != nullptr ? attr_offset(stmt) : kDwarfNoId;
-      s->ext = std::move(cu);
+      s->ext = cu.get();
+      m_ScopeData.push_back(std::move(cu));
       // Units arrive in ascending offset order.
       m_Units.push_back(s->id);
+      m_LastUnitScope = s;
       primary_file_of_unit(s);
       break;
     }
@@ -492,7 +515,7 @@ SymVariable* Dwarf2Database::make_variable(DieEntry& die) {
     v->name = die_name(die, kDwarfNoId, true);
     if (externalNames) {
       const char* second = die_name(die, kDwarfNoId, false);
-      if (second != v->name) v->secondName = second;
+      if (second != v->name && second != nullptr) set_variable_second_name(v, second);
     }
   } else {
     v->name = die_name(die, kDwarfNoId, false);
@@ -511,7 +534,7 @@ SymVariable* Dwarf2Database::make_variable(DieEntry& die) {
       if (t2 != nullptr) v->typeId = attr_reference(t2, other.unit != nullptr ? other.unit->offset : 0);
     }
   }
-  if (const DieAttr* seg = find_attr(&die, dw::AT_segment)) v->segment = attr_constant(seg);
+  if (const DieAttr* seg = find_attr(&die, dw::AT_segment)) set_variable_segment(v, attr_constant(seg));
   if (v->name == nullptr) return nullptr;
   const DieAttr* art = find_attr(&die, dw::AT_artificial);
   if (art != nullptr && attr_flag(art) && std::strcmp(v->name, "this") != 0) return nullptr;
@@ -536,9 +559,38 @@ const char* Dwarf2Database::linkage_name(const DieEntry& die, std::uint64_t id, 
   return ln;
 }
 
+// A namespace is filed once its subtree is walked, when its declarations are complete. A DIE lies in one
+// namespace only, and declarations come in DIE order, so each list is sorted and a search of all of them by offset
+// finds what a search of every namespace's list in filing order finds. New lists join a short sorted tail that is
+// merged into the main array once it is long.
+void Dwarf2Database::add_namespace(SymScope* ns) {
+  m_Namespaces.push_back(ns);
+  if (!std::is_sorted(ns->declarations.begin(), ns->declarations.end())) m_UnsortedDeclarations = true;
+  const std::size_t middle = m_DeclarationTail.size();
+  for (std::uint64_t offset : ns->declarations) m_DeclarationTail.emplace_back(offset, ns);
+  std::inplace_merge(m_DeclarationTail.begin(), m_DeclarationTail.begin() + static_cast<std::ptrdiff_t>(middle),
+                     m_DeclarationTail.end());
+  if (m_DeclarationTail.size() < 4096) return;
+  const std::size_t old = m_DeclarationOwners.size();
+  m_DeclarationOwners.insert(m_DeclarationOwners.end(), m_DeclarationTail.begin(), m_DeclarationTail.end());
+  std::inplace_merge(m_DeclarationOwners.begin(), m_DeclarationOwners.begin() + static_cast<std::ptrdiff_t>(old),
+                     m_DeclarationOwners.end());
+  m_DeclarationTail.clear();
+}
+
 const SymScope* Dwarf2Database::namespace_declaring(std::uint64_t offset) const {
-  for (const SymScope* ns : m_Namespaces)
-    if (std::binary_search(ns->declarations.begin(), ns->declarations.end(), offset)) return ns;
+  if (m_UnsortedDeclarations) {
+    for (const SymScope* ns : m_Namespaces)
+      if (std::binary_search(ns->declarations.begin(), ns->declarations.end(), offset)) return ns;
+    return nullptr;
+  }
+  for (const auto* list : {&m_DeclarationOwners, &m_DeclarationTail}) {
+    auto at = std::lower_bound(list->begin(), list->end(), offset,
+                               [](const std::pair<std::uint64_t, const SymScope*>& e, std::uint64_t o) {
+                                 return e.first < o;
+                               });
+    if (at != list->end() && at->first == offset) return at->second;
+  }
   return nullptr;
 }
 
@@ -650,17 +702,14 @@ void Dwarf2Database::make_function_data(DieEntry& die, SymScope* scope) {
   DwarfSourceData* sd = source_data(source_file_by_id(file));
   if (sd == nullptr) return;
   sd->functions.append(scope->id);
-  if (sd->indexed) {
-    auto at = std::lower_bound(sd->function_index.begin(), sd->function_index.end(), scope->id);
-    if (at == sd->function_index.end() || *at != scope->id) sd->function_index.insert(at, scope->id);
-  }
-  std::unique_ptr<DwarfFuncData> fd(new DwarfFuncData());
+  if (sd->indexed) sd->function_index.insert(scope->id);
+  DwarfFuncData* fd = m_FunctionData.allocate();
   fd->unit_scope = unit->id;
   fd->file_id = file;
   fd->calling_convention = attr_constant(find_attr(&die, dw::AT_calling_convention));
   const DieAttr* t = find_attr(&die, dw::AT_type);
   fd->return_type = t != nullptr ? attr_reference(t, m_Unit.offset) : kDwarfNoId;
-  scope->ext = std::move(fd);
+  scope->ext = fd;
 }
 
 void Dwarf2Database::make_namespace_data(DieEntry& die, SymScope* scope) {
@@ -676,7 +725,8 @@ void Dwarf2Database::make_namespace_data(DieEntry& die, SymScope* scope) {
   const DieAttr* ext = find_attr(&die, dw::AT_extension);
   ns->extension = ext != nullptr ? attr_value(ext) : kDwarfNoId;
   ns->own_name = attr_string(find_attr(&die, dw::AT_name));
-  scope->ext = std::move(ns);
+  scope->ext = ns.get();
+  m_ScopeData.push_back(std::move(ns));
 }
 
 void Dwarf2Database::add_unit_asm_pieces(DieEntry& die, SymScope* unit) {
@@ -762,14 +812,9 @@ void Dwarf2Database::add_function_to_file(std::uint64_t address, std::uint64_t f
   if (d == nullptr) return;
   if (!d->indexed) {
     d->function_index.assign(d->functions.begin(), d->functions.end());
-    std::sort(d->function_index.begin(), d->function_index.end());
-    d->function_index.erase(std::unique(d->function_index.begin(), d->function_index.end()), d->function_index.end());
     d->indexed = true;
   }
-  auto at = std::lower_bound(d->function_index.begin(), d->function_index.end(), fid);
-  if (at != d->function_index.end() && *at == fid) return;
-  d->function_index.insert(at, fid);
-  d->functions.append(fid);
+  if (d->function_index.insert(fid)) d->functions.append(fid);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -799,17 +844,28 @@ void Dwarf2Database::build_function_index() {
   for (const SymScope* s : m_Functions) count += s->ranges.empty() ? 1 : s->ranges.size();
   m_Pieces.clear();
   m_Pieces.reserve(count);
+  m_LongPieceEnds.clear();
+  auto add = [this](std::uint64_t a, std::uint64_t b, std::uint32_t pos) {
+    if (b - a < kLongPiece) {
+      m_Pieces.push_back({a, static_cast<std::uint32_t>(b - a), pos});
+      return;
+    }
+    // Two long pieces of one function at one start: the longer holds every address the shorter holds.
+    std::uint64_t& end = m_LongPieceEnds[{a, pos}];
+    end = std::max(end, b);
+    m_Pieces.push_back({a, kLongPiece, pos});
+  };
   for (std::size_t i = 0; i < m_Functions.size(); ++i) {
     const SymScope* s = m_Functions[i];
     if (s->start >= s->end) continue;
     const std::uint32_t pos = static_cast<std::uint32_t>(i);
     if (s->ranges.empty()) {
-      m_Pieces.push_back({s->start, s->end, pos});
+      add(s->start, s->end, pos);
       continue;
     }
     for (const auto& r : s->ranges) {
       std::uint64_t a = std::max(r.first, s->start), b = std::min(r.second, s->end);
-      if (a < b) m_Pieces.push_back({a, b, pos});
+      if (a < b) add(a, b, pos);
     }
   }
   std::sort(m_Pieces.begin(), m_Pieces.end(), [](const FunctionPiece& a, const FunctionPiece& b) {
@@ -817,7 +873,11 @@ void Dwarf2Database::build_function_index() {
   });
   m_PieceMaxEnd.resize(m_Pieces.size());
   std::uint64_t m = 0;
-  for (std::size_t i = 0; i < m_Pieces.size(); ++i) m_PieceMaxEnd[i] = m = std::max(m, m_Pieces[i].end);
+  for (std::size_t i = 0; i < m_Pieces.size(); ++i) m_PieceMaxEnd[i] = m = std::max(m, piece_end(m_Pieces[i]));
+}
+
+std::uint64_t Dwarf2Database::long_piece_end(const FunctionPiece& p) const {
+  return m_LongPieceEnds.find({p.start, p.position})->second;
 }
 
 // The innermost function holding the address: of the scopes that hold it, the last in the sorted function list.
@@ -829,7 +889,7 @@ const SymScope* Dwarf2Database::function_scope_at(std::uint64_t address, bool sk
   for (std::size_t i = static_cast<std::size_t>(it - m_Pieces.begin()); i > 0 && m_PieceMaxEnd[i - 1] > address;
        --i) {
     const FunctionPiece& p = m_Pieces[i - 1];
-    if (address >= p.end) continue;
+    if (address >= piece_end(p)) continue;
     const std::int64_t pos = p.position;
     if (skip_inlined && m_Functions[static_cast<std::size_t>(pos)]->inlined) {
       if (inlined < 0 || pos < inlined) inlined = pos;

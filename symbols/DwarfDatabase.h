@@ -9,12 +9,15 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "symbols/DwarfImage.h"
 #include "symbols/DwarfLineTable.h"
 #include "symbols/DwarfNames.h"
 #include "symbols/DwarfReader.h"
+#include "symbols/SymBlockStore.h"
+#include "symbols/SymIdSet.h"
 #include "symbols/SymDatabase.h"
 
 namespace ryn {
@@ -34,9 +37,10 @@ struct DwarfCUData : SymScopeExtData {
   std::uint64_t primary_file = kDwarfNoId;
 };
 
+// One for every function: ids in 32 bits.
 struct DwarfFuncData : SymScopeExtData {
-  std::uint64_t unit_scope = kDwarfNoId;
-  std::uint64_t file_id = kDwarfNoId;
+  std::uint32_t unit_scope = kDwarfNoId;
+  std::uint32_t file_id = kDwarfNoId;
   std::uint64_t calling_convention = 0;
   std::uint64_t return_type = kDwarfNoId;
 };
@@ -58,9 +62,9 @@ class SymSrcMapping {
 struct DwarfSourceData : SymSourceFileExtData {
   std::uint64_t unit = kDwarfNoId;
   std::uint8_t line_table_loaded = 0;
-  DynArray<std::uint64_t> functions;
-  // The ids of `functions`, sorted, for membership tests; made when line tables first add functions to the file.
-  std::vector<std::uint64_t> function_index;
+  SymIdList functions;
+  // The ids of `functions` for membership tests; made when line tables first add functions to the file.
+  SymIdSet function_index;
   bool indexed = false;
   std::unique_ptr<SymSrcMapping> mapping;
 };
@@ -166,10 +170,8 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   Dwarf2DelaySlots* delay_slots() const { return m_DelaySlots.get(); }
   DwarfImage* image() const { return m_Image; }
 
-  static DwarfCUData* cu_data(const SymScope* s) { return s ? dynamic_cast<DwarfCUData*>(s->ext.get()) : nullptr; }
-  static DwarfFuncData* func_data(const SymScope* s) {
-    return s ? dynamic_cast<DwarfFuncData*>(s->ext.get()) : nullptr;
-  }
+  static DwarfCUData* cu_data(const SymScope* s) { return s ? dynamic_cast<DwarfCUData*>(s->ext) : nullptr; }
+  static DwarfFuncData* func_data(const SymScope* s) { return s ? dynamic_cast<DwarfFuncData*>(s->ext) : nullptr; }
   static DwarfSourceData* source_data(const SymSourceFile* f) {
     return f ? dynamic_cast<DwarfSourceData*>(f->ext.get()) : nullptr;
   }
@@ -194,6 +196,7 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
 
   void walk_units();
   void shrink_unit_scopes(std::uint64_t begin, std::uint64_t end);
+  void add_declared_globals();
   void link_rvct_units();
   void build_function_index();
   void walk_dies(SymScope* parent, std::uint64_t& offset, std::uint64_t end, int depth);
@@ -209,6 +212,7 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   void make_function_data(DieEntry& die, SymScope* scope);
   void make_namespace_data(DieEntry& die, SymScope* scope);
   void add_unit_asm_pieces(DieEntry& die, SymScope* unit);
+  void add_namespace(SymScope* ns);
   const SymScope* namespace_declaring(std::uint64_t offset) const;
   std::uint32_t producer_kind(const char* producer) const;
   static std::uint32_t language_class(const DieAttr* language);
@@ -235,9 +239,17 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   UnitHeader m_Unit;
   std::vector<UnitHeader> m_AllUnits;  // every compilation-unit header of a supported version, ascending
   std::vector<std::uint64_t> m_Units;
+  SymScope* m_LastUnitScope = nullptr;  // the scope of m_Units.back()
   std::vector<std::uint64_t> m_TypeUnits;
   std::map<std::uint64_t, UnitHeader> m_TypeUnitHeaders;
+  std::vector<SymRangeList::Range> m_RangeScratch;  // a scope's ranges as they are read
+  SymBlockStore<DwarfFuncData> m_FunctionData;
+  std::vector<std::unique_ptr<SymScopeExtData>> m_ScopeData;  // of units and namespaces
   std::vector<SymScope*> m_Namespaces;
+  // Declaring namespace by declaration offset, sorted: the main array and a short tail.
+  std::vector<std::pair<std::uint64_t, const SymScope*>> m_DeclarationOwners;
+  std::vector<std::pair<std::uint64_t, const SymScope*>> m_DeclarationTail;
+  bool m_UnsortedDeclarations = false;
   std::map<const char*, std::uint64_t, CStrLess> m_Mangled;  // keys lie in the image's sections
   bool m_QualifiedNames = false;
   std::map<const char*, std::uint64_t, CStrLess> m_DeclaredVariables;
@@ -245,12 +257,19 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   std::set<std::string> m_OwnStrings;  // interned texts when there is no ElfFile
   // Address pieces of the function list (a scope's ranges, or its [start, end)), sorted by start, with the
   // greatest end of every prefix: a lookup scans back only over pieces that can still hold the address.
+  // 16 bytes a piece: pieces of 2^32-1 addresses or more keep their end beside the array.
   struct FunctionPiece {
     std::uint64_t start;
-    std::uint64_t end;
+    std::uint32_t length;
     std::uint32_t position;  // index in the function list
   };
+  static constexpr std::uint32_t kLongPiece = 0xFFFFFFFFu;
+  std::uint64_t piece_end(const FunctionPiece& p) const {
+    return p.length != kLongPiece ? p.start + p.length : long_piece_end(p);
+  }
+  std::uint64_t long_piece_end(const FunctionPiece& p) const;
   std::vector<FunctionPiece> m_Pieces;
+  std::map<std::pair<std::uint64_t, std::uint32_t>, std::uint64_t> m_LongPieceEnds;  // by start and position
   std::vector<std::uint64_t> m_PieceMaxEnd;
 };
 

@@ -218,7 +218,7 @@ void LineTable::run_program(const std::uint8_t* p, const std::uint8_t* end, std:
   };
   auto emit = [&](bool end_sequence) {
     LineEntry e;
-    e.file_id = file_id(static_cast<std::int32_t>(file));
+    e.file_id = static_cast<std::uint32_t>(file_id(static_cast<std::int32_t>(file)));
     e.line = line;
     e.column = column;
     e.address = address / unit;

@@ -34,10 +34,11 @@ struct LineEntry {
     kIsStmt = 1, kFlagB = 2, kBasicBlock = 4, kEndSequence = 8, kFlagA = 16, kPrologueEnd = 32,
     kEpilogueBegin = 64
   };
-  std::uint64_t file_id = 0xFFFFFFFFu;
+  // 32 bytes a row: source-file ids fit 32 bits.
+  std::uint64_t address = 0;
+  std::uint32_t file_id = 0xFFFFFFFFu;
   std::uint32_t line = 0;
   std::uint32_t column = 0;
-  std::uint64_t address = 0;
   std::int32_t index = -1;
   std::int32_t position = -1;
   std::uint8_t flags = 0;

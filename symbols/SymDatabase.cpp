@@ -117,7 +117,9 @@ std::int32_t SymDatabase::load_unit_files()
     if (rootScope == nullptr) return 0;
     for (std::uint64_t id : rootScope->children) {
         SymScope* s = scope_by_id(id);
-        if (s != nullptr && s->kind == SymScope::Unit) add_source_file(&s->id, s->name, s->id, nullptr);
+        if (s == nullptr || s->kind != SymScope::Unit) continue;
+        const std::uint64_t unitId = s->id;
+        add_source_file(&unitId, s->name, unitId, nullptr);
     }
     return 0;
 }
@@ -204,9 +206,10 @@ SymVariable* SymDatabase::variable_by_id(std::uint64_t id) const
 std::uint64_t SymDatabase::variable_id_by_name(const char* name, const SymScope* scope) const
 {
     if (name == nullptr) return kNoId;
-    auto matches = [name](const SymVariable* v) {
+    auto matches = [this, name](const SymVariable* v) {
+        const char* second = variable_second_name(v);
         return (v->name != nullptr && std::strcmp(v->name, name) == 0) ||
-               (v->secondName != nullptr && std::strcmp(v->secondName, name) == 0);
+               (second != nullptr && std::strcmp(second, name) == 0);
     };
     if (scope != nullptr) {
         for (std::uint64_t id : scope->variables) {
@@ -440,6 +443,32 @@ std::int32_t SymDatabase::no_line_at(const std::uint64_t*, std::uint8_t&)
 const SymDatabase::VariableIndex& SymDatabase::variables() const
 {
     return variableIndex;
+}
+
+const char* SymDatabase::variable_second_name(const SymVariable* v) const
+{
+    if (!(v->extras & SymVariable::HasSecondName)) return nullptr;
+    auto it = variableSecondNames.find(v->id);
+    return it == variableSecondNames.end() ? nullptr : it->second;
+}
+
+std::uint64_t SymDatabase::variable_segment(const SymVariable* v) const
+{
+    if (!(v->extras & SymVariable::HasSegment)) return 0;
+    auto it = variableSegments.find(v->id);
+    return it == variableSegments.end() ? 0 : it->second;
+}
+
+void SymDatabase::set_variable_second_name(SymVariable* v, const char* name)
+{
+    variableSecondNames[v->id] = name;
+    v->extras |= SymVariable::HasSecondName;
+}
+
+void SymDatabase::set_variable_segment(SymVariable* v, std::uint64_t segment)
+{
+    variableSegments[v->id] = segment;
+    v->extras |= SymVariable::HasSegment;
 }
 
 const ElfSymEntry* SymDatabase::code_entry_at(std::uint64_t address) const

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "symbols/ElfFile.h"
 #include "symbols/SymFunctionMap.h"
 #include "symbols/SymIdIndex.h"
+#include "symbols/SymIdList.h"
+#include "symbols/SymRangeList.h"
 
 namespace ryn {
 namespace internal {
@@ -38,42 +41,43 @@ struct SymSourceFileExtData {
     virtual ~SymSourceFileExtData() = default;
 };
 
-// No virtual table: an image holds a scope for every function, inlined call and block.
+// No virtual table and 32-bit ids: an image holds a scope for every function, inlined call and block.
 class SymScope {
 public:
-    enum Kind : std::uint32_t { Root = 0, Unit = 1, Function = 2, Block = 3, Other = 4, Namespace = 5 };
+    enum Kind : std::uint16_t { Root = 0, Unit = 1, Function = 2, Block = 3, Other = 4, Namespace = 5 };
     bool contains(std::uint64_t address) const;
     std::uint64_t size() const;
 
-    std::uint64_t namespaceOwner = kNoId;
-    std::uint64_t id = 0;
-    const char* name = nullptr;
-    std::uint32_t kind = Other;
+    std::uint32_t id = 0;
+    std::uint32_t parent = kNoId;
+    std::uint32_t namespaceOwner = kNoId;
+    std::uint16_t kind = Other;
     std::uint8_t inlined = 0;
-    std::uint64_t parent = kNoId;
-    DynArray<std::uint64_t> children;
-    DynArray<std::uint64_t> variables;
-    DynArray<std::uint64_t> declarations;
+    const char* name = nullptr;
+    SymIdList children;
+    SymIdList variables;
+    SymIdList declarations;
     std::uint64_t base = 0;
     std::uint64_t start = 0;
     std::uint64_t end = 0;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-    std::unique_ptr<SymScopeExtData> ext;
+    SymRangeList ranges;
+    SymScopeExtData* ext = nullptr;  // owned by the database that made the scope
 };
 
-// A plain record (no virtual table, the two flags side by side): images hold hundreds of thousands of variables.
+// A plain record (no virtual table, 32-bit ids, the flags side by side): images hold millions of variables. The
+// few that have a second name or a segment find them through their database (variable_second_name,
+// variable_segment).
 class SymVariable {
 public:
-    std::uint64_t id = 0;
+    enum Extra : std::uint8_t { HasSecondName = 1, HasSegment = 2 };
+    std::uint32_t id = 0;
+    std::uint32_t ownerScope = kNoId;
     const char* name = nullptr;
-    const char* secondName = nullptr;
     std::uint64_t location = ~0ull;
     std::uint64_t typeId = kNoId;
-    std::uint64_t ownerScope = kNoId;
-    std::uint64_t segment = 0;
-    void* ext = nullptr;
     std::uint8_t parameter = 0;
     std::uint8_t qualifiedName = 0;
+    std::uint8_t extras = 0;
 };
 
 class SymType {
@@ -174,6 +178,10 @@ public:
     virtual std::int32_t no_line_at(const std::uint64_t* address, std::uint8_t& out);
     // Every variable, in ascending id order.
     virtual const VariableIndex& variables() const;
+    const char* variable_second_name(const SymVariable* v) const;
+    std::uint64_t variable_segment(const SymVariable* v) const;
+    void set_variable_second_name(SymVariable* v, const char* name);
+    void set_variable_segment(SymVariable* v, std::uint64_t segment);
 
     const ElfSymEntry* code_entry_at(std::uint64_t address) const;
     const ElfSymEntry* data_entry_at(std::uint64_t address) const;
@@ -194,7 +202,10 @@ protected:
 
     ElfFile* elf;
     std::uint8_t isLoaded = 0;
+    SymIdPool idPool;  // the id lists of finished scopes
     VariableIndex variableIndex;
+    std::unordered_map<std::uint32_t, const char*> variableSecondNames;
+    std::unordered_map<std::uint32_t, std::uint64_t> variableSegments;
     ScopeIndex scopeIndex;
     std::map<std::uint64_t, std::unique_ptr<SymType>> typeMap;
     std::map<const char*, std::uint64_t, CStrLess> typeNames;

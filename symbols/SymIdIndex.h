@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "symbols/SymBlockStore.h"
+
 namespace ryn {
 namespace internal {
 
@@ -19,9 +21,10 @@ public:
     SymIdIndex(const SymIdIndex&) = delete;
     SymIdIndex& operator=(const SymIdIndex&) = delete;
 
-    // A new record with the id; null when the id is taken.
+    // A new record with the id; null when the id is taken or does not fit the records' 32 bits.
     T* insert(std::uint64_t id)
     {
+        if (id > 0xFFFFFFFFu) return nullptr;
         const bool ascending = m_Sorted.empty() || m_Sorted.back()->id < id;
         if (ascending ? m_Extra.count(id) != 0 : find(id) != nullptr) return nullptr;
         T* record = allocate();
@@ -91,20 +94,9 @@ private:
         auto it = std::lower_bound(m_Sorted.begin(), m_Sorted.end(), id, IdLess());
         return it != m_Sorted.end() && (*it)->id == id ? it : m_Sorted.end();
     }
-    // Records live in blocks that double up to 4096 records: no allocation of its own for each.
-    T* allocate()
-    {
-        if (m_Blocks.empty() || m_Used == m_BlockSize) {
-            m_BlockSize = m_Blocks.empty() ? 16 : std::min<std::size_t>(m_BlockSize * 2, 4096);
-            m_Blocks.emplace_back(new T[m_BlockSize]);
-            m_Used = 0;
-        }
-        return &m_Blocks.back()[m_Used++];
-    }
+    T* allocate() { return m_Records.allocate(); }
 
-    std::vector<std::unique_ptr<T[]>> m_Blocks;
-    std::size_t m_BlockSize = 0;
-    std::size_t m_Used = 0;
+    SymBlockStore<T> m_Records;
     std::vector<T*> m_Sorted;
     std::map<std::uint64_t, T*> m_Extra;
 };

@@ -44,7 +44,7 @@ struct Image {
 
 const char* text(const char* s) { return s != nullptr ? s : "(null)"; }
 
-void dump_ids(std::ostream& out, const char* label, const DynArray<std::uint64_t>& ids) {
+void dump_ids(std::ostream& out, const char* label, const SymIdList& ids) {
   out << ' ' << label << '[';
   for (std::uint64_t id : ids) out << ' ' << id;
   out << " ]";
@@ -90,8 +90,8 @@ std::string dump_answers(Dwarf2Database& db) {
   for (const auto& e : db.functions_by_address()) out << ' ' << e.first << ':' << e.second->id;
   out << '\n';
   db.variables().visit([&](const SymVariable* v) {
-    out << "V " << v->id << ' ' << text(v->name) << ' ' << text(v->secondName) << " p" << int(v->parameter) << " loc"
-        << v->location << " t" << v->typeId << " o" << v->ownerScope << " s" << v->segment << " q"
+    out << "V " << v->id << ' ' << text(v->name) << ' ' << text(db.variable_second_name(v)) << " p" << int(v->parameter)
+        << " loc" << v->location << " t" << v->typeId << " o" << v->ownerScope << " s" << db.variable_segment(v) << " q"
         << int(v->qualifiedName) << '\n';
     return true;
   });

@@ -118,18 +118,22 @@ std::string name_at(Dwarf2Database& db, std::uint64_t address) {
   return s == nullptr ? "(none)" : s->name != nullptr ? s->name : "(null)";
 }
 
+struct FunctionAt {
+  std::uint64_t address;
+  const char* function;
+};
+void expect_functions_at(Dwarf2Database& db, std::initializer_list<FunctionAt> cases) {
+  for (const FunctionAt& c : cases) EXPECT_EQ(c.function, name_at(db, c.address)) << std::hex << c.address;
+}
+
 TEST(DwarfDatabase, WalkBuildsFunctionsInlinedCallsBlocksNamespacesAndVariables) {
   Fixture f;
   Dwarf2Database db(&f.img, 1);
   ASSERT_EQ(0, db.load());
 
-  struct Case {
-    std::uint64_t address;
-    const char* function;
-  } cases[] = {{0x1000, "outer"}, {0x1085, "helper"}, {0x1090, "outer"}, {0x1105, "helper"},
-               {0x1182, "late"},  {0x1188, "(none)"}, {0x110, "(AsmSection)"}, {0x150, "f"},
-               {0x190, "(AsmSection)"}, {0x200, "(none)"}};
-  for (const Case& c : cases) EXPECT_EQ(c.function, name_at(db, c.address)) << std::hex << c.address;
+  expect_functions_at(db, {{0x1000, "outer"}, {0x1085, "helper"}, {0x1090, "outer"}, {0x1105, "helper"},
+                           {0x1182, "late"}, {0x1188, "(none)"}, {0x110, "(AsmSection)"}, {0x150, "f"},
+                           {0x190, "(AsmSection)"}, {0x200, "(none)"}});
 
   std::vector<std::string> chain;
   for (const SymScope* s : db.inline_chain(0x1085)) chain.push_back(s->name);
@@ -164,6 +168,30 @@ TEST(DwarfDatabase, WalkBuildsFunctionsInlinedCallsBlocksNamespacesAndVariables)
   // The version 5 unit was stepped over; the three others became units.
   EXPECT_EQ(3u, db.unit_list().size());
   EXPECT_EQ(f.o.asm_unit, db.unit_list()[1]);
+}
+
+// A function of 2^32 addresses or more (bad or unusual input) is found over its whole length, beside a short one
+// nested in it.
+TEST(DwarfDatabase, FunctionOfMoreThanFourGigaAddressesIsFoundOverItsLength) {
+  Bytes a;
+  a.uleb(1).uleb(0x11).u8(1).uleb(dw::AT_name).uleb(dw::string).u8(0).u8(0);
+  a.uleb(2).uleb(0x2E).u8(0).uleb(dw::AT_name).uleb(dw::string).uleb(dw::AT_low_pc).uleb(dw::addr);
+  a.uleb(dw::AT_high_pc).uleb(dw::data8).u8(0).u8(0);
+  a.u8(0);
+  Bytes b;
+  dwarf_test::Unit u(b, 4, 0, 8);
+  b.uleb(1).str("long.c");
+  b.uleb(2).str("long").u64(0x1000).u64(0x100000010ull);
+  b.uleb(2).str("short").u64(0x100000000ull).u64(0x10);
+  b.u8(0);
+  u.end();
+  DwarfMemoryImage img;
+  img.sections[".debug_abbrev"].bytes = a.b;
+  img.sections[".debug_info"].bytes = b.b;
+  Dwarf2Database db(&img, 1);
+  ASSERT_EQ(0, db.load());
+  expect_functions_at(db, {{0xFFF, "(none)"}, {0x1000, "long"}, {0xFFFFFFFFull, "long"}, {0x100000008ull, "short"},
+                           {0x100000010ull, "long"}, {0x10000100Full, "long"}, {0x100001010ull, "(none)"}});
 }
 
 TEST(DwarfOverlay, RecordsActiveOverlaysAndTranslation) {

@@ -27,7 +27,7 @@ TEST(SymDatabase, ScopesRangesAndLookups)
     unit->name = "unit.c";
     unit->start = 0x100;
     unit->end = 0x220;
-    unit->ranges = {{0x100, 0x110}, {0x200, 0x220}};
+    unit->ranges.assign({{0x100, 0x110}, {0x200, 0x220}});
     root->children.append(100);
     EXPECT_FALSE(unit->contains(0x150));
     EXPECT_TRUE(unit->contains(0x205));
