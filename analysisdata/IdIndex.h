@@ -33,20 +33,14 @@ class IdIndex {
   }
 
   T* find(std::uint32_t id) const {
-    const std::shared_ptr<T>* owner = findShared(id);
-    return owner ? owner->get() : nullptr;
+    const Slot* slot = slotFor(id);
+    return slot ? slot->entry.load(std::memory_order_relaxed) : nullptr;
   }
 
   // The owning pointer of the entry, or nullptr.
   const std::shared_ptr<T>* findShared(std::uint32_t id) const {
-    const Table& table = *m_Current.load(std::memory_order_acquire);
-    const std::size_t mask = table.size - 1;
-    for (std::size_t i = slotOf(id, table.size);; i = (i + 1) & mask) {
-      const Slot& slot = table.slots[i];
-      const std::shared_ptr<T>* owner = slot.owner.load(std::memory_order_acquire);
-      if (!owner) return nullptr;
-      if (slot.id == id) return owner;
-    }
+    const Slot* slot = slotFor(id);
+    return slot ? slot->owner : nullptr;
   }
 
   // Entries added so far; for the adding thread.
@@ -55,10 +49,11 @@ class IdIndex {
  private:
   static constexpr std::size_t kInitialSlots = 16;
 
-  // 16 bytes: the table of a few thousand ids stays small enough for the cache. `owner` is null while the slot is
-  // free; it is stored last, with release order, so a reader that sees it sees the id too.
+  // `entry` is null while the slot is free; it is stored last, with release order, so a reader that sees it sees
+  // the id and the owner too. The entry itself is kept here, so a lookup reads no owner on the way.
   struct Slot {
-    std::atomic<const std::shared_ptr<T>*> owner{nullptr};
+    std::atomic<T*> entry{nullptr};
+    const std::shared_ptr<T>* owner = nullptr;
     std::uint32_t id = 0;
   };
   struct Table {
@@ -66,6 +61,16 @@ class IdIndex {
     std::unique_ptr<Slot[]> slots;
     std::size_t size;
   };
+
+  const Slot* slotFor(std::uint32_t id) const {
+    const Table& table = *m_Current.load(std::memory_order_acquire);
+    const std::size_t mask = table.size - 1;
+    for (std::size_t i = slotOf(id, table.size);; i = (i + 1) & mask) {
+      const Slot& slot = table.slots[i];
+      if (!slot.entry.load(std::memory_order_acquire)) return nullptr;
+      if (slot.id == id) return &slot;
+    }
+  }
 
   // Fibonacci hashing: the high bits of the product spread neighbouring ids (such as channel numbers) apart.
   static std::size_t slotOf(std::uint32_t id, std::size_t size) {
@@ -75,9 +80,10 @@ class IdIndex {
   static void place(Table& table, std::uint32_t id, const std::shared_ptr<T>* owner) {
     const std::size_t mask = table.size - 1;
     std::size_t i = slotOf(id, table.size);
-    while (table.slots[i].owner.load(std::memory_order_relaxed)) i = (i + 1) & mask;
+    while (table.slots[i].entry.load(std::memory_order_relaxed)) i = (i + 1) & mask;
     table.slots[i].id = id;
-    table.slots[i].owner.store(owner, std::memory_order_release);
+    table.slots[i].owner = owner;
+    table.slots[i].entry.store(owner->get(), std::memory_order_release);
   }
 
   // A new table, filled from the current one before readers are pointed at it.
@@ -85,8 +91,7 @@ class IdIndex {
     const Table& old = *m_Tables.back();
     auto bigger = std::make_unique<Table>(old.size * 2);
     for (std::size_t i = 0; i < old.size; ++i) {
-      const auto* owner = old.slots[i].owner.load(std::memory_order_relaxed);
-      if (owner) place(*bigger, old.slots[i].id, owner);
+      if (old.slots[i].entry.load(std::memory_order_relaxed)) place(*bigger, old.slots[i].id, old.slots[i].owner);
     }
     m_Tables.push_back(std::move(bigger));
     m_Current.store(m_Tables.back().get(), std::memory_order_release);
