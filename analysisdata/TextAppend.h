@@ -1,16 +1,83 @@
 #pragma once
 // Numbers appended to a text without streams or locale: the forms that descriptions and rows are built from.
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace vexaov {
 namespace text {
 
+namespace detail {
+// "00" to "99": two digits per table read, half the divisions of one digit at a time.
+inline constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Number of decimal digits of `value` (1 for 0): estimated from the highest set bit, corrected by one compare.
+inline unsigned decimalLength(std::uint64_t value) {
+  static constexpr std::uint64_t kPowers[20] = {1ull,
+                                                10ull,
+                                                100ull,
+                                                1000ull,
+                                                10000ull,
+                                                100000ull,
+                                                1000000ull,
+                                                10000000ull,
+                                                100000000ull,
+                                                1000000000ull,
+                                                10000000000ull,
+                                                100000000000ull,
+                                                1000000000000ull,
+                                                10000000000000ull,
+                                                100000000000000ull,
+                                                1000000000000000ull,
+                                                10000000000000000ull,
+                                                100000000000000000ull,
+                                                1000000000000000000ull,
+                                                10000000000000000000ull};
+  // bits * log10(2), rounded down: the length is this or one more.
+  const unsigned bits = 64u - static_cast<unsigned>(__builtin_clzll(value | 1));
+  const unsigned estimate = (bits * 1233u) >> 12;
+  return estimate + ((value | 1) >= kPowers[estimate] ? 1u : 0u);  // `| 1`: zero has one digit
+}
+
+// Writes the digits of `value` ending just before `end`, two at a time; 32-bit arithmetic once the value fits.
+inline void putDigitsBackwards(char* end, std::uint64_t value) {
+  while (value > 0xFFFFFFFFull) {
+    const auto pair = static_cast<unsigned>(value % 100);
+    value /= 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * pair, 2);
+  }
+  auto small = static_cast<std::uint32_t>(value);
+  while (small >= 100) {
+    const std::uint32_t pair = small % 100;
+    small /= 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * pair, 2);
+  }
+  if (small >= 10) {
+    std::memcpy(end - 2, kDigitPairs + 2 * small, 2);
+  } else {
+    end[-1] = static_cast<char>('0' + small);
+  }
+}
+}  // namespace detail
+
+// Decimal without leading zeros to a buffer with room for 20 characters; returns the end of what it wrote.
+inline char* putDecimal(char* at, std::uint64_t value) {
+  char* end = at + detail::decimalLength(value);
+  detail::putDigitsBackwards(end, value);
+  return end;
+}
+
 // Decimal, no leading zeros.
 inline void appendDecimal(std::string& out, std::uint64_t value) {
   char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  out.append(digits, putDecimal(digits, value));
 }
 
 // Lower-case hexadecimal without prefix and leading zeros.
@@ -24,17 +91,25 @@ inline void appendHex(std::string& out, std::uint64_t value) {
 // of what it wrote, for descriptions assembled in a local buffer and appended to a text at once.
 template <std::size_t N>
 inline char* putText(char* at, const char (&literal)[N]) {
-  for (std::size_t i = 0; i + 1 < N; ++i) at[i] = literal[i];
+  std::memcpy(at, literal, N - 1);  // a constant length: a few moves, no call
   return at + N - 1;
 }
 
-inline char* putDecimal(char* at, std::uint64_t value) { return std::to_chars(at, at + 24, value).ptr; }
-
-// Digits written from the last one, the count known beforehand from the highest set bit.
+// Digits written from the last one, two per byte of the value, the count known beforehand from the highest set bit.
 inline char* putHexPadded(char* at, std::uint64_t value, std::size_t width) {
+  static constexpr auto kHexPairs = [] {
+    std::array<char, 512> pairs{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      pairs[2 * byte] = "0123456789abcdef"[byte >> 4];
+      pairs[2 * byte + 1] = "0123456789abcdef"[byte & 15];
+    }
+    return pairs;
+  }();
   const std::size_t digits = (64 - static_cast<std::size_t>(__builtin_clzll(value | 1)) + 3) / 4;
   const std::size_t length = digits > width ? digits : width;
-  for (std::size_t i = length; i > 0; --i, value >>= 4) at[i - 1] = "0123456789abcdef"[value & 15];
+  std::size_t i = length;
+  for (; i >= 2; i -= 2, value >>= 8) std::memcpy(at + i - 2, kHexPairs.data() + 2 * (value & 0xFF), 2);
+  if (i == 1) at[0] = "0123456789abcdef"[value & 15];
   return at + length;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,8 @@ class TraceDataSetImpl : public TraceDataSet {
   const TraceSoftwareContext* findSoftwareContext(std::uint32_t id) const override;
   const TraceHardwareContext* findHardwareContext(std::uint32_t id) const override;
 
-  // The registries in id order. Entries belong in them through the add operations, which also index them.
+  // The registries in id order. Entries belong in them through the add operations, which also index them; a caller
+  // that changes a map directly does so while no rows are being formatted.
   ConfigurationMap& getTraceConfigurations() { return m_Configurations; }
   SourceMap& getTraceSources() { return m_Sources; }
   SoftwareContextMap& getSoftwareContexts() { return m_SoftwareContexts; }
@@ -151,6 +153,8 @@ class TraceDataSetImpl : public TraceDataSet {
   SourceMap m_Sources;
   SoftwareContextMap m_SoftwareContexts;
   HardwareContextMap m_HardwareContexts;
+  // Guards the maps while the add operations change them and the lookups ask them for an id the indexes lack.
+  mutable std::mutex m_MapLock;
   IdIndex<TraceConfiguration> m_ConfigurationIndex;
   IdIndex<TraceSource> m_SourceIndex;
   IdIndex<TraceSoftwareContext> m_SoftwareContextIndex;

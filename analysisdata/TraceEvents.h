@@ -210,6 +210,10 @@ class TraceEvent : public TraceData {
   virtual void appendTraceSourceName(std::string& out) const {
     if (const std::shared_ptr<TraceSource> source = getTraceSource()) out += source->getName();
   }
+  // The data set the event's source, configuration and contexts are looked up in, without taking a reference, for
+  // callers that keep answers per data set and id from event to event; nullptr when the event cannot say (then
+  // every answer is asked of the event). The event model's own events answer with their data set.
+  virtual const TraceDataSet* findTraceDataSet() const { return nullptr; }
   virtual std::string getLeftHandKey() const { return std::string(); }
   virtual std::string getRightHandKey() const { return std::string(); }
   virtual void accept(TraceEventVisitor& visitor);

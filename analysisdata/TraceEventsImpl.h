@@ -97,6 +97,7 @@ class TraceEventImpl : public I {
   const std::uint64_t& getTimestamp() const override { return m_Identity.timestamp; }
   std::uint64_t getIndex() const override { return m_Identity.index; }
 
+  const TraceDataSet* findTraceDataSet() const override { return m_Identity.dataSet.get(); }
   void appendTraceSourceName(std::string& out) const override {
     if (const TraceSource* source = m_Identity.findSource()) out += source->getName();
   }

@@ -210,10 +210,11 @@ double processCpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Args: worker threads. Batches of 1,024 events, as a chunk of program trace yields them. Besides rows/s and the
-// speedup, "cpu_us/row" (processor time of all threads per row: it stays flat when workers add no overhead of
-// their own) and "cores" (processor time over elapsed time: how many cores the run had; on a busy machine the
-// speedup cannot exceed it).
+// Args: worker threads. Batches of 1,024 events, as a chunk of program trace yields them; the output layer keeps a
+// few batches in flight, so workers go on with the next batch while the last rows of one are formatted. Besides
+// rows/s and the speedup, "cpu_us/row" (processor time of all threads per row: it stays flat when workers add no
+// overhead of their own) and "cores" (processor time over elapsed time: how many cores the run had; on a busy
+// machine the speedup cannot exceed it).
 void BM_CostlyRows(benchmark::State& state) {
   static double oneWorkerRate = 0;
   TaskThreadPool::instance().ensureWorkers(static_cast<unsigned>(state.range(0)));
@@ -230,6 +231,7 @@ void BM_CostlyRows(benchmark::State& state) {
       EventList part(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + kBatch));
       layer.exportEvents(part, "csv", out);
     }
+    layer.flushRows();
   };
   format(costlyEvents(kEvents));
   double seconds = 0, cpu = 0;
@@ -279,6 +281,7 @@ void BM_OutputLayerRows(benchmark::State& state) {
         layer.exportEvents(part, "csv", out);
       }
     }
+    layer.flushRows();
   }
   state.counters["workers"] = TaskThreadPool::instance().workerCount();
   setCounters(state);

@@ -52,6 +52,10 @@ class IZelkor {
   virtual bool getStringProperty(std::uint32_t id, std::string& value) = 0;
   // End of all input: decoders turn what they still hold (pending text, queued errors) into events.
   virtual void endOfInput(EventList& events) = 0;
+  // Writes every row of earlier exportEvents calls that is still being formatted: an output layer may return from
+  // exportEvents while workers format its batch, so that decoding goes on meanwhile. The rows are all written, in
+  // order, to the streams they were meant for when this returns; the program calls it before it closes them.
+  virtual void flushRows() = 0;
 
  protected:
   ~IZelkor() = default;
@@ -113,6 +117,7 @@ class ZelkorDecorator : public IZelkor {
     return m_Inner->getStringProperty(id, value);
   }
   void endOfInput(EventList& events) override { m_Inner->endOfInput(events); }
+  void flushRows() override { m_Inner->flushRows(); }
 
  protected:
   IZelkor& inner() { return *m_Inner; }

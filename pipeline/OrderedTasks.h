@@ -15,10 +15,9 @@ class VXTask {
   virtual ~VXTask() = default;
 };
 
-// Runs every task on the worker pool and stores their results in task order; returns when all are done. A task
-// that throws rethrows here when its result is taken, after all tasks have finished.
+// Hands every task to the worker pool in order and returns at once: one future per task, in task order.
 template <typename R, typename T>
-void runTasksInOrder(const std::vector<std::shared_ptr<VXTask<R, T>>>& tasks, std::vector<R>& results) {
+std::vector<std::future<R>> postTasks(const std::vector<std::shared_ptr<VXTask<R, T>>>& tasks) {
   std::vector<std::future<R>> futures;
   futures.reserve(tasks.size());
   auto& service = TaskThreadPool::instance().ioService();
@@ -27,6 +26,14 @@ void runTasksInOrder(const std::vector<std::shared_ptr<VXTask<R, T>>>& tasks, st
     futures.push_back(packaged->get_future());
     boost::asio::post(service, [packaged] { (*packaged)(); });
   }
+  return futures;
+}
+
+// Runs every task on the worker pool and stores their results in task order; returns when all are done. A task
+// that throws rethrows here when its result is taken, after all tasks have finished.
+template <typename R, typename T>
+void runTasksInOrder(const std::vector<std::shared_ptr<VXTask<R, T>>>& tasks, std::vector<R>& results) {
+  std::vector<std::future<R>> futures = postTasks(tasks);
   for (auto& future : futures) future.wait();
   results.clear();
   results.reserve(futures.size());

@@ -17,6 +17,9 @@ constexpr std::size_t kMinEventsPerTask = 32;
 constexpr std::size_t kTasksPerWorker = 4;
 // Room reserved per event for its row, so that a task's text seldom grows.
 constexpr std::size_t kRowBytesGuess = 96;
+// Batches handed to the workers and not yet written: while the oldest is formatted the next ones wait in the pool's
+// queue, so a worker that finishes its part of one batch goes on with the next instead of waiting for the others.
+constexpr std::size_t kBatchesInFlight = 3;
 
 }  // namespace
 
@@ -42,6 +45,46 @@ bool Ov2ZelkorDecoderLayer::isParsedSource(std::uint8_t atbId, std::string) {
   return parsed;
 }
 
+Ov2ZelkorDecoderLayer::~Ov2ZelkorDecoderLayer() {
+  // Workers read the events of these batches: they must be done before the events go.
+  for (auto& batch : m_InFlight) {
+    for (auto& rows : batch->taskRows) rows.wait();
+  }
+}
+
+bool Ov2ZelkorDecoderLayer::exportCustom(EventList& events, std::string format, std::uint32_t mode,
+                                         std::ostream& out, SourceInfo info) {
+  flushRows();
+  return ZelkorDecorator::exportCustom(events, std::move(format), mode, out, std::move(info));
+}
+
+void Ov2ZelkorDecoderLayer::flushRows() {
+  while (!m_InFlight.empty()) writeOldest();
+  ZelkorDecorator::flushRows();
+}
+
+std::unique_ptr<Ov2ZelkorDecoderLayer::Batch> Ov2ZelkorDecoderLayer::newBatch() {
+  if (m_SpareBatches.empty()) return std::make_unique<Batch>();
+  auto batch = std::move(m_SpareBatches.back());
+  m_SpareBatches.pop_back();
+  return batch;
+}
+
+void Ov2ZelkorDecoderLayer::writeOldest() {
+  std::unique_ptr<Batch> batch = std::move(m_InFlight.front());
+  m_InFlight.pop_front();
+  std::ostream& out = *batch->out;
+  if (batch->taskRows.empty()) out.write(batch->rows.data(), static_cast<std::streamsize>(batch->rows.size()));
+  for (auto& future : batch->taskRows) {
+    std::string rows = future.get();
+    out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+    m_SpareTexts.push_back(std::move(rows));
+  }
+  batch->taskRows.clear();
+  batch->events.clear();  // the events go here, on the decoding thread, once their rows are written
+  m_SpareBatches.push_back(std::move(batch));
+}
+
 void Ov2ZelkorDecoderLayer::exportEvents(EventList& events, std::string format, std::ostream& out) {
   const std::string separator = separatorForFormat(format);
   if (!isRowFormat(format)) return;
@@ -49,38 +92,39 @@ void Ov2ZelkorDecoderLayer::exportEvents(EventList& events, std::string format, 
   getUIntProperty(ZelkorProperty::NextEventIndex, index);
   if (m_HeaderPending) {
     m_HeaderPending = false;
+    flushRows();
     Ov2PrintVisitor(out, separator, index).printHeader();
   }
-  if (events.size() < 2 * kMinEventsPerTask) {
-    // Too few rows to pay for handing them to a worker and waiting for it: the same rows, written here.
-    m_Rows.clear();
-    index = appendEventRows(RowStyle::Ov2, events.data(), events.data() + events.size(), separator, index,
-                            RowNumbering::PerEvent, m_Rows);
-    out.write(m_Rows.data(), static_cast<std::streamsize>(m_Rows.size()));
-    setUIntProperty(ZelkorProperty::NextEventIndex, index);
-    return;
-  }
-  const std::size_t workers = std::max<std::size_t>(1, TaskThreadPool::instance().workerCount());
-  const std::size_t perTask =
-      std::max(kMinEventsPerTask, (events.size() + workers * kTasksPerWorker - 1) / (workers * kTasksPerWorker));
-  std::vector<std::shared_ptr<VXTask<std::string, DecoderLayerTask>>> tasks;
-  tasks.reserve(events.size() / perTask + 1);
-  for (std::size_t begin = 0; begin < events.size(); begin += perTask) {
-    const std::size_t end = std::min(events.size(), begin + perTask);
-    std::string text;
-    if (!m_SpareTexts.empty()) {
-      text.swap(m_SpareTexts.back());
-      m_SpareTexts.pop_back();
+  std::unique_ptr<Batch> batch = newBatch();
+  batch->out = &out;
+  // The caller's list is taken, and an empty one of the same room given back.
+  batch->events.swap(events);
+  const EventList& taken = batch->events;
+  if (taken.size() < 2 * kMinEventsPerTask) {
+    // Too few rows to pay for handing them to a worker: the same rows, made here and written in their turn.
+    batch->rows.clear();
+    index = appendEventRows(RowStyle::Ov2, taken.data(), taken.data() + taken.size(), separator, index,
+                            RowNumbering::PerEvent, batch->rows);
+  } else {
+    const std::size_t workers = std::max<std::size_t>(1, TaskThreadPool::instance().workerCount());
+    const std::size_t perTask =
+        std::max(kMinEventsPerTask, (taken.size() + workers * kTasksPerWorker - 1) / (workers * kTasksPerWorker));
+    std::vector<std::shared_ptr<VXTask<std::string, DecoderLayerTask>>> tasks;
+    tasks.reserve(taken.size() / perTask + 1);
+    for (std::size_t begin = 0; begin < taken.size(); begin += perTask) {
+      const std::size_t end = std::min(taken.size(), begin + perTask);
+      std::string text;
+      if (!m_SpareTexts.empty()) {
+        text.swap(m_SpareTexts.back());
+        m_SpareTexts.pop_back();
+      }
+      tasks.push_back(std::make_shared<DecoderLayerTask>(taken, begin, end, separator, index, std::move(text)));
+      index += end - begin;
     }
-    tasks.push_back(std::make_shared<DecoderLayerTask>(events, begin, end, separator, index, std::move(text)));
-    index += end - begin;
+    batch->taskRows = postTasks(tasks);
   }
-  std::vector<std::string> rows;
-  runTasksInOrder(tasks, rows);
-  for (auto& row : rows) {
-    out.write(row.data(), static_cast<std::streamsize>(row.size()));
-    m_SpareTexts.push_back(std::move(row));
-  }
+  m_InFlight.push_back(std::move(batch));
+  while (m_InFlight.size() > kBatchesInFlight) writeOldest();
   setUIntProperty(ZelkorProperty::NextEventIndex, index);
 }
 

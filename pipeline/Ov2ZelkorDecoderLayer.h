@@ -1,4 +1,6 @@
 #pragma once
+#include <deque>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,18 +36,42 @@ class DecoderLayerTask : public VXTask<std::string, DecoderLayerTask> {
   std::string m_Text;
 };
 
-// Writes each batch of events as rows formatted in parallel on the worker pool and written in event order.
+// Writes each batch of events as rows formatted in parallel on the worker pool, in event order. exportEvents hands
+// a batch to the workers and returns while they format it, so that the decoding thread goes on with the next batch;
+// the rows of a batch are written by a later call once it is done (the oldest first, a few batches in flight at
+// most) and by flushRows. The layer keeps the events of a batch, taken from the caller's list, until its rows are
+// written. The data set must then be safe to read while the decoding thread adds to it (TraceDataSetImpl is).
 class Ov2ZelkorDecoderLayer : public ZelkorDecorator {
  public:
   explicit Ov2ZelkorDecoderLayer(std::shared_ptr<IZelkor> inner) : ZelkorDecorator(std::move(inner)) {}
+  // Waits for the batches still being formatted; their rows are dropped (the streams may be gone).
+  ~Ov2ZelkorDecoderLayer() override;
 
   bool isParsedSource(std::uint8_t atbId, std::string configurationPath) override;
+  // Writes the rows still pending first: the inner stage may write to the same stream.
+  bool exportCustom(EventList& events, std::string format, std::uint32_t mode, std::ostream& out,
+                    SourceInfo info) override;
   void exportEvents(EventList& events, std::string format, std::ostream& out) override;
+  void flushRows() override;
 
  private:
+  // A batch handed to the workers: its events, the stream for its rows, and the rows of each task to come (or,
+  // for a batch formatted here, its rows already made).
+  struct Batch {
+    EventList events;
+    std::ostream* out = nullptr;
+    std::vector<std::future<std::string>> taskRows;
+    std::string rows;
+  };
+
+  // Writes the oldest batch's rows once its tasks are done, and keeps its texts and event list for later batches.
+  void writeOldest();
+  std::unique_ptr<Batch> newBatch();
+
   std::map<std::uint8_t, bool> m_ParsedSources;
   bool m_HeaderPending = true;
-  std::string m_Rows;  // rows of a batch too small for the workers
+  std::deque<std::unique_ptr<Batch>> m_InFlight;  // oldest first
+  std::vector<std::unique_ptr<Batch>> m_SpareBatches;  // written batches, kept for the room of their lists
   std::vector<std::string> m_SpareTexts;  // task texts of earlier batches, written out and kept for their room
 };
 

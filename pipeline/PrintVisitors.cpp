@@ -1,6 +1,9 @@
 #include "pipeline/PrintVisitors.h"
 
-#include <charconv>
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceEvents.h"
@@ -27,32 +30,70 @@ std::string functionNameOf(const std::shared_ptr<vexaov::AsmInstructionInfo>& in
   return function.getName();
 }
 
-// Position of the later of the first "," and the first ";" (a missing one counts as 0).
-std::string_view::size_type firstCut(std::string_view text) {
-  const auto comma = text.find(',');
-  const auto semicolon = text.find(';');
-  const std::string_view::size_type a = comma == std::string_view::npos ? 0 : comma;
-  const std::string_view::size_type b = semicolon == std::string_view::npos ? 0 : semicolon;
-  return std::max(a, b);
-}
+// Where a description text first holds ",", ";" and '"', found in one pass (npos for a missing one): a text row
+// needs all three, and three searches of a short text cost more than one.
+struct TextMarks {
+  std::string_view::size_type comma = std::string_view::npos;
+  std::string_view::size_type semicolon = std::string_view::npos;
+  std::string_view::size_type quote = std::string_view::npos;
+
+  explicit TextMarks(std::string_view text) {
+    // Sixteen characters at a time: a description seldom holds any of the three, so most blocks end at one test.
+    // The last block is copied to a padded buffer, as the text may end right at the end of its memory.
+    for (std::size_t at = 0; at < text.size(); at += 16) {
+      const std::size_t length = text.size() - at;
+      __m128i bytes;
+      if (length >= 16) {
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      } else {
+        alignas(16) char block[16] = {};
+        std::memcpy(block, text.data() + at, length);
+        bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+      }
+      const auto found = [&bytes](char c) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+      };
+      const unsigned commas = found(','), semicolons = found(';'), quotes = found('"');
+      if ((commas | semicolons | quotes) == 0) continue;
+      note(comma, commas, at);
+      note(semicolon, semicolons, at);
+      note(quote, quotes, at);
+    }
+  }
+
+  // Position of the later of the first "," and the first ";" (a missing one counts as 0).
+  std::string_view::size_type firstCut() const {
+    const std::string_view::size_type a = comma == std::string_view::npos ? 0 : comma;
+    const std::string_view::size_type b = semicolon == std::string_view::npos ? 0 : semicolon;
+    return std::max(a, b);
+  }
+  // Records the first set bit of `mask` (a block starting at `at`) unless `first` is known already.
+  static void note(std::string_view::size_type& first, unsigned mask, std::size_t at) {
+    if (mask != 0 && first == std::string_view::npos) first = at + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  // Whether the first `length` characters hold a quote.
+  bool quoteWithin(std::string_view::size_type length) const {
+    return quote != std::string_view::npos && quote < length;
+  }
+};
 
 }  // namespace
 
 void RowText::decimal(std::uint64_t value) {
   char* digits = reserveNumber();
-  m_Used += static_cast<std::size_t>(std::to_chars(digits, digits + 24, value).ptr - digits);
+  m_Used += static_cast<std::size_t>(vexaov::text::putDecimal(digits, value) - digits);
 }
 
 void RowText::hex(std::uint64_t value) {
   char* digits = reserveNumber();
-  m_Used += static_cast<std::size_t>(std::to_chars(digits, digits + 24, value, 16).ptr - digits);
+  m_Used += static_cast<std::size_t>(vexaov::text::putHexPadded(digits, value, 0) - digits);
 }
 
 BasicPrintVisitor::BasicPrintVisitor(std::ostream& output, std::string separator, std::uint64_t firstRowIndex)
     : m_Sink(&output),
       m_Output(m_Buffer),
       m_Separator(std::move(separator)),
-      m_Csv(m_Separator == ","),
+      m_Csv(m_Separator.text() == ","),
       m_RowIndex(firstRowIndex) {
   m_Buffer.reserve(192);  // a typical row fits without regrowing
 }
@@ -61,7 +102,7 @@ BasicPrintVisitor::BasicPrintVisitor(std::string& rows, std::string separator, s
     : m_Sink(nullptr),
       m_Output(rows),
       m_Separator(std::move(separator)),
-      m_Csv(m_Separator == ","),
+      m_Csv(m_Separator.text() == ","),
       m_RowIndex(firstRowIndex) {}
 
 BasicPrintVisitor::~BasicPrintVisitor() { flush(); }
@@ -97,8 +138,21 @@ void BasicPrintVisitor::printHeader() {
 
 void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
   m_Output << m_IndexText.text(m_RowIndex) << m_Separator;
-  m_SourceName.clear();
-  event.appendTraceSourceName(m_SourceName);
+  // Rows of one source come in runs: the name is looked up when the source changes. A name once found stays, as
+  // sources are registered once and never replaced; an empty answer (no source yet) is asked again next row.
+  const vexaov::TraceDataSet* dataSet = event.findTraceDataSet();
+  const int sourceId = event.getTraceSourceId();
+  if (!dataSet || dataSet != m_SourceDataSet.get() || sourceId != m_SourceId) {
+    m_SourceName.clear();
+    event.appendTraceSourceName(m_SourceName);
+    // The data set is held while its name is kept, so that its address cannot come back as another data set's.
+    if (dataSet && !m_SourceName.empty()) {
+      if (dataSet != m_SourceDataSet.get()) m_SourceDataSet = event.getTraceDataSet();
+      m_SourceId = sourceId;
+    } else {
+      m_SourceDataSet.reset();
+    }
+  }
   m_Output << m_SourceName;
   ++m_RowIndex;
 }
@@ -122,8 +176,12 @@ void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) {
 }
 
 void BasicPrintVisitor::printQuoted(std::string_view text) {
+  printQuoted(text, text.find('"') != std::string_view::npos);
+}
+
+void BasicPrintVisitor::printQuoted(std::string_view text, bool holdsQuote) {
   m_Output << '"';
-  if (m_Csv && text.find('"') != std::string_view::npos) {
+  if (m_Csv && holdsQuote) {
     for (char c : text) {
       if (c == '"') m_Output << '"';
       m_Output << c;
@@ -144,8 +202,13 @@ void BasicPrintVisitor::printContinuationLine(int separators, std::string_view t
   m_Output << '\n';
 }
 
-void BasicPrintVisitor::printTextDescription(std::string_view text, std::string_view::size_type cut) {
-  printQuoted(cut >= 1 && cut < 500 ? text.substr(0, cut) : text);
+void BasicPrintVisitor::printTextDescription(std::string_view text, std::string_view::size_type cut,
+                                             bool prefixHoldsQuote, bool holdsQuote) {
+  if (cut >= 1 && cut < 500) {
+    printQuoted(text.substr(0, cut), prefixHoldsQuote);
+  } else {
+    printQuoted(text, holdsQuote);
+  }
   m_Output << m_Separator << m_Separator;
 }
 
@@ -200,9 +263,10 @@ void BasicPrintVisitor::printQuotedTextRow(vexaov::TraceEvent& event) {
 
 void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
   const std::string& text = describe(event);
-  const auto cut = firstCut(text);
+  const TextMarks marks(text);
+  const auto cut = marks.firstCut();
   beginRow(event);
-  printTextDescription(text, cut);
+  printTextDescription(text, cut, marks.quoteWithin(cut), marks.quoteWithin(text.size()));
   printRowEnd(event);
   printTextContinuation(text, cut);
 }

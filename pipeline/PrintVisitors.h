@@ -1,15 +1,27 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <charconv>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceEvents.h"
 
 namespace zelkor {
+
+// The cell separator. txt and csv use one character, written as a character rather than as a text of one.
+class Separator {
+ public:
+  explicit Separator(std::string text) : m_Text(std::move(text)), m_Single(m_Text.size() == 1) {}
+  const std::string& text() const { return m_Text; }
+  bool single() const { return m_Single; }
+
+ private:
+  std::string m_Text;
+  bool m_Single;
+};
 
 // The text of the rows a visitor writes, appended to one string (the visitor's own, handed to the stream in one
 // write, or the caller's). Cells are gathered in a small buffer of its own and moved to the string in stretches:
@@ -29,6 +41,9 @@ class RowText {
     return *this;
   }
   RowText& operator<<(const char* text) { return *this << std::string_view(text); }
+  RowText& operator<<(const Separator& separator) {
+    return separator.single() ? *this << separator.text()[0] : *this << separator.text();
+  }
   RowText& operator<<(char c) {
     if (m_Used == sizeof m_Pending) spill();
     m_Pending[m_Used++] = c;
@@ -59,10 +74,19 @@ class RowText {
         return;
       }
     }
-    // Most pieces are a separator or a short cell: copied here rather than through a call.
+    // Most pieces are a separator or a short cell: copied here rather than through a call, in two overlapping
+    // moves of fixed size that never read past the piece.
     char* at = m_Pending + m_Used;
-    if (size <= 16) {
-      for (std::size_t i = 0; i < size; ++i) at[i] = data[i];
+    if (size >= 8 && size <= 16) {
+      std::memcpy(at, data, 8);
+      std::memcpy(at + size - 8, data + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+      std::memcpy(at, data, 4);
+      std::memcpy(at + size - 4, data + size - 4, 4);
+    } else if (size > 0 && size < 4) {
+      at[0] = data[0];
+      at[size / 2] = data[size / 2];
+      at[size - 1] = data[size - 1];
     } else {
       std::memcpy(at, data, size);
     }
@@ -87,7 +111,7 @@ class CountingDecimal {
     if (m_Length > 0 && m_Value != ~std::uint64_t(0) && value == m_Value + 1) {
       countUp();
     } else {
-      m_Length = static_cast<std::size_t>(std::to_chars(m_Digits, m_Digits + sizeof m_Digits, value).ptr - m_Digits);
+      m_Length = static_cast<std::size_t>(vexaov::text::putDecimal(m_Digits, value) - m_Digits);
     }
     m_Value = value;
     return std::string_view(m_Digits, m_Length);
@@ -171,8 +195,12 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   void printRowEnd(vexaov::TraceEvent& event);
   // A cell in double quotes; csv doubles any quote inside it so the file stays valid CSV.
   void printQuoted(std::string_view text);
-  // The first cell of a text row and its further lines; `cut` is firstCut of the text.
-  void printTextDescription(std::string_view text, std::string_view::size_type cut);
+  // The same, told whether the text holds a quote.
+  void printQuoted(std::string_view text, bool holdsQuote);
+  // The first cell of a text row and its further lines; `cut` is the later of the first "," and the first ";" (0
+  // for a missing one); the flags say whether the text up to `cut` and the whole text hold a quote.
+  void printTextDescription(std::string_view text, std::string_view::size_type cut, bool prefixHoldsQuote,
+                            bool holdsQuote);
   void printTextContinuation(std::string_view text, std::string_view::size_type cut);
   void printSentenceDescription(std::string_view text);
   void printSentenceContinuation(std::string_view text);
@@ -184,12 +212,15 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::ostream* m_Sink;
   std::string m_Buffer;
   RowText m_Output;
-  std::string m_Separator;
+  Separator m_Separator;
   bool m_Csv;
   bool m_HeaderPrinted = false;
   std::uint64_t m_RowIndex;
   std::string m_Description;
-  std::string m_SourceName;  // reused for the Source cell
+  std::string m_SourceName;  // the Source cell of the last row
+  // Data set and source id whose name m_SourceName holds; no data set when the name must be asked again.
+  std::shared_ptr<vexaov::TraceDataSet> m_SourceDataSet;
+  int m_SourceId = -1;
   CountingDecimal m_IndexText;
 };
 

@@ -36,6 +36,7 @@ class Zelkor : public IZelkor {
   bool getPointerProperty(std::uint32_t id, std::uint64_t* value) override;
   bool getStringProperty(std::uint32_t id, std::string& value) override;
   void endOfInput(EventList&) override {}
+  void flushRows() override {}  // rows are written before exportEvents returns
 
  private:
   SourceInfoMap m_SourceInfoMap;

@@ -95,8 +95,11 @@ void ZelkorPlatformLayer::run(bool bigEndian, std::uint32_t exportMode) {
       break;
     }
   }
+  // The rows of the batches before an abort are still written.
+  if (aborted) flushRows();
   if (!aborted) {
     flushDecoders(useFile ? static_cast<std::ostream&>(outputFile) : static_cast<std::ostream&>(std::cout), enabled);
+    flushRows();
     const float seconds =
         static_cast<float>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                  started).count()) / 1000.0f;

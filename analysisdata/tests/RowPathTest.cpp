@@ -2,6 +2,7 @@
 // text, and event storage from the pool, also when events are made on one thread and dropped on another.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -52,6 +53,35 @@ TEST(RowPathLookups, FindAnswersWhatTheSharedLookupAnswers) {
   EXPECT_EQ(set->findTraceSource(3)->getName(), "s3");
   EXPECT_EQ(set->findTraceSource(0xFFFFFFFFu)->getName(), "Unknown");
   EXPECT_EQ(set->findTraceSource(300), nullptr);
+}
+
+// Row workers look sources up while the decoding thread registers more (and the index grows several times): every
+// source registered before a reader asks is found with its name, an id never registered (asked of the map) is not.
+TEST(RowPathLookups, LookupsWhileAnotherThreadAdds) {
+  auto set = createTraceDataSet(0);
+  const std::vector<std::uint32_t> ids = manyIds();
+  std::atomic<std::size_t> published{0};
+  std::atomic<bool> wrong{false};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&, r] {
+      for (std::size_t seen = 0; seen < ids.size();) {
+        seen = published.load(std::memory_order_acquire);
+        for (std::size_t i = seen > 8 ? seen - 8 : 0; i < seen; ++i) {
+          const TraceSource* found = set->findTraceSource(ids[i]);
+          const auto shared = set->getTraceSource(ids[(i * 7 + r) % seen]);
+          if (!found || found->getName() != "s" + std::to_string(ids[i]) || !shared) wrong = true;
+        }
+        if (set->findTraceSource(0x00080000) || set->getTraceSource(0x00080000)) wrong = true;
+      }
+    });
+  }
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    set->addTraceSource(createTraceSource(static_cast<int>(ids[i]), "s" + std::to_string(ids[i]), 5));
+    published.store(i + 1, std::memory_order_release);
+  }
+  for (auto& reader : readers) reader.join();
+  EXPECT_FALSE(wrong);
 }
 
 TEST(RowPathLookups, EntryPutIntoTheMapDirectlyIsStillFound) {
@@ -126,6 +156,28 @@ TEST(RowPathDescriptions, PaddedHexMatchesPrintf) {
       char buffer[80];
       EXPECT_EQ(std::string(buffer, text::putHexPadded(buffer, value, width)), expected) << value << " width " << width;
     }
+  }
+}
+
+// Decimal against the C library's %llu on both sides of every power of ten and of two, where the digit count and
+// the switch to 32-bit arithmetic change.
+TEST(RowPathDescriptions, DecimalMatchesPrintf) {
+  std::vector<std::uint64_t> values = {0, ~0ull, ~0ull - 1};
+  std::uint64_t power = 1;
+  for (int digits = 0; digits < 20; ++digits, power *= 10) {
+    for (std::uint64_t near : {power - 1, power, power + 1}) values.push_back(near);
+  }
+  for (int bit = 0; bit < 64; ++bit) {
+    for (std::uint64_t near : {(1ull << bit) - 1, 1ull << bit, (1ull << bit) + 1}) values.push_back(near);
+  }
+  for (std::uint64_t value : values) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%llu", static_cast<unsigned long long>(value));
+    std::string text = "x";
+    text::appendDecimal(text, value);
+    EXPECT_EQ(text, std::string("x") + expected);
+    char buffer[24];
+    EXPECT_EQ(std::string(buffer, text::putDecimal(buffer, value)), expected);
   }
 }
 

@@ -73,6 +73,13 @@ TEST(PrintVisitorTest, TextCuttingTable) {
       {RowStyle::Basic, false, std::string(600, 'a') + ";b", ",",
        "1,core0,Info,,,\"" + std::string(600, 'a') + ";b\",,,5,\n,,,,,\"b\"\n"},
       {RowStyle::Basic, false, "say \"hi\"", ",", "1,core0,Info,,,\"say \"\"hi\"\"\",,,5,\n"},
+      // A quote before the cut, after it, and in the second block of sixteen characters of a longer text.
+      {RowStyle::Basic, false, "x\"y,z", ",", "1,core0,Info,,,\"x\"\"y\",,,5,\n,,,,,\"z\"\n"},
+      {RowStyle::Basic, false, "a,b\"c", ",", "1,core0,Info,,,\"a\",,,5,\n,,,,,\"b\"\"c\"\n"},
+      {RowStyle::Basic, false, std::string(20, 'a') + "\"q\"bbbbbbb,c", ",",
+       "1,core0,Info,,,\"" + std::string(20, 'a') + "\"\"q\"\"bbbbbbb\",,,5,\n,,,,,\"c\"\n"},
+      {RowStyle::Basic, false, std::string(40, 'a') + ";b", "\t",
+       "1\tcore0\tInfo\t\t\t\"" + std::string(40, 'a') + "\"\t\t\t5\t\n\t\t\t\t\tb\n"},
       {RowStyle::Ov2, true, "A; B. C", ",", "1,core0,Custom,,,\"A; B\",,,9,\n,,,\"B\"\n,,,\"C\"\n"},
       {RowStyle::Ov2, true, "A;; B", ",", "1,core0,Custom,,,\"A;; B\",,,9,\n"},
   };
@@ -80,6 +87,26 @@ TEST(PrintVisitorTest, TextCuttingTable) {
     auto event = row.isCustom ? custom(row.text) : info(row.text);
     EXPECT_EQ(rows(row.style, {event}, row.sep), row.expected) << row.text;
   }
+}
+
+// The Source cell of consecutive rows in one run: the same id in two data sets, a change of id and back, and an id
+// no data set has (an empty cell) between rows of the same id.
+TEST(PrintVisitorTest, SourceCellFollowsEachRowsDataSetAndId) {
+  auto other = vexaov::createTraceDataSet(1);
+  other->addTraceSource(vexaov::createTraceSource(7, "dsp7", 1));
+  other->addTraceSource(vexaov::createTraceSource(8, "dsp8", 1));
+  auto at = [](std::shared_ptr<vexaov::TraceDataSet> set, int source) {
+    return vexaov::createInfoEvent(std::move(set), -1, source, -1, -1, 0, 5, "t", -1);
+  };
+  const std::vector<std::shared_ptr<TraceEvent>> events = {
+      at(dataSet(), 7), at(dataSet(), 7), at(other, 7), at(other, 8), at(other, 7),
+      at(dataSet(), 8), at(dataSet(), 7), at(other, 9), at(other, 7)};
+  std::string text;
+  appendEventRows(RowStyle::Basic, events.data(), events.data() + events.size(), ",", 1, RowNumbering::PerRow, text);
+  EXPECT_EQ(text,
+            "1,core0,Info,,,\"t\",,,5,\n2,core0,Info,,,\"t\",,,5,\n3,dsp7,Info,,,\"t\",,,5,\n"
+            "4,dsp8,Info,,,\"t\",,,5,\n5,dsp7,Info,,,\"t\",,,5,\n6,,Info,,,\"t\",,,5,\n"
+            "7,core0,Info,,,\"t\",,,5,\n8,,Info,,,\"t\",,,5,\n9,dsp7,Info,,,\"t\",,,5,\n");
 }
 
 TEST(PrintVisitorTest, KindsWithoutRowsAndSpecialLines) {
@@ -150,6 +177,7 @@ TEST(OutputLayerTest, ParallelRowsEqualSerialRows) {
     EventList first(events.begin(), events.begin() + 1000), second(events.begin() + 1000, events.end());
     layer.exportEvents(first, "CSV", out);
     layer.exportEvents(second, "csv", out);
+    layer.flushRows();
     EXPECT_EQ(out.str(), expected) << workers << " workers";
     std::uint64_t next = 0;
     EXPECT_TRUE(layer.getUIntProperty(ZelkorProperty::NextEventIndex, next));
@@ -157,6 +185,38 @@ TEST(OutputLayerTest, ParallelRowsEqualSerialRows) {
   }
   // Events without a null pointer or a throwing description print the same in both visitors.
   EXPECT_EQ(serial.substr(0, 200), expected.substr(0, 200));
+}
+
+// Batches stay in flight while the next ones are made: each batch comes with a source registered just before it
+// (the index grows while workers read it), small batches formatted on the calling thread mix with large ones, and
+// the rows come out in order, each with its own source, once flushRows returns. The layer takes the caller's list.
+TEST(OutputLayerTest, BatchesInFlightWhileSourcesAreAdded) {
+  TaskThreadPool::instance().ensureWorkers(4);
+  auto set = vexaov::createTraceDataSet(0);
+  auto core = std::make_shared<Zelkor>(std::make_shared<vexaov::PropertiesHolder>());
+  Ov2ZelkorDecoderLayer layer(core);
+  layer.setUIntProperty(ZelkorProperty::NextEventIndex, 1);
+  std::ostringstream out;
+  std::string expected = "Index(n),Source(t),Type(t),Left-hand key(t),Right-hand key(t),Description(lt),"
+                         "Address(nh),Destination(nh),Timestamp(n),\n";
+  std::uint64_t row = 1;
+  for (int batch = 0; batch < 60; ++batch) {
+    set->addTraceSource(vexaov::createTraceSource(100 + batch, "src" + std::to_string(batch), 1));
+    EventList events;
+    const int count = batch % 3 == 0 ? 10 : 300;
+    for (int i = 0; i < count; ++i) {
+      const int source = i % 2 == 0 ? batch : i % (batch + 1);
+      events.push_back(vexaov::createInfoEvent(set, -1, 100 + source, -1, -1, 0, 7, "t", -1));
+      expected += std::to_string(row++) + ",src" + std::to_string(source) + ",Info,,,\"t\",,,7,\n";
+    }
+    layer.exportEvents(events, "csv", out);
+    EXPECT_TRUE(events.empty());
+  }
+  layer.flushRows();
+  EXPECT_EQ(out.str(), expected);
+  std::uint64_t next = 0;
+  EXPECT_TRUE(layer.getUIntProperty(ZelkorProperty::NextEventIndex, next));
+  EXPECT_EQ(next, row);
 }
 
 TEST(OutputLayerTest, UnknownFormatWritesNothing) {
