@@ -404,6 +404,24 @@ void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address,
   infos = std::move(built);
 }
 
+bool listExecutedInstructions(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
+                              std::vector<ov_sym_service::Instruction>& instructions) {
+  const TraceConfiguration* configuration = identity.findConfiguration();
+  const TraceSource* source = identity.findSource();
+  if (!configuration || !source || address == kNoAddress) return false;
+  if (!dynamic_cast<const TraceConfigurationImpl*>(configuration)) return false;
+  const ov_sym_service::Executable* executable = findExecutable(*configuration, *source, identity, address);
+  if (!usable(executable)) return false;
+  ov_sym_service::Executable_Impl* impl = executable->get_impl();
+  if (impl->populate_instruction(address, false).is_null()) return false;
+  const std::uint32_t count = history.size();
+  const std::size_t first = instructions.size();
+  const ov_sym_service::InstructionRange range = impl->instruction_range_of_count(address, count, false);
+  std::uint32_t i = 0;
+  for (auto it = range.begin(); it != range.end() && i < count; ++it, ++i) instructions.push_back(*it);
+  return instructions.size() != first;
+}
+
 std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const EventIdentity& identity, std::uint64_t address,
                                                      const ExecHistory& history) {
   Log& log = analysisDataLog();

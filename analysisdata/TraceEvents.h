@@ -225,6 +225,10 @@ class AsmProgramTraceEvent : public ProgramTraceEvent {
   virtual std::uint64_t getAddress() const = 0;
   // The executed instructions, looked up on first use (see the lookups in TraceEvents.cpp).
   virtual const std::vector<std::shared_ptr<AsmInstructionInfo>>& getExecHistInstInfo() = 0;
+  // The same instructions as bare handles appended to `out`, for readers that need no more (rows), without making
+  // an info per instruction. False, with nothing appended and nothing logged, where getExecHistInstInfo would find
+  // none or has made its infos already: the caller then asks getExecHistInstInfo.
+  virtual bool listExecutedInstructions(std::vector<ov_sym_service::Instruction>&) { return false; }
 };
 
 class AsmLinearProgramTraceEvent : public AsmProgramTraceEvent {

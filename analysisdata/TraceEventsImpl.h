@@ -66,6 +66,10 @@ std::string optionalKeyText(int key);
 // Program-event lookups, shared by every program event class.
 void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
                            std::vector<std::shared_ptr<AsmInstructionInfo>>& infos, std::uint64_t& endAddress);
+// The handles buildExecHistInstInfo would make infos of, appended to `instructions`; false (silently) where it
+// would make none.
+bool listExecutedInstructions(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
+                              std::vector<ov_sym_service::Instruction>& instructions);
 std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const EventIdentity& identity, std::uint64_t address,
                                                      const ExecHistory& history);
 std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const EventIdentity& identity, std::uint64_t address);
@@ -138,6 +142,9 @@ class AsmProgramTraceEventImpl : public TraceEventImpl<I> {
   const std::vector<std::shared_ptr<AsmInstructionInfo>>& getExecHistInstInfo() override {
     if (m_Instructions.empty()) detail::buildExecHistInstInfo(this->identity(), m_Address, m_History, m_Instructions, m_EndAddress);
     return m_Instructions;
+  }
+  bool listExecutedInstructions(std::vector<ov_sym_service::Instruction>& out) override {
+    return m_Instructions.empty() && detail::listExecutedInstructions(this->identity(), m_Address, m_History, out);
   }
 
  protected:

@@ -16,17 +16,25 @@ class VXTask {
 };
 
 // Runs every task on the worker pool and stores their results in task order; returns when all are done. A task
-// that throws rethrows here when its result is taken, after all tasks have finished.
+// that throws rethrows here when its result is taken, after all tasks have finished. With `callerRunsFirst` the
+// first task runs on the calling thread while the workers take the others, instead of the caller only waiting.
 template <typename R, typename T>
-void runTasksInOrder(const std::vector<std::shared_ptr<VXTask<R, T>>>& tasks, std::vector<R>& results) {
+void runTasksInOrder(const std::vector<std::shared_ptr<VXTask<R, T>>>& tasks, std::vector<R>& results,
+                     bool callerRunsFirst = false) {
   std::vector<std::future<R>> futures;
   futures.reserve(tasks.size());
   auto& service = TaskThreadPool::instance().ioService();
+  std::shared_ptr<std::packaged_task<R()>> first;
   for (const auto& task : tasks) {
     auto packaged = std::make_shared<std::packaged_task<R()>>([task] { return task->run(); });
     futures.push_back(packaged->get_future());
-    boost::asio::post(service, [packaged] { (*packaged)(); });
+    if (callerRunsFirst && !first) {
+      first = std::move(packaged);
+    } else {
+      boost::asio::post(service, [packaged] { (*packaged)(); });
+    }
   }
+  if (first) (*first)();
   for (auto& future : futures) future.wait();
   results.clear();
   results.reserve(futures.size());

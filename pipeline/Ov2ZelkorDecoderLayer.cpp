@@ -12,8 +12,10 @@ namespace zelkor {
 namespace {
 
 // A task per event costs more in hand-over between threads than formatting a plain row; each task takes a run of
-// events instead, a few runs per worker so that uneven rows still spread over the workers.
-constexpr std::size_t kMinEventsPerTask = 32;
+// events instead, a few runs per worker so that uneven rows still spread over the workers. A hand-over (waking a
+// worker, and the caller waiting for it) costs as much as formatting some dozens of program events, so a run is
+// never shorter than this, and the calling thread formats the first run itself.
+constexpr std::size_t kMinEventsPerTask = 128;
 constexpr std::size_t kTasksPerWorker = 4;
 // Room reserved per event for its row, so that a task's text seldom grows.
 constexpr std::size_t kRowBytesGuess = 96;
@@ -51,7 +53,7 @@ void Ov2ZelkorDecoderLayer::exportEvents(EventList& events, std::string format, 
     m_HeaderPending = false;
     Ov2PrintVisitor(out, separator, index).printHeader();
   }
-  if (events.size() < 2 * kMinEventsPerTask) {
+  if (events.size() <= kMinEventsPerTask) {
     // Too few rows to pay for handing them to a worker and waiting for it: the same rows, written here.
     m_Rows.clear();
     index = appendEventRows(RowStyle::Ov2, events.data(), events.data() + events.size(), separator, index,
@@ -76,7 +78,7 @@ void Ov2ZelkorDecoderLayer::exportEvents(EventList& events, std::string format, 
     index += end - begin;
   }
   std::vector<std::string> rows;
-  runTasksInOrder(tasks, rows);
+  runTasksInOrder(tasks, rows, true);
   for (auto& row : rows) {
     out.write(row.data(), static_cast<std::streamsize>(row.size()));
     m_SpareTexts.push_back(std::move(row));

@@ -265,6 +265,22 @@ void BasicPrintVisitor::visit(vexaov::AsmFunctionCallEvent& event) {
 }
 
 void BasicPrintVisitor::visit(vexaov::AsmLinearProgramTraceEvent& event) {
+  m_Executed.clear();
+  if (event.listExecutedInstructions(m_Executed)) {
+    // Every instruction's line straight from its handle: no info is made per instruction.
+    const ov_sym_service::Procedure procedure = m_Executed.back().get_procedure();
+    beginRow(event);
+    printQuoted("Function " + (procedure.is_null() ? std::string(kNoDebugInfo) : procedure.get_name()));
+    m_Output << m_Separator << "0x";
+    m_Output.hex(event.getAddress());
+    m_Output << m_Separator;
+    printRowEnd(event);
+    for (const ov_sym_service::Instruction& instruction : m_Executed) {
+      printInstructionLine(instruction.get_runtime_address(),
+                           instruction.get_size() != 0 ? instruction.get_disassembly() : std::string("?"));
+    }
+    return;
+  }
   const auto& history = event.getExecHistInstInfo();
   const std::string name = history.empty() ? std::string(kNoDebugInfo) : functionNameOf(history.back());
   beginRow(event);
@@ -285,12 +301,19 @@ void BasicPrintVisitor::printLinearInstructions(vexaov::AsmProgramTraceEvent& ev
   for (const auto& instruction : event.getExecHistInstInfo()) {
     if (!instruction) continue;
     try {
-      const std::string line = "0x" + hex(instruction->getRuntimeAddress()) + " " + instruction->getDisassembly();
-      printContinuationLine(5, line);
+      printInstructionLine(instruction->getRuntimeAddress(), instruction->getDisassembly());
     } catch (const vexaov::Exception&) {
       // An instruction that cannot describe itself (no executable behind it) is left out.
     }
   }
+}
+
+void BasicPrintVisitor::printInstructionLine(std::uint64_t address, const std::string& text) {
+  m_Line.assign("0x");
+  vexaov::text::appendHex(m_Line, address);
+  m_Line += ' ';
+  m_Line += text;
+  printContinuationLine(5, m_Line);
 }
 
 void BasicPrintVisitor::printBranchInstructions(vexaov::AsmCOFProgramTraceEvent& event) {

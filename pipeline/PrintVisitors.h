@@ -178,6 +178,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   void printSentenceContinuation(std::string_view text);
   std::string continuationQuote() const { return m_Csv ? "\"" : ""; }
   void printContinuationLine(int separators, std::string_view text);
+  // The line of one executed instruction: its address in hex and its text.
+  void printInstructionLine(std::uint64_t address, const std::string& text);
   // The event's description in a text reused from row to row.
   const std::string& describe(vexaov::TraceEvent& event);
 
@@ -190,6 +192,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::uint64_t m_RowIndex;
   std::string m_Description;
   std::string m_SourceName;  // reused for the Source cell
+  std::vector<ov_sym_service::Instruction> m_Executed;  // reused for the instructions of a linear event
+  std::string m_Line;                                   // reused for an instruction's line
   CountingDecimal m_IndexText;
 };
 
