@@ -191,19 +191,17 @@ class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
       : AsmProgramTraceEventImpl<I>(std::move(identity), address, history),
         m_SourceAddress(sourceAddress),
         m_TargetAddress(targetAddress),
-        m_SourceInfo(createNullAsmInstructionInfo()),
-        m_TargetInfo(createNullAsmInstructionInfo()),
         m_SourceImageIndex(sourceImageIndex),
         m_TargetImageIndex(targetImageIndex) {}
 
   std::uint64_t getSourceAddress() const override { return m_SourceAddress; }
   std::uint64_t getTargetAddress() const override { return m_TargetAddress; }
   std::shared_ptr<AsmInstructionInfo> getSrcInstInfo() override {
-    if (m_SourceInfo->isNull()) m_SourceInfo = detail::lookUpSourceInfo(this->identity(), m_SourceAddress, this->getExecHistory());
+    if (!m_SourceInfo || m_SourceInfo->isNull()) m_SourceInfo = detail::lookUpSourceInfo(this->identity(), m_SourceAddress, this->getExecHistory());
     return m_SourceInfo;
   }
   std::shared_ptr<AsmInstructionInfo> getTargInstInfo() override {
-    if (m_TargetInfo->isNull()) m_TargetInfo = detail::lookUpTargetInfo(this->identity(), m_TargetAddress);
+    if (!m_TargetInfo || m_TargetInfo->isNull()) m_TargetInfo = detail::lookUpTargetInfo(this->identity(), m_TargetAddress);
     return m_TargetInfo;
   }
   int getSourceImageIndex() const override { return m_SourceImageIndex; }
@@ -222,6 +220,7 @@ class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
  private:
   std::uint64_t m_SourceAddress;
   std::uint64_t m_TargetAddress;
+  // Empty until first asked for; a null info (nothing found) is looked up again on the next question.
   std::shared_ptr<AsmInstructionInfo> m_SourceInfo;
   std::shared_ptr<AsmInstructionInfo> m_TargetInfo;
   int m_SourceImageIndex;
