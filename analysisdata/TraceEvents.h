@@ -249,6 +249,10 @@ class AsmCOFProgramTraceEvent : public AsmProgramTraceEvent {
   // The source and target instruction, looked up on first use; a null info when not found, never empty.
   virtual std::shared_ptr<AsmInstructionInfo> getSrcInstInfo() = 0;
   virtual std::shared_ptr<AsmInstructionInfo> getTargInstInfo() = 0;
+  // The instructions behind those infos as bare handles (empty where none is found), for readers that need no more
+  // (rows). False, with nothing logged, where either info's lookup would log or throw: the caller then asks for
+  // the infos.
+  virtual bool findBranchInstructions(ov_sym_service::Instruction&, ov_sym_service::Instruction&) { return false; }
   virtual int getSourceImageIndex() const = 0;
   virtual int getTargetImageIndex() const = 0;
 };

@@ -70,6 +70,10 @@ void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address,
 // would make none.
 bool listExecutedInstructions(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
                               std::vector<ov_sym_service::Instruction>& instructions);
+// The instruction lookUpSourceInfo (`isSource`) or lookUpTargetInfo would describe, in `instruction`; false
+// (silently) where that lookup would log or throw.
+bool findInstructionQuietly(const EventIdentity& identity, std::uint64_t address, bool isSource,
+                            ov_sym_service::Instruction& instruction);
 std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const EventIdentity& identity, std::uint64_t address,
                                                      const ExecHistory& history);
 std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const EventIdentity& identity, std::uint64_t address);
@@ -203,6 +207,10 @@ class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
   std::shared_ptr<AsmInstructionInfo> getTargInstInfo() override {
     if (!m_TargetInfo || m_TargetInfo->isNull()) m_TargetInfo = detail::lookUpTargetInfo(this->identity(), m_TargetAddress);
     return m_TargetInfo;
+  }
+  bool findBranchInstructions(ov_sym_service::Instruction& source, ov_sym_service::Instruction& target) override {
+    return detail::findInstructionQuietly(this->identity(), m_SourceAddress, true, source) &&
+           detail::findInstructionQuietly(this->identity(), m_TargetAddress, false, target);
   }
   int getSourceImageIndex() const override { return m_SourceImageIndex; }
   int getTargetImageIndex() const override { return m_TargetImageIndex; }

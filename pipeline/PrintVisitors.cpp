@@ -14,10 +14,14 @@ const char* const kHeaders[9] = {"Index(n)",          "Source(t)",       "Type(t
                                  "Address(nh)",       "Destination(nh)",  "Timestamp(n)"};
 const char* const kNoDebugInfo = "<no debug info>";
 
-std::string hex(std::uint64_t value) {
-  std::string text;
-  vexaov::text::appendHex(text, value);
-  return text;
+// The same names and texts from a bare instruction handle.
+std::string functionNameOf(const ov_sym_service::Instruction& instruction) {
+  if (!instruction) return kNoDebugInfo;
+  const ov_sym_service::Procedure procedure = instruction.get_procedure();
+  return procedure.is_null() ? std::string(kNoDebugInfo) : procedure.get_name();
+}
+std::string disassemblyOf(const ov_sym_service::Instruction& instruction) {
+  return instruction.get_size() != 0 ? instruction.get_disassembly() : std::string("?");
 }
 
 std::string functionNameOf(const std::shared_ptr<vexaov::AsmInstructionInfo>& info) {
@@ -239,6 +243,26 @@ void BasicPrintVisitor::visit(vexaov::AsmDataReadEvent& event) {
 }
 
 void BasicPrintVisitor::visit(vexaov::AsmCOFProgramTraceEvent& event) {
+  ov_sym_service::Instruction source, target;
+  m_Executed.clear();
+  if (event.findBranchInstructions(source, target) && event.listExecutedInstructions(m_Executed)) {
+    // The row and its lines straight from the handles: no info is made.
+    beginRow(event);
+    printQuoted("Branch from " + functionNameOf(source) + " to " + functionNameOf(target));
+    m_Output << m_Separator << "0x";
+    m_Output.hex(event.getSourceAddress());
+    m_Output << m_Separator << "0x";
+    m_Output.hex(event.getTargetAddress());
+    printRowEnd(event);
+    for (std::size_t i = 0; i < m_Executed.size(); ++i) {
+      const std::uint64_t address = m_Executed[i].get_runtime_address();
+      const bool marksBranch = i + 1 == m_Executed.size() && address == event.getSourceAddress();
+      printInstructionLine(address, disassemblyOf(m_Executed[i]), marksBranch, event.getTargetAddress());
+      if (marksBranch) return;
+    }
+    if (source) printInstructionLine(source.get_runtime_address(), disassemblyOf(source), true, event.getTargetAddress());
+    return;
+  }
   const std::string description =
       "Branch from " + functionNameOf(event.getSrcInstInfo()) + " to " + functionNameOf(event.getTargInstInfo());
   beginRow(event);
@@ -268,16 +292,14 @@ void BasicPrintVisitor::visit(vexaov::AsmLinearProgramTraceEvent& event) {
   m_Executed.clear();
   if (event.listExecutedInstructions(m_Executed)) {
     // Every instruction's line straight from its handle: no info is made per instruction.
-    const ov_sym_service::Procedure procedure = m_Executed.back().get_procedure();
     beginRow(event);
-    printQuoted("Function " + (procedure.is_null() ? std::string(kNoDebugInfo) : procedure.get_name()));
+    printQuoted("Function " + functionNameOf(m_Executed.back()));
     m_Output << m_Separator << "0x";
     m_Output.hex(event.getAddress());
     m_Output << m_Separator;
     printRowEnd(event);
     for (const ov_sym_service::Instruction& instruction : m_Executed) {
-      printInstructionLine(instruction.get_runtime_address(),
-                           instruction.get_size() != 0 ? instruction.get_disassembly() : std::string("?"));
+      printInstructionLine(instruction.get_runtime_address(), disassemblyOf(instruction));
     }
     return;
   }
@@ -308,11 +330,16 @@ void BasicPrintVisitor::printLinearInstructions(vexaov::AsmProgramTraceEvent& ev
   }
 }
 
-void BasicPrintVisitor::printInstructionLine(std::uint64_t address, const std::string& text) {
+void BasicPrintVisitor::printInstructionLine(std::uint64_t address, const std::string& text, bool marksBranch,
+                                             std::uint64_t target) {
   m_Line.assign("0x");
   vexaov::text::appendHex(m_Line, address);
   m_Line += ' ';
   m_Line += text;
+  if (marksBranch) {
+    m_Line += "   --> 0x";
+    vexaov::text::appendHex(m_Line, target);
+  }
   printContinuationLine(5, m_Line);
 }
 
@@ -324,10 +351,8 @@ void BasicPrintVisitor::printBranchInstructions(vexaov::AsmCOFProgramTraceEvent&
     if (!instruction) continue;
     try {
       const std::uint64_t address = instruction->getRuntimeAddress();
-      std::string line = "0x" + hex(address) + " " + instruction->getDisassembly();
       const bool marksBranch = i + 1 == history.size() && address == source;
-      if (marksBranch) line += "   --> 0x" + hex(event.getTargetAddress());
-      printContinuationLine(5, line);
+      printInstructionLine(address, instruction->getDisassembly(), marksBranch, event.getTargetAddress());
       if (marksBranch) return;
     } catch (const vexaov::Exception&) {
     }
@@ -335,8 +360,8 @@ void BasicPrintVisitor::printBranchInstructions(vexaov::AsmCOFProgramTraceEvent&
   const auto sourceInstruction = event.getSrcInstInfo();
   if (!sourceInstruction) return;
   try {
-    printContinuationLine(5, "0x" + hex(sourceInstruction->getRuntimeAddress()) + " " +
-                                 sourceInstruction->getDisassembly() + "   --> 0x" + hex(event.getTargetAddress()));
+    printInstructionLine(sourceInstruction->getRuntimeAddress(), sourceInstruction->getDisassembly(), true,
+                         event.getTargetAddress());
   } catch (const vexaov::Exception&) {
   }
 }

@@ -178,8 +178,9 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   void printSentenceContinuation(std::string_view text);
   std::string continuationQuote() const { return m_Csv ? "\"" : ""; }
   void printContinuationLine(int separators, std::string_view text);
-  // The line of one executed instruction: its address in hex and its text.
-  void printInstructionLine(std::uint64_t address, const std::string& text);
+  // The line of one executed instruction: its address in hex and its text, and the target of the branch it marks.
+  void printInstructionLine(std::uint64_t address, const std::string& text, bool marksBranch = false,
+                            std::uint64_t target = 0);
   // The event's description in a text reused from row to row.
   const std::string& describe(vexaov::TraceEvent& event);
 

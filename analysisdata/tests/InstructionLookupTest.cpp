@@ -209,6 +209,39 @@ TEST(ProgramEventLookups, HandlesListTheInstructionsOrLeaveTheCaseToTheInfos) {
   EXPECT_TRUE(handles.empty());
 }
 
+// Source and target as bare handles for rows, else false without a log line, where the infos' lookups would log.
+TEST(ProgramEventLookups, BranchHandlesOrLeaveTheCaseToTheInfos) {
+  World world;
+  LogCapture log("DEBUG");
+  struct Case {
+    const char* name;
+    std::int32_t configuration;
+    std::uint64_t source, target;
+    bool found;
+    std::uint64_t sourceFound, targetFound;  // kNone: an empty handle
+  };
+  const Case cases[] = {
+      {"both known", 0, 0x1004, 0x1010, true, 0x1004, 0x1010},
+      {"unknown target address", 0, 0x1004, kNone, true, 0x1004, kNone},
+      {"no code at the target", 0, 0x1004, 0x5000, true, 0x1004, kNone},
+      {"orphan source", 0, 0x2000, 0x1000, true, 0x2000, 0x1000},
+      {"unknown source address", 0, kNone, 0x1010, false, 0, 0},
+      {"no configuration", 7, 0x1004, 0x1010, false, 0, 0},
+      {"no executable", -1, 0x1004, 0x1010, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto branch = createAsmBranchEvent(world.dataSet, c.configuration, 1, -1, -1, kTs, 0, 0x1000, c.source, 0,
+                                       c.target, 0, historyOf({1}), -1);
+    ov_sym_service::Instruction source, target;
+    ASSERT_EQ(branch->findBranchInstructions(source, target), c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(source ? source.get_runtime_address() : kNone, c.sourceFound);
+    EXPECT_EQ(target ? target.get_runtime_address() : kNone, c.targetFound);
+  }
+  EXPECT_TRUE(log.lines().empty());
+}
+
 TEST(ProgramEventLookups, UnknownSourceOrForeignConfigurationThrows) {
   World world;
   auto noSource = createAsmLinearProgramTraceEvent(world.dataSet, 0, 9, -1, -1, kTs, 0, 0x1000, 0, historyOf({1}), -1);
