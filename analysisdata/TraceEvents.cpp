@@ -404,6 +404,48 @@ void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address,
   infos = std::move(built);
 }
 
+namespace {
+
+// The executable of the event's source at the address, where every lookup of this file would find one without a
+// log line or an exception; else null.
+ov_sym_service::Executable_Impl* quietExecutable(const EventIdentity& identity, std::uint64_t address) {
+  const TraceConfiguration* configuration = identity.findConfiguration();
+  const TraceSource* source = identity.findSource();
+  if (!configuration || !source) return nullptr;
+  if (!dynamic_cast<const TraceConfigurationImpl*>(configuration)) return nullptr;
+  const ov_sym_service::Executable* executable = findExecutable(*configuration, *source, identity, address);
+  return usable(executable) ? executable->get_impl() : nullptr;
+}
+
+}  // namespace
+
+bool findInstructionQuietly(const EventIdentity& identity, std::uint64_t address, bool isSource,
+                            ov_sym_service::Instruction& instruction) {
+  ov_sym_service::Executable_Impl* impl = quietExecutable(identity, address);
+  if (!impl) return false;
+  if (address == kNoAddress) {
+    // The source lookup logs an invalid address; the target lookup answers a null info.
+    instruction = ov_sym_service::Instruction();
+    return !isSource;
+  }
+  instruction = impl->populate_instruction(address, false);
+  return true;
+}
+
+bool listExecutedInstructions(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
+                              std::vector<ov_sym_service::Instruction>& instructions) {
+  if (address == kNoAddress) return false;
+  ov_sym_service::Executable_Impl* impl = quietExecutable(identity, address);
+  if (!impl) return false;
+  if (impl->populate_instruction(address, false).is_null()) return false;
+  const std::uint32_t count = history.size();
+  const std::size_t first = instructions.size();
+  const ov_sym_service::InstructionRange range = impl->instruction_range_of_count(address, count, false);
+  std::uint32_t i = 0;
+  for (auto it = range.begin(); it != range.end() && i < count; ++it, ++i) instructions.push_back(*it);
+  return instructions.size() != first;
+}
+
 std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const EventIdentity& identity, std::uint64_t address,
                                                      const ExecHistory& history) {
   Log& log = analysisDataLog();

@@ -229,6 +229,10 @@ class AsmProgramTraceEvent : public ProgramTraceEvent {
   virtual std::uint64_t getAddress() const = 0;
   // The executed instructions, looked up on first use (see the lookups in TraceEvents.cpp).
   virtual const std::vector<std::shared_ptr<AsmInstructionInfo>>& getExecHistInstInfo() = 0;
+  // The same instructions as bare handles appended to `out`, for readers that need no more (rows), without making
+  // an info per instruction. False, with nothing appended and nothing logged, where getExecHistInstInfo would find
+  // none or has made its infos already: the caller then asks getExecHistInstInfo.
+  virtual bool listExecutedInstructions(std::vector<ov_sym_service::Instruction>&) { return false; }
 };
 
 class AsmLinearProgramTraceEvent : public AsmProgramTraceEvent {
@@ -249,6 +253,10 @@ class AsmCOFProgramTraceEvent : public AsmProgramTraceEvent {
   // The source and target instruction, looked up on first use; a null info when not found, never empty.
   virtual std::shared_ptr<AsmInstructionInfo> getSrcInstInfo() = 0;
   virtual std::shared_ptr<AsmInstructionInfo> getTargInstInfo() = 0;
+  // The instructions behind those infos as bare handles (empty where none is found), for readers that need no more
+  // (rows). False, with nothing logged, where either info's lookup would log or throw: the caller then asks for
+  // the infos.
+  virtual bool findBranchInstructions(ov_sym_service::Instruction&, ov_sym_service::Instruction&) { return false; }
   virtual int getSourceImageIndex() const = 0;
   virtual int getTargetImageIndex() const = 0;
 };

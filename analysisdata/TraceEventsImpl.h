@@ -66,6 +66,14 @@ std::string optionalKeyText(int key);
 // Program-event lookups, shared by every program event class.
 void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
                            std::vector<std::shared_ptr<AsmInstructionInfo>>& infos, std::uint64_t& endAddress);
+// The handles buildExecHistInstInfo would make infos of, appended to `instructions`; false (silently) where it
+// would make none.
+bool listExecutedInstructions(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
+                              std::vector<ov_sym_service::Instruction>& instructions);
+// The instruction lookUpSourceInfo (`isSource`) or lookUpTargetInfo would describe, in `instruction`; false
+// (silently) where that lookup would log or throw.
+bool findInstructionQuietly(const EventIdentity& identity, std::uint64_t address, bool isSource,
+                            ov_sym_service::Instruction& instruction);
 std::shared_ptr<AsmInstructionInfo> lookUpSourceInfo(const EventIdentity& identity, std::uint64_t address,
                                                      const ExecHistory& history);
 std::shared_ptr<AsmInstructionInfo> lookUpTargetInfo(const EventIdentity& identity, std::uint64_t address);
@@ -140,6 +148,9 @@ class AsmProgramTraceEventImpl : public TraceEventImpl<I> {
     if (m_Instructions.empty()) detail::buildExecHistInstInfo(this->identity(), m_Address, m_History, m_Instructions, m_EndAddress);
     return m_Instructions;
   }
+  bool listExecutedInstructions(std::vector<ov_sym_service::Instruction>& out) override {
+    return m_Instructions.empty() && detail::listExecutedInstructions(this->identity(), m_Address, m_History, out);
+  }
 
  protected:
   const std::uint64_t& endAddress() const { return m_EndAddress; }
@@ -185,20 +196,22 @@ class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
       : AsmProgramTraceEventImpl<I>(std::move(identity), address, history),
         m_SourceAddress(sourceAddress),
         m_TargetAddress(targetAddress),
-        m_SourceInfo(createNullAsmInstructionInfo()),
-        m_TargetInfo(createNullAsmInstructionInfo()),
         m_SourceImageIndex(sourceImageIndex),
         m_TargetImageIndex(targetImageIndex) {}
 
   std::uint64_t getSourceAddress() const override { return m_SourceAddress; }
   std::uint64_t getTargetAddress() const override { return m_TargetAddress; }
   std::shared_ptr<AsmInstructionInfo> getSrcInstInfo() override {
-    if (m_SourceInfo->isNull()) m_SourceInfo = detail::lookUpSourceInfo(this->identity(), m_SourceAddress, this->getExecHistory());
+    if (!m_SourceInfo || m_SourceInfo->isNull()) m_SourceInfo = detail::lookUpSourceInfo(this->identity(), m_SourceAddress, this->getExecHistory());
     return m_SourceInfo;
   }
   std::shared_ptr<AsmInstructionInfo> getTargInstInfo() override {
-    if (m_TargetInfo->isNull()) m_TargetInfo = detail::lookUpTargetInfo(this->identity(), m_TargetAddress);
+    if (!m_TargetInfo || m_TargetInfo->isNull()) m_TargetInfo = detail::lookUpTargetInfo(this->identity(), m_TargetAddress);
     return m_TargetInfo;
+  }
+  bool findBranchInstructions(ov_sym_service::Instruction& source, ov_sym_service::Instruction& target) override {
+    return detail::findInstructionQuietly(this->identity(), m_SourceAddress, true, source) &&
+           detail::findInstructionQuietly(this->identity(), m_TargetAddress, false, target);
   }
   int getSourceImageIndex() const override { return m_SourceImageIndex; }
   int getTargetImageIndex() const override { return m_TargetImageIndex; }
@@ -216,6 +229,7 @@ class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
  private:
   std::uint64_t m_SourceAddress;
   std::uint64_t m_TargetAddress;
+  // Empty until first asked for; a null info (nothing found) is looked up again on the next question.
   std::shared_ptr<AsmInstructionInfo> m_SourceInfo;
   std::shared_ptr<AsmInstructionInfo> m_TargetInfo;
   int m_SourceImageIndex;

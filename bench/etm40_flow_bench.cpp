@@ -1,7 +1,8 @@
 // ETMv4 program flow on bugfix-exact-match (7,581,461 instructions) with its memory dumps as target images:
 // kt9.decoder writing csv rows beside trc_pkt_lister -decode writing its listing to /dev/null in the same run, and
-// kt9.decoder without a rows file (instructions per second). Peak memory of kt9.decoder on the trace buffer once
-// and repeated 16 times, which must be equal. Each program is timed as a whole, one run per iteration.
+// kt9.decoder making no rows (output format none; instructions per second). Peak memory of kt9.decoder writing csv
+// rows for the trace buffer once and repeated 16 times, which must be equal. Each program is timed as a whole, one
+// run per iteration.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,10 +45,11 @@ double run(const std::string& command, long* peakKib = nullptr) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::string decoder(const std::string& input, const std::string& output) {
+// `format` "none" decodes without making rows at all.
+std::string decoder(const std::string& input, const std::string& output, const std::string& format = "csv") {
   // exec: the shell becomes the decoder, so the peak resident set is the decoder's own.
   return "exec '" + std::string(KT9_BINARY_DIR) + "/bin/kt9.decoder' -c 65536 -t '" + inputs() + "/platform.xml' -i '" +
-         input + "' -o '" + output + "' > /dev/null 2>&1";
+         input + "' -o '" + output + "' -f " + format + " > /dev/null 2>&1";
 }
 
 void BM_RowsBesideLister(benchmark::State& state) {
@@ -64,7 +66,7 @@ void BM_RowsBesideLister(benchmark::State& state) {
 
 void BM_InstructionsWithoutRows(benchmark::State& state) {
   for (auto _ : state) {
-    const double seconds = run(decoder(kSnapshot + "/cstrace.bin", "/dev/null"));
+    const double seconds = run(decoder(kSnapshot + "/cstrace.bin", "/dev/null", "none"));
     state.SetIterationTime(seconds);
     state.counters["instructions_per_s"] = kInstructions / seconds;
   }

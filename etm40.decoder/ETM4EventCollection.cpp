@@ -97,7 +97,7 @@ void putTraceEventInVector(ETM4_0DecoderContext* context, EventList& events) {
     return;
   }
   TmpTraceEvent& e = *context->tmpEvent;
-  auto source = context->traceDataSet->getTraceSource(e.sourceId);
+  const vexaov::TraceSource* source = context->traceDataSet->findTraceSource(e.sourceId);
   if (!source) {
     etmLog().Get("[putTraceEventInVector] Invalid TraceSource", vexaov::logERROR);
     return;

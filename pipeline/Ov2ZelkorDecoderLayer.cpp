@@ -12,8 +12,9 @@ namespace zelkor {
 namespace {
 
 // A task per event costs more in hand-over between threads than formatting a plain row; each task takes a run of
-// events instead, a few runs per worker so that uneven rows still spread over the workers.
-constexpr std::size_t kMinEventsPerTask = 32;
+// events instead, a few runs per worker so that uneven rows still spread over the workers. A hand-over (waking a
+// worker) costs as much as formatting some dozens of program events, so a run is never shorter than this.
+constexpr std::size_t kMinEventsPerTask = 128;
 constexpr std::size_t kTasksPerWorker = 4;
 // Room reserved per event for its row, so that a task's text seldom grows.
 constexpr std::size_t kRowBytesGuess = 96;

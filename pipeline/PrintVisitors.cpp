@@ -17,10 +17,14 @@ const char* const kHeaders[9] = {"Index(n)",          "Source(t)",       "Type(t
                                  "Address(nh)",       "Destination(nh)",  "Timestamp(n)"};
 const char* const kNoDebugInfo = "<no debug info>";
 
-std::string hex(std::uint64_t value) {
-  std::string text;
-  vexaov::text::appendHex(text, value);
-  return text;
+// The same names and texts from a bare instruction handle.
+std::string functionNameOf(const ov_sym_service::Instruction& instruction) {
+  if (!instruction) return kNoDebugInfo;
+  const ov_sym_service::Procedure procedure = instruction.get_procedure();
+  return procedure.is_null() ? std::string(kNoDebugInfo) : procedure.get_name();
+}
+std::string disassemblyOf(const ov_sym_service::Instruction& instruction) {
+  return instruction.get_size() != 0 ? instruction.get_disassembly() : std::string("?");
 }
 
 std::string functionNameOf(const std::shared_ptr<vexaov::AsmInstructionInfo>& info) {
@@ -303,6 +307,26 @@ void BasicPrintVisitor::visit(vexaov::AsmDataReadEvent& event) {
 }
 
 void BasicPrintVisitor::visit(vexaov::AsmCOFProgramTraceEvent& event) {
+  ov_sym_service::Instruction source, target;
+  m_Executed.clear();
+  if (event.findBranchInstructions(source, target) && event.listExecutedInstructions(m_Executed)) {
+    // The row and its lines straight from the handles: no info is made.
+    beginRow(event);
+    printQuoted("Branch from " + functionNameOf(source) + " to " + functionNameOf(target));
+    m_Output << m_Separator << "0x";
+    m_Output.hex(event.getSourceAddress());
+    m_Output << m_Separator << "0x";
+    m_Output.hex(event.getTargetAddress());
+    printRowEnd(event);
+    for (std::size_t i = 0; i < m_Executed.size(); ++i) {
+      const std::uint64_t address = m_Executed[i].get_runtime_address();
+      const bool marksBranch = i + 1 == m_Executed.size() && address == event.getSourceAddress();
+      printInstructionLine(address, disassemblyOf(m_Executed[i]), marksBranch, event.getTargetAddress());
+      if (marksBranch) return;
+    }
+    if (source) printInstructionLine(source.get_runtime_address(), disassemblyOf(source), true, event.getTargetAddress());
+    return;
+  }
   const std::string description =
       "Branch from " + functionNameOf(event.getSrcInstInfo()) + " to " + functionNameOf(event.getTargInstInfo());
   beginRow(event);
@@ -329,6 +353,20 @@ void BasicPrintVisitor::visit(vexaov::AsmFunctionCallEvent& event) {
 }
 
 void BasicPrintVisitor::visit(vexaov::AsmLinearProgramTraceEvent& event) {
+  m_Executed.clear();
+  if (event.listExecutedInstructions(m_Executed)) {
+    // Every instruction's line straight from its handle: no info is made per instruction.
+    beginRow(event);
+    printQuoted("Function " + functionNameOf(m_Executed.back()));
+    m_Output << m_Separator << "0x";
+    m_Output.hex(event.getAddress());
+    m_Output << m_Separator;
+    printRowEnd(event);
+    for (const ov_sym_service::Instruction& instruction : m_Executed) {
+      printInstructionLine(instruction.get_runtime_address(), disassemblyOf(instruction));
+    }
+    return;
+  }
   const auto& history = event.getExecHistInstInfo();
   const std::string name = history.empty() ? std::string(kNoDebugInfo) : functionNameOf(history.back());
   beginRow(event);
@@ -349,12 +387,24 @@ void BasicPrintVisitor::printLinearInstructions(vexaov::AsmProgramTraceEvent& ev
   for (const auto& instruction : event.getExecHistInstInfo()) {
     if (!instruction) continue;
     try {
-      const std::string line = "0x" + hex(instruction->getRuntimeAddress()) + " " + instruction->getDisassembly();
-      printContinuationLine(5, line);
+      printInstructionLine(instruction->getRuntimeAddress(), instruction->getDisassembly());
     } catch (const vexaov::Exception&) {
       // An instruction that cannot describe itself (no executable behind it) is left out.
     }
   }
+}
+
+void BasicPrintVisitor::printInstructionLine(std::uint64_t address, const std::string& text, bool marksBranch,
+                                             std::uint64_t target) {
+  m_Line.assign("0x");
+  vexaov::text::appendHex(m_Line, address);
+  m_Line += ' ';
+  m_Line += text;
+  if (marksBranch) {
+    m_Line += "   --> 0x";
+    vexaov::text::appendHex(m_Line, target);
+  }
+  printContinuationLine(5, m_Line);
 }
 
 void BasicPrintVisitor::printBranchInstructions(vexaov::AsmCOFProgramTraceEvent& event) {
@@ -365,10 +415,8 @@ void BasicPrintVisitor::printBranchInstructions(vexaov::AsmCOFProgramTraceEvent&
     if (!instruction) continue;
     try {
       const std::uint64_t address = instruction->getRuntimeAddress();
-      std::string line = "0x" + hex(address) + " " + instruction->getDisassembly();
       const bool marksBranch = i + 1 == history.size() && address == source;
-      if (marksBranch) line += "   --> 0x" + hex(event.getTargetAddress());
-      printContinuationLine(5, line);
+      printInstructionLine(address, instruction->getDisassembly(), marksBranch, event.getTargetAddress());
       if (marksBranch) return;
     } catch (const vexaov::Exception&) {
     }
@@ -376,8 +424,8 @@ void BasicPrintVisitor::printBranchInstructions(vexaov::AsmCOFProgramTraceEvent&
   const auto sourceInstruction = event.getSrcInstInfo();
   if (!sourceInstruction) return;
   try {
-    printContinuationLine(5, "0x" + hex(sourceInstruction->getRuntimeAddress()) + " " +
-                                 sourceInstruction->getDisassembly() + "   --> 0x" + hex(event.getTargetAddress()));
+    printInstructionLine(sourceInstruction->getRuntimeAddress(), sourceInstruction->getDisassembly(), true,
+                         event.getTargetAddress());
   } catch (const vexaov::Exception&) {
   }
 }

@@ -206,6 +206,9 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   void printSentenceContinuation(std::string_view text);
   std::string continuationQuote() const { return m_Csv ? "\"" : ""; }
   void printContinuationLine(int separators, std::string_view text);
+  // The line of one executed instruction: its address in hex and its text, and the target of the branch it marks.
+  void printInstructionLine(std::uint64_t address, const std::string& text, bool marksBranch = false,
+                            std::uint64_t target = 0);
   // The event's description in a text reused from row to row.
   const std::string& describe(vexaov::TraceEvent& event);
 
@@ -221,6 +224,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   // Data set and source id whose name m_SourceName holds; no data set when the name must be asked again.
   std::shared_ptr<vexaov::TraceDataSet> m_SourceDataSet;
   int m_SourceId = -1;
+  std::vector<ov_sym_service::Instruction> m_Executed;  // reused for the instructions of a linear event
+  std::string m_Line;                                   // reused for an instruction's line
   CountingDecimal m_IndexText;
 };
 

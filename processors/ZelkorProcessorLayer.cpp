@@ -43,6 +43,8 @@ void ZelkorProcessorLayer::guarded(std::size_t position, Call call) {
 }
 
 void ZelkorProcessorLayer::processEvents(std::shared_ptr<vexaov::TraceEvent> event) {
+  // Most runs enable no processor: their events pass without taking the lock.
+  if (m_Count.load(std::memory_order_acquire) == 0) return;
   std::lock_guard<std::recursive_mutex> lock(m_Lock);
   for (std::size_t i = 0; i < m_Processors.size(); ++i) {
     guarded(i, [&event](vexaov::ITraceEventProcessor& processor) { processor.processTraceEvent(event); });
@@ -64,6 +66,7 @@ void ZelkorProcessorLayer::addProcessor(ProcessorPtr processor) {
   std::lock_guard<std::recursive_mutex> lock(m_Lock);
   m_Processors.push_back(std::move(processor));
   m_Failures.emplace_back();
+  m_Count.store(m_Processors.size(), std::memory_order_release);
 }
 
 std::size_t ZelkorProcessorLayer::processorCount() {

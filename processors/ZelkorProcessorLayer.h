@@ -1,6 +1,7 @@
 #pragma once
 // The pipeline layer that owns the trace processors: creates them at start from the pipeline properties, hands
 // them every decoded event, and makes them write their reports when the program calls finishProcessors.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,7 @@ class ZelkorProcessorLayer : public ZelkorDecorator {
   void guarded(std::size_t position, Call call);
 
   std::vector<ProcessorPtr> m_Processors;
+  std::atomic<std::size_t> m_Count{0};  // m_Processors.size(), read without the lock
   std::recursive_mutex m_Lock;
   std::vector<Failures> m_Failures;  // one per processor, same order
 };

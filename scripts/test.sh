@@ -31,7 +31,7 @@ TSAN_TEST_SOURCES=(
   common/xml/tests/ConcurrencyTest.cpp
   symbols/tests/DwarfAnswersTest.cpp symbols/tests/DwarfOracleTest.cpp symbols/tests/ElfInterfaceTest.cpp
   symbols/tests/HandleRegistryTest.cpp
-  sym.services/tests/ConcurrencyTest.cpp
+  sym.services/tests/ConcurrencyTest.cpp sym.services/tests/InstructionCacheTest.cpp
   analysisdata/tests/RowPathTest.cpp
   disasm/tests/ConcurrencyTest.cpp disasm/tests/DspConcurrencyTest.cpp disasm/tests/DunecoreDnc1PluginTest.cpp
   pipeline/tests/RowOutputTest.cpp pipeline/tests/WorkerPoolTest.cpp

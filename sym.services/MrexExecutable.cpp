@@ -486,9 +486,9 @@ bool MrexExecutable_Impl::source_position(std::uint64_t address, SourcePosition&
   return true;
 }
 
-const char* MrexExecutable_Impl::intern(const std::string& text) {
+const std::string& MrexExecutable_Impl::intern_text(const std::string& text) {
   std::lock_guard<std::mutex> guard(m_InternLock);
-  return m_Interned.insert(text).first->c_str();
+  return *m_Interned.insert(text).first;
 }
 
 }  // namespace ov_sym_service

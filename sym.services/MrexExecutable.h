@@ -74,7 +74,9 @@ class MrexExecutable_Impl : public Executable_Impl, public Ref_Counter, public P
   // Source position of an address through the loader; false when there is none.
   bool source_position(std::uint64_t address, SourcePosition& position);
   // The same text as every earlier call with equal characters; stable for the executable's life.
-  const char* intern(const std::string& text);
+  const char* intern(const std::string& text) { return intern_text(text).c_str(); }
+  // The same, as the kept string itself.
+  const std::string& intern_text(const std::string& text);
   QmvHandle loader() const { return m_Loader; }
   Procedure_Impl* unknown_procedure() const;
   std::recursive_mutex& data_lock() { return m_DataLock; }

@@ -19,11 +19,14 @@ SourceLocation MrexInstruction_Impl::source_location() {
 }
 
 std::string MrexInstruction_Impl::get_disassembly() {
+  if (const std::string* kept = m_Text.load(std::memory_order_acquire)) return *kept;
   std::string text, opcode;
   std::int32_t reserved = 0;
   bool flow = false, conditional = false;
   if (!m_Procedure) return std::string();
-  m_Owner->DisassembleInstructionAtAddress(m_Address, text, opcode, reserved, flow, conditional);
+  // A failed decode is not kept: it is asked (and logged) again, as before.
+  if (m_Owner->DisassembleInstructionAtAddress(m_Address, text, opcode, reserved, flow, conditional))
+    m_Text.store(&m_Owner->intern_text(text), std::memory_order_release);
   return text;
 }
 

@@ -88,6 +88,9 @@ class MrexInstruction_Impl : public virtual Instruction_Impl {
   std::uint64_t m_Address;
   PackedInstructionInfo m_Info;
   bool m_InlineEntry = false;
+  // The disassembly text, made on first demand and interned by the executable: rows print it per executed
+  // instruction.
+  std::atomic<const std::string*> m_Text{nullptr};
 };
 
 class MrexBranch_Impl : public MrexInstruction_Impl, public Branch_Impl {

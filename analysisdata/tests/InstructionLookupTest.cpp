@@ -165,6 +165,83 @@ TEST(ProgramEventLookups, MissingPiecesGiveAnEmptyListAndTheirLogLine) {
   }
 }
 
+// The bare handles for rows: the instructions the infos would describe, else false without a log line or an
+// exception, so that the caller's fallback to the infos logs and throws as before.
+TEST(ProgramEventLookups, HandlesListTheInstructionsOrLeaveTheCaseToTheInfos) {
+  World world;
+  LogCapture log("DEBUG");
+  struct Case {
+    const char* name;
+    std::int32_t configuration;
+    std::uint32_t source;
+    std::uint64_t address;
+    std::uint32_t count;
+    std::vector<std::uint64_t> listed;  // empty: false
+  };
+  const Case cases[] = {
+      {"inside main", 0, 1, 0x1008, 3, {0x1008, 0x100c, 0x1010}},
+      {"past the end of main's code", 0, 1, 0x1010, 8, {0x1010, 0x1014, 0x1018, 0x101c}},
+      {"undecodable ends the walk after itself", 0, 1, 0x3000, 2, {0x3000}},
+      {"no configuration", 7, 1, 0x1000, 1, {}},
+      {"no executable", -1, 1, 0x1000, 1, {}},
+      {"no address", 0, 1, kNone, 1, {}},
+      {"no instruction there", 0, 1, 0x5000, 1, {}},
+      {"unknown source", 0, 9, 0x1000, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExecHistory history;
+    for (std::uint32_t i = 0; i < c.count; ++i) history.pushBack(true, i, nullptr);
+    auto event = createAsmLinearProgramTraceEvent(world.dataSet, c.configuration, c.source, -1, -1, kTs, 0,
+                                                  c.address, 0, history, -1);
+    std::vector<ov_sym_service::Instruction> handles{ov_sym_service::Instruction()};  // appended after this one
+    EXPECT_EQ(event->listExecutedInstructions(handles), !c.listed.empty());
+    std::vector<std::uint64_t> listed;
+    for (std::size_t i = 1; i < handles.size(); ++i) listed.push_back(handles[i].get_runtime_address());
+    EXPECT_EQ(listed, c.listed);
+  }
+  EXPECT_TRUE(log.lines().empty());
+  // Once the infos are made, readers take them.
+  auto event = createAsmLinearProgramTraceEvent(world.dataSet, 0, 1, -1, -1, kTs, 0, 0x1000, 0, historyOf({1}), -1);
+  ASSERT_EQ(event->getExecHistInstInfo().size(), 1u);
+  std::vector<ov_sym_service::Instruction> handles;
+  EXPECT_FALSE(event->listExecutedInstructions(handles));
+  EXPECT_TRUE(handles.empty());
+}
+
+// Source and target as bare handles for rows, else false without a log line, where the infos' lookups would log.
+TEST(ProgramEventLookups, BranchHandlesOrLeaveTheCaseToTheInfos) {
+  World world;
+  LogCapture log("DEBUG");
+  struct Case {
+    const char* name;
+    std::int32_t configuration;
+    std::uint64_t source, target;
+    bool found;
+    std::uint64_t sourceFound, targetFound;  // kNone: an empty handle
+  };
+  const Case cases[] = {
+      {"both known", 0, 0x1004, 0x1010, true, 0x1004, 0x1010},
+      {"unknown target address", 0, 0x1004, kNone, true, 0x1004, kNone},
+      {"no code at the target", 0, 0x1004, 0x5000, true, 0x1004, kNone},
+      {"orphan source", 0, 0x2000, 0x1000, true, 0x2000, 0x1000},
+      {"unknown source address", 0, kNone, 0x1010, false, 0, 0},
+      {"no configuration", 7, 0x1004, 0x1010, false, 0, 0},
+      {"no executable", -1, 0x1004, 0x1010, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto branch = createAsmBranchEvent(world.dataSet, c.configuration, 1, -1, -1, kTs, 0, 0x1000, c.source, 0,
+                                       c.target, 0, historyOf({1}), -1);
+    ov_sym_service::Instruction source, target;
+    ASSERT_EQ(branch->findBranchInstructions(source, target), c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(source ? source.get_runtime_address() : kNone, c.sourceFound);
+    EXPECT_EQ(target ? target.get_runtime_address() : kNone, c.targetFound);
+  }
+  EXPECT_TRUE(log.lines().empty());
+}
+
 TEST(ProgramEventLookups, UnknownSourceOrForeignConfigurationThrows) {
   World world;
   auto noSource = createAsmLinearProgramTraceEvent(world.dataSet, 0, 9, -1, -1, kTs, 0, 0x1000, 0, historyOf({1}), -1);

@@ -62,6 +62,43 @@ TEST(RunTasksInOrderTest, ResultsFollowSubmissionOrder) {
   EXPECT_EQ(joined, expected);
 }
 
+// Names its index and whether it ran on the thread that made it ("c") or on a worker ("w").
+class WhereTask : public Task {
+ public:
+  WhereTask(int index, bool fail, std::atomic<int>& finished)
+      : m_Index(index), m_Fail(fail), m_Finished(finished), m_Caller(std::this_thread::get_id()) {}
+  std::string run() override {
+    ++m_Finished;
+    if (m_Fail) throw std::runtime_error("failed");
+    return std::to_string(m_Index) + (std::this_thread::get_id() == m_Caller ? "c" : "w");
+  }
+
+ private:
+  int m_Index;
+  bool m_Fail;
+  std::atomic<int>& m_Finished;
+  std::thread::id m_Caller;
+};
+
+// The caller runs the first task itself and the workers the others; results keep their order, and a failure of
+// the caller's task still waits for the workers' tasks.
+TEST(RunTasksInOrderTest, CallerRunsTheFirstTask) {
+  TaskThreadPool::instance().ensureWorkers(2);
+  for (bool fail : {false, true}) {
+    std::atomic<int> finished{0};
+    std::vector<std::shared_ptr<Task>> tasks;
+    for (int i = 0; i < 4; ++i) tasks.push_back(std::make_shared<WhereTask>(i, fail && i == 0, finished));
+    std::vector<std::string> results;
+    if (fail) {
+      EXPECT_THROW(runTasksInOrder(tasks, results, true), std::runtime_error);
+      EXPECT_EQ(finished, 4);
+    } else {
+      runTasksInOrder(tasks, results, true);
+      EXPECT_EQ(results, (std::vector<std::string>{"0c", "1w", "2w", "3w"}));
+    }
+  }
+}
+
 TEST(RunTasksInOrderTest, FailureRethrowsAfterAllFinish) {
   std::vector<std::shared_ptr<Task>> tasks;
   for (int i = 0; i < 10; ++i) tasks.push_back(std::make_shared<SleepyTask>(i, 50, i == 3));
