@@ -63,14 +63,15 @@ fuzz_one() {
 
 running=0
 for t in "${targets[@]}"; do
-  echo "== $t: ${seconds} s"
   if [ "$fuzz_jobs" -le 1 ]; then
+    echo "== $t: ${seconds} s"
     fuzz_one "$t"
   else
     if [ "$running" -ge "$fuzz_jobs" ]; then
       wait -n || true
       running=$((running - 1))
     fi
+    echo "== $t: ${seconds} s (started $(date -u +%H:%M:%S))"
     fuzz_one "$t" >"build-fuzz/$t.report" 2>&1 &
     running=$((running + 1))
   fi
