@@ -39,23 +39,29 @@ std::vector<ListerAnswer> listerAnswers() {
   return answers;
 }
 
-TEST(ArmFlowClass, MatchesTheLister) {
-  const auto answers = listerAnswers();
-  ASSERT_EQ(answers.size(), 45u);
-  for (const ListerAnswer& a : answers) {
-    SCOPED_TRACE(a.isa + " " + a.text);
-    // One instruction in the range: the atom stopped there; two: it was passed.
-    const std::int32_t expected =
-        a.instructions == 2 ? kFlowSequential : a.type == "ISB" ? kFlowBarrier : kFlowWaypoint;
-    const char* core = a.isa == "a64" ? "ARMv8" : "ARMv7";
-    const std::uint64_t flags = a.isa == "a64" ? kA64 : a.isa == "t32" ? kThumb : kA32;
-    InstructionInfo info{};
-    ASSERT_EQ(armDisassemblerPlugin().disassemble_info(core, flags, a.bytes.data(),
-                                                        static_cast<std::uint32_t>(a.bytes.size()), 0x8000, &info),
-              kResultOk);
-    EXPECT_EQ(info.length, static_cast<std::int32_t>(a.bytes.size()));
-    EXPECT_EQ(info.flow, expected);
-  }
+class ArmFlowClass : public ::testing::TestWithParam<ListerAnswer> {};
+
+TEST(ArmFlowClassAnswers, EveryEncodingOfTheFixtureIsRead) { EXPECT_EQ(listerAnswers().size(), 45u); }
+
+TEST_P(ArmFlowClass, MatchesTheLister) {
+  const ListerAnswer& a = GetParam();
+  // One instruction in the range: the atom stopped there; two: it was passed.
+  const std::int32_t expected =
+      a.instructions == 2 ? kFlowSequential : a.type == "ISB" ? kFlowBarrier : kFlowWaypoint;
+  const char* core = a.isa == "a64" ? "ARMv8" : "ARMv7";
+  const std::uint64_t flags = a.isa == "a64" ? kA64 : a.isa == "t32" ? kThumb : kA32;
+  InstructionInfo info{};
+  ASSERT_EQ(armDisassemblerPlugin().disassemble_info(core, flags, a.bytes.data(),
+                                                      static_cast<std::uint32_t>(a.bytes.size()), 0x8000, &info),
+            kResultOk);
+  EXPECT_EQ(info.length, static_cast<std::int32_t>(a.bytes.size()));
+  EXPECT_EQ(info.flow, expected) << a.isa << " " << a.text;
 }
+
+// Each encoding is its own case, named after its line of the answers file.
+INSTANTIATE_TEST_SUITE_P(Encodings, ArmFlowClass, ::testing::ValuesIn(listerAnswers()),
+                         [](const ::testing::TestParamInfo<ListerAnswer>& info) {
+                           return "line" + std::to_string(info.index + 1) + "_" + info.param.isa;
+                         });
 
 }  // namespace
