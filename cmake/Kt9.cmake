@@ -61,6 +61,9 @@ function(kt9_tests name)
   # Test code is compiled at -O1 (the code under test keeps its build type's level): about an eighth less compile
   # time per test file.
   target_compile_options(${name} PRIVATE -O1)
+  # Test files are compiled in batches (one translation unit per batch): the GoogleTest, GoogleMock and library
+  # headers every test file includes are then parsed once per batch instead of once per file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KT9_TEST_BATCH_SIZE})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "KT9_SOURCE_DIR=${PROJECT_SOURCE_DIR};KT9_BINARY_DIR=${PROJECT_BINARY_DIR}")

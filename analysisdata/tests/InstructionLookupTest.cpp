@@ -12,15 +12,15 @@ namespace {
 using testsupport::FakeExecutable;
 using testsupport::LogCapture;
 
-constexpr std::uint64_t kNone = ~std::uint64_t(0);
-const std::uint64_t kTs = 0;
+constexpr std::uint64_t kUnknownAddress = ~std::uint64_t(0);
+const std::uint64_t kLookupTs = 0;
 
 // Source 1 runs `executable` for every software context under configuration 0.
-struct World {
+struct LookupWorld {
   FakeExecutable executable;
   TraceDataSetPtr dataSet = createTraceDataSet(0);
   testsupport::FakeProcedure* main = nullptr;
-  World() {
+  LookupWorld() {
     main = executable.addProcedure("main", 0x1000);
     executable.addInstructions(main, 0x1000, 8, 4);  // 0x1000 .. 0x101c
     executable.addInstruction(nullptr, 0x2000, 4, "orphan");
@@ -40,7 +40,7 @@ ExecHistory historyOf(std::initializer_list<bool> flags) {
 }
 
 TEST(AsmInstructionInfo, DescribesTheInstructionAndItsFunction) {
-  World world;
+  LookupWorld world;
   auto metrics = std::make_shared<MetricsInfo>();
   auto info = createAsmInstructionInfo(world.executable.populate_instruction(0x1004, false), true, 42, metrics);
   EXPECT_FALSE(info->isNull());
@@ -99,11 +99,11 @@ TEST(AsmInstructionInfo, NullInfosRefuseEveryQuestionButIsNull) {
 }
 
 TEST(ProgramEventLookups, InstructionsFollowTheHistoryAndAreCached) {
-  World world;
+  LookupWorld world;
   ExecHistory history = historyOf({true, false, true});
   auto metrics = std::make_shared<MetricsInfo>();
   history.pushBack(false, 0, metrics);
-  auto linear = createAsmLinearProgramTraceEvent(world.dataSet, 0, 1, 5, -1, kTs, 9, 0x1008, 0, history, -1);
+  auto linear = createAsmLinearProgramTraceEvent(world.dataSet, 0, 1, 5, -1, kLookupTs, 9, 0x1008, 0, history, -1);
   const auto& infos = linear->getExecHistInstInfo();
   ASSERT_EQ(infos.size(), 4u);
   const bool flags[] = {true, false, true, false};
@@ -124,18 +124,18 @@ TEST(ProgramEventLookups, InstructionsFollowTheHistoryAndAreCached) {
 }
 
 TEST(ProgramEventLookups, WalkStopsWhereNoInstructionCanBeMade) {
-  World world;
+  LookupWorld world;
   // Eight instructions from 0x1010 reach past the end of main's code at 0x1020.
-  auto linear = createAsmLinearProgramTraceEvent(world.dataSet, 0, 1, -1, -1, kTs, 0, 0x1010,
+  auto linear = createAsmLinearProgramTraceEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x1010,
                                                  0, historyOf({1, 1, 1, 1, 1, 1, 1, 1}), -1);
   EXPECT_EQ(linear->getExecHistInstInfo().size(), 4u);
   // An undecodable instruction ends the walk after itself.
-  auto stuck = createAsmLinearProgramTraceEvent(world.dataSet, 0, 1, -1, -1, kTs, 0, 0x3000, 0, historyOf({1, 1}), -1);
+  auto stuck = createAsmLinearProgramTraceEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x3000, 0, historyOf({1, 1}), -1);
   EXPECT_EQ(stuck->getExecHistInstInfo().size(), 1u);
 }
 
 TEST(ProgramEventLookups, MissingPiecesGiveAnEmptyListAndTheirLogLine) {
-  World world;
+  LookupWorld world;
   LogCapture log("DEBUG");
   const ExecHistory history = historyOf({true});
   struct Case {
@@ -149,13 +149,13 @@ TEST(ProgramEventLookups, MissingPiecesGiveAnEmptyListAndTheirLogLine) {
       {"no configuration", 7, 0x1000, {"WARNING: [getExecHistInstInfo]: NULL trace configuration"},
        "Function ?. Address = 0x1000."},
       {"no executable", -1, 0x1000, {"DEBUG: [getExecHistInstInfo] null executable"}, "Function ?. Address = 0x1000."},
-      {"no address", 0, kNone, {}, "Address = ?."},
+      {"no address", 0, kUnknownAddress, {}, "Address = ?."},
       {"no instruction there", 0, 0x5000, {}, "Function ?. Address = 0x5000."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t before = log.lines().size();
-    auto event = createAsmLinearProgramTraceEvent(world.dataSet, c.configuration, 1, -1, -1, kTs, 0, c.address, 0,
+    auto event = createAsmLinearProgramTraceEvent(world.dataSet, c.configuration, 1, -1, -1, kLookupTs, 0, c.address, 0,
                                                   history, -1);
     EXPECT_TRUE(event->getExecHistInstInfo().empty());
     const std::vector<std::string> all = log.lines();
@@ -243,8 +243,8 @@ TEST(ProgramEventLookups, BranchHandlesOrLeaveTheCaseToTheInfos) {
 }
 
 TEST(ProgramEventLookups, UnknownSourceOrForeignConfigurationThrows) {
-  World world;
-  auto noSource = createAsmLinearProgramTraceEvent(world.dataSet, 0, 9, -1, -1, kTs, 0, 0x1000, 0, historyOf({1}), -1);
+  LookupWorld world;
+  auto noSource = createAsmLinearProgramTraceEvent(world.dataSet, 0, 9, -1, -1, kLookupTs, 0, 0x1000, 0, historyOf({1}), -1);
   try {
     noSource->getExecHistInstInfo();
     ADD_FAILURE() << "no exception";
@@ -280,7 +280,7 @@ TEST(ProgramEventLookups, UnknownSourceOrForeignConfigurationThrows) {
   };
   auto executable = std::make_shared<ov_sym_service::Executable>(&world.executable);
   world.dataSet->addTraceConfiguration(std::make_shared<OtherConfiguration>(executable));
-  auto foreign = createAsmLinearProgramTraceEvent(world.dataSet, 3, 1, -1, -1, kTs, 0, 0x1000, 0, historyOf({1}), -1);
+  auto foreign = createAsmLinearProgramTraceEvent(world.dataSet, 3, 1, -1, -1, kLookupTs, 0, 0x1000, 0, historyOf({1}), -1);
   try {
     foreign->getExecHistInstInfo();
     ADD_FAILURE() << "no exception";
@@ -292,8 +292,8 @@ TEST(ProgramEventLookups, UnknownSourceOrForeignConfigurationThrows) {
 }
 
 TEST(ProgramEventLookups, SourceAndTargetInstructions) {
-  World world;
-  auto call = createAsmFunctionCallEvent(world.dataSet, 0, 1, -1, -1, kTs, 77, 0x1000, 0x1004, 0, 0x1010, 0,
+  LookupWorld world;
+  auto call = createAsmFunctionCallEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 77, 0x1000, 0x1004, 0, 0x1010, 0,
                                          historyOf({true, false}));
   auto source = call->getSrcInstInfo();
   ASSERT_FALSE(source->isNull());
@@ -310,14 +310,14 @@ TEST(ProgramEventLookups, SourceAndTargetInstructions) {
   EXPECT_EQ(call->toString(), "Call from main to main. Source address = 0x1004. Target address = 0x1010.");
 
   // With an empty history the source flag is true.
-  auto empty = createAsmBranchEvent(world.dataSet, 0, 1, -1, -1, kTs, 0, 0x1000, 0x1004, 0, 0x1010, 0, ExecHistory(), -1);
+  auto empty = createAsmBranchEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x1000, 0x1004, 0, 0x1010, 0, ExecHistory(), -1);
   EXPECT_TRUE(empty->getSrcInstInfo()->getHistoryFlag());
 }
 
 TEST(ProgramEventLookups, UnknownAddressesGiveNullInfosAndAreLookedUpAgain) {
-  World world;
+  LookupWorld world;
   LogCapture log("ERROR");
-  auto branch = createAsmBranchEvent(world.dataSet, 0, 1, -1, -1, kTs, 0, 0x1000, kNone, 0, kNone, 0, historyOf({1}), -1);
+  auto branch = createAsmBranchEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x1000, kUnknownAddress, 0, kUnknownAddress, 0, historyOf({1}), -1);
   EXPECT_TRUE(branch->getSrcInstInfo()->isNull());
   EXPECT_TRUE(branch->getTargInstInfo()->isNull());
   EXPECT_EQ(log.lines(), std::vector<std::string>{"ERROR: [getSrcInstInfo] Address + 18446744073709551615 is invalid"});
@@ -325,14 +325,14 @@ TEST(ProgramEventLookups, UnknownAddressesGiveNullInfosAndAreLookedUpAgain) {
   EXPECT_EQ(log.lines().size(), 2u);  // looked up, and logged, again
 
   // An address without an instruction: a null info, found again on every call.
-  auto call = createAsmFunctionCallEvent(world.dataSet, 0, 1, -1, -1, kTs, 0, 0x1000, 0x7000, 0, 0x7000, 0, historyOf({1}));
+  auto call = createAsmFunctionCallEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x1000, 0x7000, 0, 0x7000, 0, historyOf({1}));
   const int before = world.executable.lookups;
   EXPECT_TRUE(call->getSrcInstInfo()->isNull());
   EXPECT_TRUE(call->getSrcInstInfo()->isNull());
   EXPECT_EQ(world.executable.lookups, before + 2);
 
   // No configuration: null infos, never empty pointers.
-  auto lost = createAsmInterruptEvent(world.dataSet, 42, 1, -1, -1, kTs, 0, 0x1000, 0x1004, 0, 0x1010, 0, historyOf({1}));
+  auto lost = createAsmInterruptEvent(world.dataSet, 42, 1, -1, -1, kLookupTs, 0, 0x1000, 0x1004, 0, 0x1010, 0, historyOf({1}));
   ASSERT_TRUE(lost->getSrcInstInfo());
   EXPECT_TRUE(lost->getSrcInstInfo()->isNull());
   ASSERT_TRUE(lost->getTargInstInfo());

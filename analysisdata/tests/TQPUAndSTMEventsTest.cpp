@@ -12,37 +12,37 @@
 namespace vexaov {
 namespace {
 
-const std::uint64_t kTs = 0;
+const std::uint64_t kTqpuTs = 0;
 
-std::shared_ptr<TraceEvent> makeEvent(const std::string& kind) {
+std::shared_ptr<TraceEvent> makeTqpuEvent(const std::string& kind) {
   const ExecHistory history;
   using Maker = std::function<std::shared_ptr<TraceEvent>()>;
   const std::map<std::string, Maker> makers = {
-      {"task execute", [&] { return createTQPUTaskExecuteEvent(nullptr, 0, 1, -1, -1, kTs, 0, 0x10, 0, history, -1); }},
-      {"accelerator call", [&] { return createTQPUAcceleratorCallEvent(nullptr, 0, 1, -1, -1, kTs, 0, 4, 0x10, 0, history); }},
-      {"task allocate", [&] { return createTQPUTaskAllocateEvent(nullptr, 0, 1, -1, -1, kTs, 0, 0x10, 0, history, 0); }},
-      {"task state", [] { return createTQPUTaskStateEvent(nullptr, 0, 1, -1, -1, kTs, 0, {1}); }},
-      {"task ready", [] { return createTQPUTaskReadyEvent(nullptr, 0, 1, -1, -1, kTs, 0, {1}); }},
-      {"performance profile", [] { return createTQPUPerformanceProfileEvent(nullptr, 0, 1, -1, -1, kTs, 0, 0, 0, {1, 2}); }},
-      {"order scope", [] { return createTQPUOrderScopeEvent(nullptr, 0, 1, -1, -1, kTs, 0, "o", 1, 2); }},
-      {"accelerator grant", [] { return createTQPUAcceleratorGrantEvent(nullptr, 0, 1, -1, -1, kTs, 0, "g", 3); }},
-      {"TQPU info", [] { return createTQPUInfoEvent(nullptr, 0, 1, -1, -1, kTs, 0, "i"); }},
-      {"data", [] { return createSTMDataEvent(nullptr, -1, 1, -1, -1, kTs, 0, "Data", 1, 8, false, 4); }},
-      {"user", [] { return createSTMUserEvent(nullptr, -1, 1, -1, -1, kTs, 0, "User", 1, 6); }},
-      {"info", [] { return createSTMInfoEvent(nullptr, -1, 1, -1, -1, kTs, 0, "Info", 14); }},
-      {"text", [] { return createSTMTextEvent(nullptr, -1, 1, -1, -1, kTs, 0, "Text", 2); }},
+      {"task execute", [&] { return createTQPUTaskExecuteEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, 0x10, 0, history, -1); }},
+      {"accelerator call", [&] { return createTQPUAcceleratorCallEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, 4, 0x10, 0, history); }},
+      {"task allocate", [&] { return createTQPUTaskAllocateEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, 0x10, 0, history, 0); }},
+      {"task state", [] { return createTQPUTaskStateEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, {1}); }},
+      {"task ready", [] { return createTQPUTaskReadyEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, {1}); }},
+      {"performance profile", [] { return createTQPUPerformanceProfileEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, 0, 0, {1, 2}); }},
+      {"order scope", [] { return createTQPUOrderScopeEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, "o", 1, 2); }},
+      {"accelerator grant", [] { return createTQPUAcceleratorGrantEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, "g", 3); }},
+      {"TQPU info", [] { return createTQPUInfoEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, "i"); }},
+      {"data", [] { return createSTMDataEvent(nullptr, -1, 1, -1, -1, kTqpuTs, 0, "Data", 1, 8, false, 4); }},
+      {"user", [] { return createSTMUserEvent(nullptr, -1, 1, -1, -1, kTqpuTs, 0, "User", 1, 6); }},
+      {"info", [] { return createSTMInfoEvent(nullptr, -1, 1, -1, -1, kTqpuTs, 0, "Info", 14); }},
+      {"text", [] { return createSTMTextEvent(nullptr, -1, 1, -1, -1, kTqpuTs, 0, "Text", 2); }},
   };
   return makers.at(kind)();
 }
 
-struct KindRow {
+struct TqpuKindRow {
   const char* kind;
   const char* typeName;
   std::uint64_t mask;
 };
 
 // Copied from the TQPU and STM kind tables (13 rows).
-const KindRow kKinds[] = {
+const TqpuKindRow kTqpuKinds[] = {
   {"task execute", "Task Execute", 0x208000E0},
   {"accelerator call", "Accelerator Call", 0x108000E0},
   {"task allocate", "Task Allocate", 0x88000E0},
@@ -58,12 +58,12 @@ const KindRow kKinds[] = {
   {"text", "STM Text", 0x880000000002},
 };
 
-TEST(TQPUAndSTMEvents, KindTableIsComplete) { EXPECT_EQ(sizeof kKinds / sizeof kKinds[0], 13u); }
+TEST(TQPUAndSTMEvents, KindTableIsComplete) { EXPECT_EQ(sizeof kTqpuKinds / sizeof kTqpuKinds[0], 13u); }
 
 TEST(TQPUAndSTMEvents, EveryKindAnswersItsMaskAndTypeNameAndKeepsItsBaseKind) {
-  for (const KindRow& row : kKinds) {
+  for (const TqpuKindRow& row : kTqpuKinds) {
     SCOPED_TRACE(row.kind);
-    auto event = makeEvent(row.kind);
+    auto event = makeTqpuEvent(row.kind);
     EXPECT_EQ(event->getKindMask(), row.mask);
     EXPECT_EQ(event->getTypeName(), row.typeName);
     const std::uint64_t base = (row.mask & 0xE0) == 0xE0 ? 0xE0 : (row.mask & 0x3);
@@ -115,7 +115,7 @@ TEST(TQPUAndSTMEvents, OwnVisitorGetsItsOverloadOtherVisitorsTheBaseClass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    auto event = makeEvent(c.kind);
+    auto event = makeTqpuEvent(c.kind);
     BaseVisitor base;
     event->accept(base);
     EXPECT_EQ(base.calls, std::vector<std::string>{c.fallback});
@@ -129,7 +129,7 @@ TEST(TQPUAndSTMEvents, OwnVisitorGetsItsOverloadOtherVisitorsTheBaseClass) {
 }
 
 TEST(TQPUEvents, TaskStatesAndTheirTexts) {
-  auto event = createTQPUTaskStateEvent(nullptr, 0, 1, -1, -1, kTs, 0, {0, 9, 4});
+  auto event = createTQPUTaskStateEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, {0, 9, 4});
   std::vector<std::uint64_t> states;
   std::vector<std::string> texts;
   event->getTaskStates(states, texts);
@@ -147,35 +147,35 @@ TEST(TQPUEvents, TaskStatesAndTheirTexts) {
   event->getTaskState(1, state, text);  // not a state: text untouched
   EXPECT_EQ(state, 0xFFFFFFFFu);
   EXPECT_EQ(text, "kept");
-  EXPECT_EQ(createTQPUTaskStateEvent(nullptr, 0, 1, -1, -1, kTs, 0, {})->toString(), "Task");
+  EXPECT_EQ(createTQPUTaskStateEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, {})->toString(), "Task");
 }
 
 TEST(TQPUEvents, TaskReadyAndAllocationAccessors) {
-  EXPECT_EQ(createTQPUTaskReadyEvent(nullptr, 0, 1, -1, -1, kTs, 0, {0x1234500008005ull})->getFinishedTasks(),
+  EXPECT_EQ(createTQPUTaskReadyEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, {0x1234500008005ull})->getFinishedTasks(),
             0x00008005u);
-  auto empty = createTQPUTaskReadyEvent(nullptr, 0, 1, -1, -1, kTs, 0, {});
+  auto empty = createTQPUTaskReadyEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, {});
   EXPECT_EQ(empty->getFinishedTasks(), 0xFFFFFFFFu);
   EXPECT_EQ(empty->toString(), "");
   const ExecHistory history;
   const std::uint64_t epid = (std::uint64_t(0x123456) << 32) | (2u << 22);
-  auto allocate = createTQPUTaskAllocateEvent(nullptr, 0, 1, -1, -1, kTs, 0, 0x40, 2, history, epid);
+  auto allocate = createTQPUTaskAllocateEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, 0x40, 2, history, epid);
   EXPECT_EQ(allocate->getEPID(), 0x123456u);
   EXPECT_EQ(allocate->getAllocationWord(), epid);
   EXPECT_EQ(allocate->getAddress(), 0x40u);
   EXPECT_EQ(allocate->getImageIndex(), 2);
   const std::uint64_t fqid = std::uint64_t(0x123456) << 32;
-  EXPECT_EQ(createTQPUTaskAllocateEvent(nullptr, 0, 1, -1, -1, kTs, 0, 0x40, 2, history, fqid)->getEPID(),
+  EXPECT_EQ(createTQPUTaskAllocateEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, 0x40, 2, history, fqid)->getEPID(),
             0xFFFFFFFFu);
-  auto call = createTQPUAcceleratorCallEvent(nullptr, 0, 1, -1, -1, kTs, 0, 0xF, 0x40, 1, history);
+  auto call = createTQPUAcceleratorCallEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, 0xF, 0x40, 1, history);
   EXPECT_EQ(call->getCallFlags(), 0xF);
   EXPECT_EQ(call->toString(), "HVQ Command. Accelerator Command. Null Accelerator Call. Inhibited.");
-  auto scope = createTQPUOrderScopeEvent(nullptr, 0, 1, -1, -1, kTs, 0, "s", 4, 5);
+  auto scope = createTQPUOrderScopeEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, "s", 4, 5);
   EXPECT_EQ(scope->getCode(), 4);
   EXPECT_EQ(scope->getOrderScope(), 5);
   EXPECT_EQ(scope->getText(), "s");
-  EXPECT_EQ(createTQPUAcceleratorGrantEvent(nullptr, 0, 1, -1, -1, kTs, 0, "g", 3)->getAcceleratorId(), 3);
+  EXPECT_EQ(createTQPUAcceleratorGrantEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, "g", 3)->getAcceleratorId(), 3);
   // The task-execute event keeps the linear event's text.
-  EXPECT_EQ(createTQPUTaskExecuteEvent(nullptr, 0, 1, -1, -1, kTs, 0, ~std::uint64_t(0), 0, history, 1)->toString(),
+  EXPECT_EQ(createTQPUTaskExecuteEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, ~std::uint64_t(0), 0, history, 1)->toString(),
             "Address = ?.");
 }
 
@@ -199,7 +199,7 @@ TEST(TQPUEvents, PerformanceProfileAccessors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.cksrc));
-    auto event = createTQPUPerformanceProfileEvent(nullptr, 0, 1, -1, -1, kTs, 0, c.cksrc, c.sync, c.data);
+    auto event = createTQPUPerformanceProfileEvent(nullptr, 0, 1, -1, -1, kTqpuTs, 0, c.cksrc, c.sync, c.data);
     EXPECT_EQ(event->getCKSRC(), c.cksrc);
     EXPECT_EQ(event->getCKDF(), c.ckdf);
     std::uint8_t sync = 0;
@@ -231,7 +231,7 @@ TEST(TQPUEvents, TextTablesHaveTheirSizes) {
 }
 
 TEST(STMEvents, AccessorsReturnWhatTheFactoryGot) {
-  auto data = createSTMDataEvent(nullptr, -1, 0x10002, -1, -1, kTs, 5, "Data", 0xBEEF, 16, true, 4);
+  auto data = createSTMDataEvent(nullptr, -1, 0x10002, -1, -1, kTqpuTs, 5, "Data", 0xBEEF, 16, true, 4);
   EXPECT_EQ(data->getData(), 0xBEEFu);
   EXPECT_EQ(data->getSize(), 16);
   EXPECT_TRUE(data->hasMarker());
@@ -239,11 +239,11 @@ TEST(STMEvents, AccessorsReturnWhatTheFactoryGot) {
   EXPECT_EQ(data->getText(), "Data");
   EXPECT_EQ(data->getTraceSourceId(), 0x10002);
   EXPECT_EQ(data->getIndex(), 5u);
-  auto user = createSTMUserEvent(nullptr, -1, 1, -1, -1, kTs, 0, "User", 77, 9);
+  auto user = createSTMUserEvent(nullptr, -1, 1, -1, -1, kTqpuTs, 0, "User", 77, 9);
   EXPECT_EQ(user->getData(), 77u);
   EXPECT_EQ(user->getOpcode(), 9);
-  EXPECT_EQ(createSTMInfoEvent(nullptr, -1, 1, -1, -1, kTs, 0, "FLAG", 14)->getOpcode(), 14);
-  auto text = createSTMTextEvent(nullptr, -1, 1, -1, -1, kTs, 0, "hello", 3);
+  EXPECT_EQ(createSTMInfoEvent(nullptr, -1, 1, -1, -1, kTqpuTs, 0, "FLAG", 14)->getOpcode(), 14);
+  auto text = createSTMTextEvent(nullptr, -1, 1, -1, -1, kTqpuTs, 0, "hello", 3);
   EXPECT_EQ(text->getOpcode(), 3);
   EXPECT_EQ(text->getText(), "hello");
   // Reached as an STM base through its own interface.

@@ -17,7 +17,7 @@ using testing_support::ScratchFolder;
 using testing_support::writeFile;
 
 // Blocks out of name order, a repeated top-level name, a nested block and a default flag.
-const char kPlatform[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char kPlatformDocument[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <VEXAOV>
   <Configuration>
     <Name>Platform</Name>
@@ -111,7 +111,7 @@ class ConfigurationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_Path = m_Folder.path("platform.xml");
-    writeFile(m_Path, kPlatform);
+    writeFile(m_Path, kPlatformDocument);
     ::testing::internal::CaptureStdout();
     m_Configuration = Plugin::loadConfigFromXml(m_Path);
     m_LoadLog = ::testing::internal::GetCapturedStdout();

@@ -13,17 +13,17 @@ using namespace vexaov::disasm;
 
 namespace {
 
-struct Listed {
+struct CrossListed {
   std::uint64_t address;
   std::size_t length;
   std::string mnemonic;
   std::string operands;
 };
 
-std::string fixture(const std::string& name) { return std::string(KT9_SOURCE_DIR) + "/disasm/tests/fixtures/" + name; }
+std::string crossFixture(const std::string& name) { return std::string(KT9_SOURCE_DIR) + "/disasm/tests/fixtures/" + name; }
 
-std::vector<Listed> readListing(const std::string& path) {
-  std::vector<Listed> lines;
+std::vector<CrossListed> readListing(const std::string& path) {
+  std::vector<CrossListed> lines;
   std::ifstream in(path);
   const std::regex line(R"(^\s*([0-9a-f]+):\t([0-9a-f ]+?)\s*\t(\S+)(?:\t(.*))?$)");
   std::string text;
@@ -58,9 +58,9 @@ TEST(DisasmCrossCode, LengthsAndTargetsAgreeWithGnuObjdump) {
   const std::regex target(R"(([0-9a-f]+) <[^>]*>(\s*(//|@|#).*)?$)");
   for (const Build& build : kBuilds) {
     SCOPED_TRACE(build.name);
-    std::ifstream codeFile(fixture(std::string(build.name) + ".text"), std::ios::binary);
+    std::ifstream codeFile(crossFixture(std::string(build.name) + ".text"), std::ios::binary);
     const std::vector<std::uint8_t> code((std::istreambuf_iterator<char>(codeFile)), std::istreambuf_iterator<char>());
-    const std::vector<Listed> listing = readListing(fixture(std::string(build.name) + ".objdump"));
+    const std::vector<CrossListed> listing = readListing(crossFixture(std::string(build.name) + ".objdump"));
     ASSERT_GT(listing.size(), 80u);
     ASSERT_FALSE(code.empty());
     const std::uint64_t base = listing.front().address;
@@ -73,7 +73,7 @@ TEST(DisasmCrossCode, LengthsAndTargetsAgreeWithGnuObjdump) {
     }
     const std::regex branch(build.directBranch);
     std::size_t instructions = 0, branches = 0;
-    for (const Listed& line : listing) {
+    for (const CrossListed& line : listing) {
       if (line.mnemonic[0] == '.') continue;  // literal pools and jump tables
       SCOPED_TRACE(line.mnemonic + " " + line.operands + " at " + std::to_string(line.address));
       const std::size_t offset = line.address - base;

@@ -40,7 +40,7 @@ Encoded fourMove(std::uint64_t base, std::uint64_t m, std::uint64_t n, std::uint
 }
 
 const std::vector<std::uint16_t> kLowerNop = {0x0000, 0xC000};
-constexpr std::uint32_t kAbsUpper = (4u << 26) | (5u << 16) | (1u << 14) | (1u << 12) | 0x8A4;
+constexpr std::uint32_t kAbsUpperWord = (4u << 26) | (5u << 16) | (1u << 14) | (1u << 12) | 0x8A4;
 
 TEST(Dnc2Text, WorkedExamples) {
   Encoded load48{48};
@@ -57,9 +57,9 @@ TEST(Dnc2Text, WorkedExamples) {
     const char* text;
   };
   const Case cases[] = {
-      {"predicated data pair, filler dropped", join(wordUnits(kAbsUpper, 32), kLowerNop), 0, "if.p0 abs.2t d4,d5"},
-      {"fillers kept", join(wordUnits(kAbsUpper, 32), kLowerNop), 1, "if.p0 abs.2t d4,d5 nop.dalu"},
-      {"one instruction a line", join(wordUnits(kAbsUpper, 32), kLowerNop), 9, "if.p0 abs.2t d4,d5\nnop.dalu"},
+      {"predicated data pair, filler dropped", join(wordUnits(kAbsUpperWord, 32), kLowerNop), 0, "if.p0 abs.2t d4,d5"},
+      {"fillers kept", join(wordUnits(kAbsUpperWord, 32), kLowerNop), 1, "if.p0 abs.2t d4,d5 nop.dalu"},
+      {"one instruction a line", join(wordUnits(kAbsUpperWord, 32), kLowerNop), 9, "if.p0 abs.2t d4,d5\nnop.dalu"},
       {"branch without suffix", {0x0090, 0xC034}, 1, "bra $120"},
       {"branch with suffix", {0x0090, 0xC834}, 1, "bra.nobtb $120"},
       {"decimal numbers", {0x0090, 0xC834}, 3, "bra.nobtb 288"},

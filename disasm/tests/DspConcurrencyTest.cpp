@@ -18,7 +18,7 @@ using namespace dsp_test;
 
 namespace {
 
-struct Request {
+struct DspRequest {
   bool kspu;
   bool testTables;
   const char* core;
@@ -26,7 +26,7 @@ struct Request {
   std::uint64_t address;
 };
 
-std::string decodeOne(const Request& r) {
+std::string decodeDspOne(const DspRequest& r) {
   InstructionInfo info{};
   char* mnemonic = nullptr;
   const auto count = static_cast<std::uint32_t>(r.bytes.size());
@@ -80,9 +80,9 @@ std::vector<std::uint8_t> kspuBytes(std::mt19937_64& random) {
 TEST(DspConcurrency, EightThreadsMatchOne) {
   std::mt19937_64 random(30);
   const char* const kspuCores[] = {"KSPU64", "KSPU2", "KSPU2_64AU", "KSPU2_2AU"};
-  std::vector<Request> requests;
+  std::vector<DspRequest> requests;
   for (int i = 0; i < 6000; ++i) {
-    Request r;
+    DspRequest r;
     r.kspu = i % 2 == 1;
     r.testTables = (i / 2) % 2 == 1;
     r.core = r.kspu ? kspuCores[random() % 4] : "DNC2";
@@ -91,7 +91,7 @@ TEST(DspConcurrency, EightThreadsMatchOne) {
     requests.push_back(r);
   }
   std::vector<std::string> expected;
-  for (const Request& r : requests) expected.push_back(decodeOne(r));
+  for (const DspRequest& r : requests) expected.push_back(decodeDspOne(r));
 
   std::vector<std::vector<std::string>> results(8, std::vector<std::string>(requests.size()));
   std::vector<std::thread> threads;
@@ -99,7 +99,7 @@ TEST(DspConcurrency, EightThreadsMatchOne) {
     threads.emplace_back([&, t] {
       for (std::size_t n = 0; n < requests.size(); ++n) {
         const std::size_t i = (n + t * 750) % requests.size();
-        results[t][i] = decodeOne(requests[i]);
+        results[t][i] = decodeDspOne(requests[i]);
       }
     });
   }

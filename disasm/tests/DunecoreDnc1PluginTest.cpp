@@ -9,6 +9,7 @@
 #include "common/ApiHeap.h"
 #include "disasm/dunecore/DunecorePlugin.h"
 #include "disasm/tests/DncEncodingPatterns.h"
+#include "disasm/tests/PluginTestTools.h"
 
 using namespace vexaov::disasm;
 
@@ -20,11 +21,7 @@ struct Result {
   std::string mnemonic, operands;
 };
 
-std::string take(char* text) {
-  std::string copy = text ? text : "";
-  api_free(text);
-  return copy;
-}
+using dsp_test::take;
 
 Result run(std::vector<std::uint8_t> bytes, std::uint64_t address = 0x1000, std::size_t pad_to = 18) {
   while (bytes.size() < pad_to) bytes.push_back(0x00);

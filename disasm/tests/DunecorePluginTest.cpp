@@ -16,9 +16,7 @@ using namespace dsp_test;
 
 namespace {
 
-using Result = PluginResult;
-
-Result run(const std::vector<std::uint8_t>& bytes, std::uint64_t address, const char* core = "DNC2",
+PluginResult runDnc2(const std::vector<std::uint8_t>& bytes, std::uint64_t address, const char* core = "DNC2",
            std::uint32_t count = 0) {
   return runDisassemble(dunecore_disassemble, dnc2TestTable(), core, 0, bytes.data(),
                         count ? count : static_cast<std::uint32_t>(bytes.size()), address);
@@ -68,7 +66,7 @@ TEST(DunecorePlugin, RecordsOfDecodedSets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Result r = run(unitBytes(c.units), 0x1000);
+    const PluginResult r = runDnc2(unitBytes(c.units), 0x1000);
     expectDecoded(r, c.kind, c.length, c.conditional, c.hasTarget, c.target, c.text);
   }
 }
@@ -77,7 +75,7 @@ TEST(DunecorePlugin, DataDirectivesAndTooFewBytes) {
   std::vector<std::uint8_t> noEnd(40, 0x12);
   noEnd[1] = 0x34;
   // An odd address: one byte, whatever it is.
-  Result r = run({0xAB, 0xFF, 0x82}, 0x1001);
+  PluginResult r = runDnc2({0xAB, 0xFF, 0x82}, 0x1001);
   ASSERT_EQ(r.code, kResultOk);
   EXPECT_EQ(r.mnemonic, "dcb $AB");
   EXPECT_EQ(r.info.kind, kInstructionUndecodable);
@@ -92,7 +90,7 @@ TEST(DunecorePlugin, DataDirectivesAndTooFewBytes) {
   EXPECT_EQ(info.length, 77);
   EXPECT_EQ(text, reinterpret_cast<char*>(8));
   // With 32 bytes the first two become a data directive.
-  r = run(noEnd, 0x1000, "DNC2", 32);
+  r = runDnc2(noEnd, 0x1000, "DNC2", 32);
   ASSERT_EQ(r.code, kResultOk);
   EXPECT_EQ(r.mnemonic, "dcb $12,$34");
   EXPECT_EQ(r.info.length, 2);
@@ -100,9 +98,9 @@ TEST(DunecorePlugin, DataDirectivesAndTooFewBytes) {
   EXPECT_EQ(r.info.has_target, 0);
   // A set whose words all fail to match counts as undecodable too.
   std::vector<std::uint8_t> invalid = unitBytes({0x0000, 0xC0F0});
-  EXPECT_EQ(run(invalid, 0x1000).code, kResultFail);
+  EXPECT_EQ(runDnc2(invalid, 0x1000).code, kResultFail);
   invalid.resize(32, 0);
-  r = run(invalid, 0x1000);
+  r = runDnc2(invalid, 0x1000);
   ASSERT_EQ(r.code, kResultOk);
   EXPECT_EQ(r.mnemonic, "dcb $00,$00");
 }

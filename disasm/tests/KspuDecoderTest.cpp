@@ -13,7 +13,7 @@ using namespace dsp_test;
 namespace {
 
 std::string decodedNames(std::uint64_t word, std::uint32_t mode, const KspuTables& tables = kspuTestTables()) {
-  DecoderContext context;
+  KSPUDisasmLib::DecoderContext context;
   const std::vector<std::uint8_t> bytes = wordBytes(word);
   EXPECT_EQ(kspu_decode(tables, context, bytes.data(), 8, 1, mode, 16), 8u);
   std::string out;
@@ -61,7 +61,7 @@ TEST(KspuDecoder, OrderOfTheInstructionsOfAWord) {
 }
 
 TEST(KspuDecoder, InvalidTakesTheWidthOfItsSlot) {
-  DecoderContext context;
+  KSPUDisasmLib::DecoderContext context;
   std::vector<std::uint8_t> bytes = wordBytes(kspuPair1(0, kScalarAdd, 0, 0));
   ASSERT_EQ(kspu_decode(kspuTestTables(), context, bytes.data(), 8, 1, 1, 16), 8u);
   ASSERT_EQ(kspu_instruction_count(context), 2u);
@@ -76,7 +76,7 @@ TEST(KspuDecoder, InvalidTakesTheWidthOfItsSlot) {
 }
 
 TEST(KspuDecoder, ModesAndByteCounts) {
-  DecoderContext context;
+  KSPUDisasmLib::DecoderContext context;
   const std::vector<std::uint8_t> bytes = wordBytes(0x6ull << 48);
   EXPECT_EQ(kspu_decode(kspuTestTables(), context, bytes.data(), 8, 1, 3, 16), 0u);
   EXPECT_EQ(kspu_instruction_count(context), 0u);
@@ -105,7 +105,7 @@ TEST(KspuDecoder, SlotCodes) {
 
 TEST(KspuDecoder, IndexedMatchEqualsAPlainScan) {
   std::mt19937_64 random(1527);
-  std::vector<InstructionRecord> rows;
+  std::vector<KSPUDisasmLib::InstructionRecord> rows;
   const std::uint32_t widths[] = {64, 25, 2};
   for (int i = 0; i < 800; ++i) {
     const std::uint32_t width = widths[random() % 3];
@@ -131,7 +131,7 @@ TEST(KspuDecoder, IndexedMatchEqualsAPlainScan) {
 
 TEST(KspuDecoder, ShippedRows) {
   struct Expect {
-    const InstructionRecord* rows;
+    const KSPUDisasmLib::InstructionRecord* rows;
     std::size_t count;
     std::size_t formats, marks, controls;
   };
@@ -140,7 +140,7 @@ TEST(KspuDecoder, ShippedRows) {
   for (const Expect& e : expected) {
     std::size_t formats = 0, marks = 0, controls = 0, nulls = 0;
     for (std::size_t i = 0; i < e.count; ++i) {
-      const InstructionRecord& row = e.rows[i];
+      const KSPUDisasmLib::InstructionRecord& row = e.rows[i];
       formats += row.kind == kKspuFormat;
       marks += row.kind == kKspuBreakMark;
       controls += row.kind == kKspuControl;

@@ -14,9 +14,7 @@ using namespace dsp_test;
 
 namespace {
 
-using Result = PluginResult;
-
-Result run(std::uint64_t word, std::uint64_t address, const char* core = "KSPU64", std::uint64_t flags = 0) {
+PluginResult runKspu(std::uint64_t word, std::uint64_t address, const char* core = "KSPU64", std::uint64_t flags = 0) {
   const std::vector<std::uint8_t> bytes = wordBytes(word);
   return runDisassemble(kspu_disassemble, kspuTestTables(), core, flags, bytes.data(), 8, address);
 }
@@ -57,7 +55,7 @@ TEST(KspuPlugin, RecordsAndHalves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Result r = run(c.word, c.address);
+    const PluginResult r = runKspu(c.word, c.address);
     expectDecoded(r, c.kind, c.length, c.conditional, c.hasTarget, c.target, c.text);
   }
 }
@@ -72,7 +70,7 @@ TEST(KspuPlugin, CoresSelectGenerationAndUnits) {
                         {"KSPU2_64AU", 2, 64}, {"KSPU2_16AU", 2, 16}, {"KSPU2_4AU", 2, 4}, {"KSPU2_2AU", 2, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.core);
-    ASSERT_EQ(run(0, 0x100, c.core).code, kResultOk);
+    ASSERT_EQ(runKspu(0, 0x100, c.core).code, kResultOk);
     std::lock_guard<std::recursive_mutex> lock(kspu_lock());
     EXPECT_EQ(KSPUDisasmLib::kspu_context().mode, c.mode);
     EXPECT_EQ(KSPUDisasmLib::kspu_context().arithmetic_units, c.units);
@@ -80,10 +78,10 @@ TEST(KspuPlugin, CoresSelectGenerationAndUnits) {
   // The range text follows the core's unit count.
   Encoded range{64};
   range.put(dsp_test::range(53, 48), 1).put(dsp_test::range(44, 23), (5 << 13) | (7 << 3));
-  EXPECT_EQ(run(range.word, 0x100, "KSPU16").mnemonic, "set.VRArange1 rS0, $5, $7;");
-  EXPECT_EQ(run(range.word, 0x100, "KSPU64").mnemonic, "set.VRArange1 rS0, $14, $38;");
+  EXPECT_EQ(runKspu(range.word, 0x100, "KSPU16").mnemonic, "set.VRArange1 rS0, $5, $7;");
+  EXPECT_EQ(runKspu(range.word, 0x100, "KSPU64").mnemonic, "set.VRArange1 rS0, $14, $38;");
   // Flag bits of the caller that spoil the generation selector leave no decoder.
-  EXPECT_EQ(run(0, 0x100, "KSPU64", 0x40000000).code, kResultFail);
+  EXPECT_EQ(runKspu(0, 0x100, "KSPU64", 0x40000000).code, kResultFail);
 }
 
 TEST(KspuPlugin, ArgumentsAndCoreList) {

@@ -11,7 +11,7 @@ using namespace dsp_test;
 namespace {
 
 std::string textOf(std::uint64_t word, std::uint32_t mode, std::uint32_t options = 1, std::uint8_t units = 16) {
-  DecoderContext context;
+  KSPUDisasmLib::DecoderContext context;
   const std::vector<std::uint8_t> bytes = wordBytes(word);
   EXPECT_EQ(kspu_decode(kspuTestTables(), context, bytes.data(), 8, options, mode, units), 8u);
   const char* text = nullptr;

@@ -7,15 +7,16 @@
 
 #include "common/ApiHeap.h"
 #include "disasm/plugin/DisassemblerPlugin.h"
+#include "disasm/tests/PluginTestTools.h"
 
 using namespace vexaov::disasm;
 
 namespace {
 
-constexpr std::uint64_t kThumb = 0x0100000000000001ull;
-constexpr std::uint64_t kA64 = 0x2;
+constexpr std::uint64_t kThumbFlags = 0x0100000000000001ull;
+constexpr std::uint64_t kA64Flags = 0x2;
 
-struct Decoded {
+struct ExampleDecoded {
   std::int32_t result = 0;
   InstructionInfo info{};
   std::string mnemonic;
@@ -25,15 +26,11 @@ struct Decoded {
   bool commentNull = true;
 };
 
-std::string take(char* text) {
-  std::string copy = text ? text : "";
-  api_free(text);
-  return copy;
-}
+using dsp_test::take;
 
-Decoded decode(const DisassemblerPlugin& plugin, const char* core, std::uint64_t flags,
+ExampleDecoded decode(const DisassemblerPlugin& plugin, const char* core, std::uint64_t flags,
                const std::vector<std::uint8_t>& bytes, std::uint64_t address) {
-  Decoded out;
+  ExampleDecoded out;
   char* mnemonic = reinterpret_cast<char*>(1);
   char* operands = reinterpret_cast<char*>(1);
   char* comment = reinterpret_cast<char*>(1);
@@ -74,20 +71,20 @@ struct Example {
 
 // Encodings and texts checked with llvm-mc-14 --disassemble and llvm-objdump-14.
 const Example kExamples[] = {
-    {"a64 bl", false, "ARMv8", kA64, {0x00, 0x04, 0x00, 0x94}, 0x1000, 4, 4, 0, true, 0x2000, "bl", "0x2000"},
-    {"a64 b.ne", false, "ARMv8", kA64, {0x41, 0x00, 0x00, 0x54}, 0x1000, 2, 4, 1, true, 0x1008, "b.ne", "0x1008"},
-    {"a64 ret", false, "ARMv8", kA64, {0xc0, 0x03, 0x5f, 0xd6}, 0x1000, 3, 4, 0, false, 0, "ret", nullptr},
-    {"a64 cbz", false, "ARMv8", kA64, {0x80, 0x00, 0x00, 0xb4}, 0x1000, 2, 4, 1, true, 0x1010, "cbz", "x0, 0x1010"},
-    {"a64 b", false, "ARMv8", kA64, {0x08, 0x00, 0x00, 0x14}, 0x1000, 2, 4, 0, true, 0x1020, "b", "0x1020"},
-    {"a64 blr", false, "ARMv8", kA64, {0x20, 0x00, 0x3f, 0xd6}, 0x1000, 4, 4, 0, false, 0, "blr", "x1"},
-    {"a64 ldr", false, "ARMv8", kA64, {0x20, 0x00, 0x40, 0xf9}, 0x1000, 5, 4, 0, false, 0, "ldr", "x0, [x1]"},
-    {"a64 str", false, "ARMv8", kA64, {0x20, 0x00, 0x00, 0xf9}, 0x1000, 6, 4, 0, false, 0, "str", "x0, [x1]"},
+    {"a64 bl", false, "ARMv8", kA64Flags, {0x00, 0x04, 0x00, 0x94}, 0x1000, 4, 4, 0, true, 0x2000, "bl", "0x2000"},
+    {"a64 b.ne", false, "ARMv8", kA64Flags, {0x41, 0x00, 0x00, 0x54}, 0x1000, 2, 4, 1, true, 0x1008, "b.ne", "0x1008"},
+    {"a64 ret", false, "ARMv8", kA64Flags, {0xc0, 0x03, 0x5f, 0xd6}, 0x1000, 3, 4, 0, false, 0, "ret", nullptr},
+    {"a64 cbz", false, "ARMv8", kA64Flags, {0x80, 0x00, 0x00, 0xb4}, 0x1000, 2, 4, 1, true, 0x1010, "cbz", "x0, 0x1010"},
+    {"a64 b", false, "ARMv8", kA64Flags, {0x08, 0x00, 0x00, 0x14}, 0x1000, 2, 4, 0, true, 0x1020, "b", "0x1020"},
+    {"a64 blr", false, "ARMv8", kA64Flags, {0x20, 0x00, 0x3f, 0xd6}, 0x1000, 4, 4, 0, false, 0, "blr", "x1"},
+    {"a64 ldr", false, "ARMv8", kA64Flags, {0x20, 0x00, 0x40, 0xf9}, 0x1000, 5, 4, 0, false, 0, "ldr", "x0, [x1]"},
+    {"a64 str", false, "ARMv8", kA64Flags, {0x20, 0x00, 0x00, 0xf9}, 0x1000, 6, 4, 0, false, 0, "str", "x0, [x1]"},
     // HINT carries the may-load property in LLVM 14's descriptors, so a nop is classed as a load.
-    {"a64 nop", false, "ARMv8", kA64, {0x1f, 0x20, 0x03, 0xd5}, 0x1000, 5, 4, 0, false, 0, "nop", nullptr},
-    {"a64 add", false, "ARMv8", kA64, {0x20, 0x04, 0x00, 0x91}, 0x1000, 1, 4, 0, false, 0, "add", "x0, x1, #1"},
-    {"a64 wins over thumb", false, "ARMv8", kA64 | kThumb, {0x00, 0x04, 0x00, 0x94}, 0x1000, 4, 4, 0, true, 0x2000,
+    {"a64 nop", false, "ARMv8", kA64Flags, {0x1f, 0x20, 0x03, 0xd5}, 0x1000, 5, 4, 0, false, 0, "nop", nullptr},
+    {"a64 add", false, "ARMv8", kA64Flags, {0x20, 0x04, 0x00, 0x91}, 0x1000, 1, 4, 0, false, 0, "add", "x0, x1, #1"},
+    {"a64 wins over thumb", false, "ARMv8", kA64Flags | kThumbFlags, {0x00, 0x04, 0x00, 0x94}, 0x1000, 4, 4, 0, true, 0x2000,
      "bl", "0x2000"},
-    {"a64 not an instruction", false, "ARMv8", kA64, {0xff, 0xff, 0xff, 0xff}, 0x1000, 7, 1, 0, false, 0, ".byte",
+    {"a64 not an instruction", false, "ARMv8", kA64Flags, {0xff, 0xff, 0xff, 0xff}, 0x1000, 7, 1, 0, false, 0, ".byte",
      "0xff"},
     {"a32 b always", false, "ARMv8", 0, {0x00, 0x00, 0x00, 0xea}, 0x8000, 2, 4, 1, true, 0x8008, "b", "0x8008"},
     {"a32 bl", false, "ARMv7", 0, {0x00, 0x00, 0x00, 0xeb}, 0x8000, 4, 4, 0, true, 0x8008, "bl", "0x8008"},
@@ -97,14 +94,14 @@ const Example kExamples[] = {
     {"a32 str", false, "ARMv8", 0, {0x00, 0x00, 0x81, 0xe5}, 0x8000, 6, 4, 0, false, 0, "str", "r0, [r1]"},
     {"a32 not an instruction", false, "ARMv8", 0, {0xff, 0xff, 0xff, 0xff}, 0x8000, 7, 1, 0, false, 0, ".byte",
      "0xff"},
-    {"thumb bl", false, "ARMv8", kThumb, {0x00, 0xf0, 0x00, 0xf8}, 0x8000, 4, 4, 0, true, 0x8004, "bl", "0x8004"},
-    {"thumb movs", false, "ARMv8", kThumb, {0x01, 0x20, 0x00, 0xf0}, 0x8000, 1, 2, 0, false, 0, "movs", "r0, #1"},
-    {"thumb b.n", false, "ARMv8", kThumb, {0xfe, 0xe7}, 0x8000, 2, 2, 0, true, 0x8000, "b", "0x8000"},
-    {"thumb beq.n", false, "ARMv8", kThumb, {0xfe, 0xd0}, 0x8000, 2, 2, 1, true, 0x8000, "beq", "0x8000"},
+    {"thumb bl", false, "ARMv8", kThumbFlags, {0x00, 0xf0, 0x00, 0xf8}, 0x8000, 4, 4, 0, true, 0x8004, "bl", "0x8004"},
+    {"thumb movs", false, "ARMv8", kThumbFlags, {0x01, 0x20, 0x00, 0xf0}, 0x8000, 1, 2, 0, false, 0, "movs", "r0, #1"},
+    {"thumb b.n", false, "ARMv8", kThumbFlags, {0xfe, 0xe7}, 0x8000, 2, 2, 0, true, 0x8000, "b", "0x8000"},
+    {"thumb beq.n", false, "ARMv8", kThumbFlags, {0xfe, 0xd0}, 0x8000, 2, 2, 1, true, 0x8000, "beq", "0x8000"},
     // Each request decodes as if alone: an IT instruction leaves nothing behind for the next request.
-    {"thumb it", false, "ARMv8", kThumb, {0x08, 0xbf}, 0x8000, 1, 2, 0, false, 0, "it", "eq"},
-    {"thumb after it", false, "ARMv8", kThumb, {0x01, 0x20}, 0x8002, 1, 2, 0, false, 0, "movs", "r0, #1"},
-    {"thumb half of a bl", false, "ARMv8", kThumb, {0xff, 0xf7}, 0x8000, 7, 1, 0, false, 0, ".byte", "0xff"},
+    {"thumb it", false, "ARMv8", kThumbFlags, {0x08, 0xbf}, 0x8000, 1, 2, 0, false, 0, "it", "eq"},
+    {"thumb after it", false, "ARMv8", kThumbFlags, {0x01, 0x20}, 0x8002, 1, 2, 0, false, 0, "movs", "r0, #1"},
+    {"thumb half of a bl", false, "ARMv8", kThumbFlags, {0xff, 0xf7}, 0x8000, 7, 1, 0, false, 0, ".byte", "0xff"},
     {"rv jal", true, "rv32imac", 0, {0xef, 0x00, 0x80, 0x00}, 0x100, 4, 4, 0, true, 0x108, "jal", "0x108"},
     {"rv ret is a call", true, "rv32imac", 0, {0x67, 0x80, 0x00, 0x00}, 0x100, 4, 4, 0, false, 0, "ret", nullptr},
     {"rv beq", true, "rv32imac", 0, {0x63, 0x08, 0xb5, 0x00}, 0x100, 2, 4, 1, true, 0x110, "beq", "a0, a1, 0x110"},
@@ -129,7 +126,7 @@ TEST(DisasmPlugins, DecodesTheExamples) {
     const bool riscv = example.riscv;
     const DisassemblerPlugin& plugin = riscv ? riscvDisassemblerPlugin() : armDisassemblerPlugin();
     const std::uint64_t flags = riscv ? riscvFlags(example.archOrCore) : example.flags;
-    const Decoded out = decode(plugin, riscv ? "any core" : example.archOrCore, flags, example.bytes,
+    const ExampleDecoded out = decode(plugin, riscv ? "any core" : example.archOrCore, flags, example.bytes,
                                example.address);
     ASSERT_EQ(out.result, kResultOk);
     EXPECT_EQ(out.info.kind, example.kind);
@@ -185,13 +182,13 @@ TEST(DisasmPlugins, RejectsBadArguments) {
     std::int32_t expected;
   };
   const Case cases[] = {
-      {"arm null core", &arm, nullptr, kA64, nop, 4, &info, kResultPointer},
-      {"arm null bytes", &arm, "ARMv8", kA64, nullptr, 4, &info, kResultPointer},
-      {"arm null info", &arm, "ARMv8", kA64, nop, 4, nullptr, kResultPointer},
-      {"arm empty core", &arm, "", kA64, nop, 4, &info, kResultInvalidArgument},
-      {"arm no bytes", &arm, "ARMv8", kA64, nop, 0, &info, kResultInvalidArgument},
-      {"arm lower-case core", &arm, "armv8", kA64, nop, 4, &info, kResultFail},
-      {"arm unknown core", &arm, "ARMv9", kA64, nop, 4, &info, kResultFail},
+      {"arm null core", &arm, nullptr, kA64Flags, nop, 4, &info, kResultPointer},
+      {"arm null bytes", &arm, "ARMv8", kA64Flags, nullptr, 4, &info, kResultPointer},
+      {"arm null info", &arm, "ARMv8", kA64Flags, nop, 4, nullptr, kResultPointer},
+      {"arm empty core", &arm, "", kA64Flags, nop, 4, &info, kResultInvalidArgument},
+      {"arm no bytes", &arm, "ARMv8", kA64Flags, nop, 0, &info, kResultInvalidArgument},
+      {"arm lower-case core", &arm, "armv8", kA64Flags, nop, 4, &info, kResultFail},
+      {"arm unknown core", &arm, "ARMv9", kA64Flags, nop, 4, &info, kResultFail},
       {"rv null core", &rv, nullptr, rvFlags, nop, 4, &info, kResultPointer},
       {"rv null info", &rv, "RISC-V", rvFlags, nop, 4, nullptr, kResultPointer},
       {"rv no isa string", &rv, "RISC-V", 0x2, nop, 4, &info, kResultPointer},

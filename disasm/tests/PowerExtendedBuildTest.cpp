@@ -13,27 +13,24 @@
 #include "disasm/power/PowerDecoder.h"
 #include "disasm/power/PowerDecoderParts.h"
 #include "disasm/power/PowerExtensionTables.h"
+#include "disasm/tests/PluginTestTools.h"
 
 using namespace vexaov::disasm;
 
 namespace {
 
-struct Decoded {
+struct PowerDecoded {
   std::int32_t result;
   std::string mnemonic, operands, comment;
   InstructionInfo info{};
 };
 
-std::string take(char* text) {
-  std::string copy = text ? text : "";
-  api_free(text);
-  return copy;
-}
+using dsp_test::take;
 
-Decoded decode(const char* core, std::uint64_t flags, std::uint32_t word, std::uint64_t address = 0x400) {
+PowerDecoded decode(const char* core, std::uint64_t flags, std::uint32_t word, std::uint64_t address = 0x400) {
   const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
                                  static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
-  Decoded d;
+  PowerDecoded d;
   char *mnemonic = nullptr, *operands = nullptr, *comment = nullptr;
   d.result = powerDisassemblerPlugin().disassemble(core, flags, bytes, 4, address, &mnemonic, &operands, &comment,
                                                    &d.info);
@@ -77,7 +74,7 @@ TEST(PowerExtendedBuild, AddedAndReMaskedRows) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.word);
-    const Decoded d = decode(r.core, r.flags, r.word);
+    const PowerDecoded d = decode(r.core, r.flags, r.word);
     ASSERT_EQ(d.result, kResultOk);
     EXPECT_EQ(d.mnemonic, r.mnemonic);
     EXPECT_EQ(d.operands, r.operands);
@@ -168,8 +165,8 @@ TEST(PowerExtendedBuild, OtherWordsDecodeAsInTheStandardBuild) {
                                      std::make_pair(&vle, std::uint64_t{kPowerVle})}) {
     for (std::uint64_t option : {std::uint64_t{0}, std::uint64_t{kPowerNoSimplify}}) {
       for (std::uint32_t word : *words) {
-        const Decoded standard = decode("R310a", flags | option, word);
-        const Decoded extended = decode("R310i", flags | option, word);
+        const PowerDecoded standard = decode("R310a", flags | option, word);
+        const PowerDecoded extended = decode("R310i", flags | option, word);
         if (addedOrReMasked(word, flags != 0) && standard.mnemonic != extended.mnemonic) {
           ++added;
           ASSERT_TRUE(standard.mnemonic == "dc.l" || standard.mnemonic == "dc.w") << std::hex << word;

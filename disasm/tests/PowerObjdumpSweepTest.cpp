@@ -89,7 +89,7 @@ std::vector<std::uint32_t> pairedSingleWords() {
   return words;
 }
 
-struct Sweep {
+struct PowerSweep {
   const char* core;  // null: the decoder itself with `flags` (a feature word no core has)
   std::uint64_t flags;
   const char* objdumpOptions;
@@ -100,7 +100,7 @@ struct Sweep {
 };
 
 // Our mnemonic and record for one word.
-std::string decodeForSweep(const Sweep& sweep, const std::uint8_t* bytes, std::uint64_t address,
+std::string decodeForSweep(const PowerSweep& sweep, const std::uint8_t* bytes, std::uint64_t address,
                            InstructionInfo* info) {
   if (!sweep.core) {
     char mnemonic[kPowerTextSize], operands[kPowerTextSize], comment[kPowerTextSize];
@@ -120,7 +120,7 @@ std::string decodeForSweep(const Sweep& sweep, const std::uint8_t* bytes, std::u
   return ours;
 }
 
-void runSweep(const Sweep& sweep) {
+void runPowerSweep(const PowerSweep& sweep) {
   if (!disasm_test::haveTool("powerpc-linux-gnu-objdump") || !disasm_test::haveTool("powerpc-linux-gnu-as")) {
     GTEST_SKIP() << "GNU Power binutils not installed";
   }
@@ -191,32 +191,32 @@ void runSweep(const Sweep& sweep) {
 }
 
 TEST(PowerObjdumpSweep, BookECoreAgainstBookE) {
-  runSweep({"R310a", (1ull << 59) | (1ull << 60), "raw,booke", kBookEAllowed,
+  runPowerSweep({"R310a", (1ull << 59) | (1ull << 60), "raw,booke", kBookEAllowed,
             sizeof kBookEAllowed / sizeof *kBookEAllowed});
 }
 
 TEST(PowerObjdumpSweep, Ppc64CoreAgainstPpc64) {
-  runSweep({"R977", (1ull << 59) | (1ull << 60) | (1ull << 62), "raw,ppc,64", kPpc64Allowed,
+  runPowerSweep({"R977", (1ull << 59) | (1ull << 60) | (1ull << 62), "raw,ppc,64", kPpc64Allowed,
             sizeof kPpc64Allowed / sizeof *kPpc64Allowed});
 }
 
 TEST(PowerObjdumpSweep, VectorCoreAgainstAltivec) {
-  runSweep({"R960", (1ull << 59) | (1ull << 60), "raw,ppc,altivec", kVectorAllowed,
+  runPowerSweep({"R960", (1ull << 59) | (1ull << 60), "raw,ppc,altivec", kVectorAllowed,
             sizeof kVectorAllowed / sizeof *kVectorAllowed, primary4Words});
 }
 
 TEST(PowerObjdumpSweep, SignalProcessingCoreAgainstSpe) {
-  runSweep({"R310a", (1ull << 59) | (1ull << 60), "raw,booke,spe,spe2,efs,efs2", kSignalProcessingAllowed,
+  runPowerSweep({"R310a", (1ull << 59) | (1ull << 60), "raw,booke,spe,spe2,efs,efs2", kSignalProcessingAllowed,
             sizeof kSignalProcessingAllowed / sizeof *kSignalProcessingAllowed, primary4Words});
 }
 
 TEST(PowerObjdumpSweep, PairedSingleCoreAgainstPpcps) {
-  runSweep({"tarvo", (1ull << 59) | (1ull << 60), "raw,ppc,ppcps", kPairedSingleAllowed,
+  runPowerSweep({"tarvo", (1ull << 59) | (1ull << 60), "raw,ppc,ppcps", kPairedSingleAllowed,
             sizeof kPairedSingleAllowed / sizeof *kPairedSingleAllowed, pairedSingleWords});
 }
 
 TEST(PowerObjdumpSweep, MultiplyAccumulateAgainst440) {
-  runSweep({nullptr, 0x1000000 | (1ull << 59) | (1ull << 60), "raw,440", kMultiplyAccumulateAllowed,
+  runPowerSweep({nullptr, 0x1000000 | (1ull << 59) | (1ull << 60), "raw,440", kMultiplyAccumulateAllowed,
             sizeof kMultiplyAccumulateAllowed / sizeof *kMultiplyAccumulateAllowed, [] { return primaryWords({4}); },
             100});
 }

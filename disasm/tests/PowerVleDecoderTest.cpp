@@ -10,6 +10,7 @@
 #include "common/ApiHeap.h"
 #include "disasm/plugin/DisassemblerPlugin.h"
 #include "disasm/power/PowerDecoder.h"
+#include "disasm/tests/PluginTestTools.h"
 
 using namespace vexaov::disasm;
 
@@ -34,11 +35,7 @@ struct VleCase {
   std::uint64_t target;
 };
 
-std::string take(char* text) {
-  std::string copy = text ? text : "";
-  api_free(text);
-  return copy;
-}
+using dsp_test::take;
 
 const VleCase kVleCases[] = {
     // 16-bit rows: simplified and raw, register fields, scaled displacements.

@@ -25,7 +25,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string kSnapshots = std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/";
+const std::string kPacketSnapshots = std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/";
 
 struct ListerPacket {
   std::string name;
@@ -60,7 +60,7 @@ ListerStreams runListerAt(const std::string& path, const std::string& name) {
   return streams;
 }
 
-ListerStreams runLister(const std::string& snapshot) { return runListerAt(kSnapshots + snapshot, snapshot); }
+ListerStreams runLister(const std::string& snapshot) { return runListerAt(kPacketSnapshots + snapshot, snapshot); }
 
 Bytes concatenated(const std::vector<ListerPacket>& packets) {
   Bytes bytes;
@@ -308,7 +308,7 @@ TEST_P(Differential, SamePacketsAsTheLister) {
   const std::string snapshot = GetParam().name;
   const ListerStreams streams = runLister(snapshot);
   ASSERT_FALSE(streams.empty());
-  EXPECT_GE(compareWithLister(streams, unitOf(kSnapshots + snapshot)), GetParam().minimumPackets);
+  EXPECT_GE(compareWithLister(streams, unitOf(kPacketSnapshots + snapshot)), GetParam().minimumPackets);
 }
 
 INSTANTIATE_TEST_SUITE_P(Snapshots, Differential,
@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, Differential,
 // TRCIDR2 the lister honours) with TRCIDR2 set to the widths and a hand-made unformatted stream.
 TEST(Differential, ContextFieldWidthsAsTheListerReadsThem) {
   if (!haveLister()) GTEST_SKIP() << "trc_pkt_lister not installed";
-  const std::string source = kSnapshots + "a57_single_step";
+  const std::string source = kPacketSnapshots + "a57_single_step";
   for (unsigned vmidBytes : {0u, 1u, 2u, 4u}) {
     for (unsigned contextIdBytes : {0u, 4u}) {
       SCOPED_TRACE("VMID bytes " + std::to_string(vmidBytes) + ", context ID bytes " + std::to_string(contextIdBytes));
@@ -382,7 +382,7 @@ TEST(Differential, ContextFieldWidthsAsTheListerReadsThem) {
 // Our unformatter splits juno_r1_1's formatted buffer into the same per-ID streams the lister decodes.
 TEST(Differential, UnformatterGivesTheListersStreams) {
   if (!haveLister()) GTEST_SKIP() << "trc_pkt_lister not installed";
-  std::ifstream in(kSnapshots + "juno_r1_1/cstrace.bin", std::ios::binary);
+  std::ifstream in(kPacketSnapshots + "juno_r1_1/cstrace.bin", std::ios::binary);
   const Bytes raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(raw.empty());
   vexaov::UnformatterOvPlugin unformatter;

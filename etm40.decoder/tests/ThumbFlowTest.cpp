@@ -14,12 +14,12 @@
 namespace ETM4_0 {
 namespace {
 
-const std::string kFixture = std::string(KT9_SOURCE_DIR) + "/etm40.decoder/tests/fixtures/thumb_flow";
+const std::string kThumbFixture = std::string(KT9_SOURCE_DIR) + "/etm40.decoder/tests/fixtures/thumb_flow";
 
 // Instruction sizes from the objdump listing: "    8004:\tf000 f806 \tbl ...".
 std::map<std::uint64_t, std::uint32_t> instructionSizes() {
   std::map<std::uint64_t, std::uint32_t> sizes;
-  std::ifstream in(kFixture + "/thumb_flow.objdump");
+  std::ifstream in(kThumbFixture + "/thumb_flow.objdump");
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     std::string address, halfword;
@@ -38,23 +38,23 @@ TEST(ThumbFlow, SameAddressesAsTheListerAnswer) {
   ASSERT_EQ(sizes.size(), 12u);
   EXPECT_EQ(sizes.at(0x8004), 4u);
   EXPECT_EQ(sizes.at(0x801C), 2u);
-  const testing::Flows theirs = testing::readListerFlows(kFixture + "/thumb_flow.lister.txt", sizes);
+  const testing::Flows theirs = testing::readListerFlows(kThumbFixture + "/thumb_flow.lister.txt", sizes);
   ASSERT_EQ(theirs.size(), 1u);
   const testing::Flow& answer = theirs.at(0x10);
   ASSERT_EQ(answer.executed.size(), 23u);
   EXPECT_EQ(answer.taken.size(), 5u);
   if (testing::haveLister()) {
     // The captured answer is still the lister's.
-    const testing::Flows now = testing::listerFlows(kFixture, sizes);
+    const testing::Flows now = testing::listerFlows(kThumbFixture, sizes);
     ASSERT_EQ(now.count(0x10), 1u);
     EXPECT_EQ(testing::compareFlows(now.at(0x10), answer), "");
   }
 
-  const testing::Snapshot snapshot = testing::readSnapshot(kFixture);
+  const testing::Snapshot snapshot = testing::readSnapshot(kThumbFixture);
   ASSERT_EQ(snapshot.cores.size(), 1u);
   const std::string work = testing::freshFolder("thumb_flow");
   // The linked image: its mapping symbols mark the code as Thumb.
-  const auto inputs = testing::writeDecoderInputs(snapshot, {kFixture + "/thumb_flow.elf"}, work);
+  const auto inputs = testing::writeDecoderInputs(snapshot, {kThumbFixture + "/thumb_flow.elf"}, work);
   const testing::Flows ours = testing::csvFlows(testing::runDecoder(inputs.first, inputs.second, work, "1024"), snapshot);
   ASSERT_EQ(ours.count(0x10), 1u);
   EXPECT_EQ(testing::compareFlows(answer, ours.at(0x10)), "");

@@ -10,7 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool hasPrefix(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 TEST(SyncTest, NetworkProcessorAddressIsUsedAsIs) {
   Rig rig(1, {{0x1000, 4}});
@@ -56,7 +56,7 @@ TEST(SyncTest, NonZeroCountIsRefused) {
     Rig rig(c.arch, {{0x1000, 4}});
     const auto lines = rig.run({message(9, {{"SYNC", 0, 4}, {"ICNT", 3}, {"FADDR", c.arch == 4 ? 0x800u : 0x1000u}})});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(startsWith(lines[0], c.text)) << lines[0];
+    EXPECT_TRUE(hasPrefix(lines[0], c.text)) << lines[0];
   }
 }
 
@@ -105,7 +105,7 @@ TEST(ProgramCorrelationTest, UnknownEventCodeFailsAfterClosingTheHistory) {
   const auto lines = rig.run({correlation(7, 0b10)});
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Linear 0x1000 n3");
-  EXPECT_TRUE(startsWith(lines[1], "Error: Unexpected Program Correlation Message EVCODE: 0x7")) << lines[1];
+  EXPECT_TRUE(hasPrefix(lines[1], "Error: Unexpected Program Correlation Message EVCODE: 0x7")) << lines[1];
   EXPECT_EQ(rig.program().currentAddress, kUnknown);
 }
 
@@ -132,7 +132,7 @@ TEST(ResourceFullTest, InstructionCounterWalksItsUnits) {
   rig.at(0x1000);
   const auto lines = rig.run({resourceFull(0, 0xFE)});
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(startsWith(lines[0], "Error: Unexpected Nexus Resource Full Message RDATA: 0xfe"));
+  EXPECT_TRUE(hasPrefix(lines[0], "Error: Unexpected Nexus Resource Full Message RDATA: 0xfe"));
 }
 
 TEST(ResourceFullTest, OtherCodesAreRefused) {
@@ -140,7 +140,7 @@ TEST(ResourceFullTest, OtherCodesAreRefused) {
   rig.at(0x1000);
   const auto lines = rig.run({resourceFull(2, 5)});
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(startsWith(lines[0], "Error: Unexpected Nexus Resource Full Message RCODE: 0x2")) << lines[0];
+  EXPECT_TRUE(hasPrefix(lines[0], "Error: Unexpected Nexus Resource Full Message RCODE: 0x2")) << lines[0];
 }
 
 TEST(ResourceFullTest, TimestampOverflowOfArchitectureZeroRaisesTheBaseOfItsOwnContext) {
@@ -160,7 +160,7 @@ TEST(ResourceFullTest, RiscvTimestampOverflowNeedsTheFullCounter) {
   rig.run({resourceFull(8, 0xFFFFFF), resourceFull(8, 0xFF)});
   EXPECT_EQ(rig.client().timestampBase, 0xFFFFFFu);
   ASSERT_EQ(rig.events.size(), 2u);
-  EXPECT_TRUE(startsWith(describe(*rig.events[1]), "Error: Unexpected Nexus Resource Full Message RDATA: 0xff"));
+  EXPECT_TRUE(hasPrefix(describe(*rig.events[1]), "Error: Unexpected Nexus Resource Full Message RDATA: 0xff"));
 }
 
 TEST(ResourceFullTest, HistoryOverflowWithoutEventsWarnsOnce) {

@@ -69,11 +69,11 @@ TEST(PerformanceProfileTest, ClientWithoutProgramRecordGivesNoEvent) {
 }
 
 // Four-byte instructions from 0x100 and around 0x1000.
-const std::vector<Row> kCode = {{0x100, 4}, {0x104, 4}, {0x108, 4}, {0x10c, 4},
+const std::vector<Row> kTaskCode = {{0x100, 4}, {0x104, 4}, {0x108, 4}, {0x10c, 4},
                                 {0x1000, 4}, {0x1040, 4}, {0x2000, 4}};
 
 TEST(TaskProgramTest, AcceleratorCallMovesThePc) {
-  LineRig rig(0, kCode);
+  LineRig rig(0, kTaskCode);
   rig.at(0x1000);
   EXPECT_THAT(rig.runLines({message(57, {{"AOTYPE", 3}, {"UADDR", 0x40}})}),
               ElementsAre("Accelerator Call 0x3 0x1040 n1"));
@@ -88,7 +88,7 @@ TEST(TaskProgramTest, AcceleratorCallMovesThePc) {
 }
 
 TEST(TaskProgramTest, TaskExecuteKeepsThePc) {
-  LineRig rig(0, kCode);
+  LineRig rig(0, kTaskCode);
   rig.at(0x104);
   EXPECT_THAT(rig.runLines({message(54, {{"X", 0}})}), ElementsAre("Task Execute 0x104 n1"));
   EXPECT_EQ(rig.program().currentAddress, 0x104u);
@@ -118,7 +118,7 @@ std::shared_ptr<vexaov::NexusMessage> allocate(std::uint32_t sel, std::uint32_t 
 }
 
 TEST(TaskProgramTest, TaskAllocateFollowsTheEntryPointTable) {
-  LineRig rig(0, kCode);
+  LineRig rig(0, kTaskCode);
   rig.decoder->configureLUT({{5, 0x2000}});
   rig.at(0x100);
   const std::uint64_t fields = 7 | (0x81 << 14) | (1 << 27);
@@ -134,7 +134,7 @@ TEST(TaskProgramTest, TaskAllocateFollowsTheEntryPointTable) {
 }
 
 TEST(TaskHistoryTest, WalkToTheCallAndOneEntryPerInstruction) {
-  LineRig rig(0, kCode);
+  LineRig rig(0, kTaskCode);
   rig.at(0x100);
   // No history bits; UADDR 0x0C XOR 0x100 gives 0x10C.
   EXPECT_THAT(rig.runLines({message(58, {{"AOTYPE", 2}, {"UADDR", 0x0C}, {"HIST", 1}})}),

@@ -34,7 +34,7 @@ std::string source(unsigned long id, const std::string& messages, const std::str
   return "<NexusSource><SourceId>" + std::to_string(id) + "</SourceId><SourceName>S</SourceName>" +
          (mask.empty() ? "" : "<SourceMask>" + mask + "</SourceMask>") + messages + "</NexusSource>";
 }
-std::string document(const std::string& sources) {
+std::string parserDocument(const std::string& sources) {
   return "<NexusSources><Version>1</Version>" + sources + "</NexusSources>";
 }
 
@@ -71,7 +71,7 @@ std::string fieldsText(const NexusMessage& m) {
 }
 
 TEST(NexusParserTest, BytesThatDoNotFillAWordWaitForTheNextCall) {
-  ParserFixture f(document(source(kAll, message(3, "M", field("TCODE", 6, true) + field("D", kAll, false, true)))));
+  ParserFixture f(parserDocument(source(kAll, message(3, "M", field("TCODE", 6, true) + field("D", kAll, false, true)))));
   // A message of 4 bytes, then one of 8 bytes.
   std::vector<std::uint8_t> bytes;
   nexus_test::writeMessage(bytes, {{3 | (1u << 6), 24}});
@@ -90,7 +90,7 @@ TEST(NexusParserTest, BytesThatDoNotFillAWordWaitForTheNextCall) {
 }
 
 TEST(NexusParserTest, ResetThenTheSameBytesGiveTheSameMessages) {
-  ParserFixture f(document(source(kAll, message(3, "M", field("TCODE", 6, true) + field("D", kAll, false, true)))));
+  ParserFixture f(parserDocument(source(kAll, message(3, "M", field("TCODE", 6, true) + field("D", kAll, false, true)))));
   std::vector<std::uint8_t> bytes;
   nexus_test::writeMessage(bytes, {{3 | (5u << 6), 24}});
   nexus_test::writeMessage(bytes, {{3 | (9u << 6), 30}});
@@ -120,7 +120,7 @@ class SourceChoiceTest : public ::testing::TestWithParam<SourceCase> {};
 
 TEST_P(SourceChoiceTest, MessageNameOrError) {
   const SourceCase& c = GetParam();
-  ParserFixture f(document(c.sources));
+  ParserFixture f(parserDocument(c.sources));
   const auto out = f.parse({{{c.tcode | (c.sourceBits << 6), 12}}}, c.inhibit, c.encoderId);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0]->isParsed() ? out[0]->name() : out[0]->error(), c.expected);
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SourceCase>& info) { return info.param.label; });
 
 TEST(NexusParserTest, WorkedCaseWithAndWithoutSourceField) {
-  ParserFixture f(document(source(
+  ParserFixture f(parserDocument(source(
       kAll, message(5, "W", field("TCODE", 6, true) + field("SRC", 4, true) + field("ADDR", 2, true, true) +
                                 field("DATA", 30, true, true)))));
   const std::vector<std::vector<PacketBits>> stream = {{{5 | (3u << 6) | (2u << 10), 12}, {0x2345678, 30}}};
@@ -179,7 +179,7 @@ struct CutCase {
 class FieldCutTest : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(FieldCutTest, Dump) {
-  ParserFixture f(document(source(kAll, message(5, "C", field("TCODE", 6, true) + GetParam().tail))));
+  ParserFixture f(parserDocument(source(kAll, message(5, "C", field("TCODE", 6, true) + GetParam().tail))));
   const auto out = f.parse({{{5 | (0x26u << 6), 12}, {0x15, 6}}});
   ASSERT_EQ(out.size(), 1u);
   std::string text = fieldsText(*out[0]);
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.label; });
 
 TEST(NexusParserTest, UndescribedTCodeKeepsItsCodeAndIsReportedOnce) {
-  ParserFixture f(document(source(kAll, message(3, "M", field("TCODE", 6, true)))));
+  ParserFixture f(parserDocument(source(kAll, message(3, "M", field("TCODE", 6, true)))));
   testing::internal::CaptureStdout();
   // Messages of at least two bytes: a lone byte with MSEO 3 is idle.
   const auto out = f.parse({{{7, 12}}, {{7 | (1u << 6), 12}}, {{9, 12}}});
@@ -240,7 +240,7 @@ TEST(NexusParserTest, ASizeRuleOverflowLeavesOnlyThatMessageUnparsed) {
   const std::string rule =
       "<ConditionalSize><FieldIndex>1</FieldIndex><FieldValueEquals>1</FieldValueEquals><Size>4</Size>"
       "</ConditionalSize>";
-  ParserFixture f(document(source(kAll, message(3, "M", field("TCODE", 6, true) + field("W", 40) + field("R", 2, false, false, rule)))));
+  ParserFixture f(parserDocument(source(kAll, message(3, "M", field("TCODE", 6, true) + field("W", 40) + field("R", 2, false, false, rule)))));
   const auto out = f.parse({{{3 | (1ull << 6), 48}}, {{3 | (1ull << 40), 48}}, {{3 | (1ull << 6), 48}}});
   ASSERT_EQ(out.size(), 3u);
   EXPECT_TRUE(out[0]->isParsed());

@@ -10,7 +10,7 @@ namespace vexaov {
 namespace {
 
 using namespace processortest;
-using Kind = InstructionSampleKind;
+using SampleKind = InstructionSampleKind;
 
 constexpr std::uint32_t kMain = 2, kWork = 3, kLeaf = 4;
 
@@ -26,7 +26,7 @@ class HPStatisticsTest : public ::testing::Test {
     statistics.setMetricsTracked(false);
   }
 
-  void feed(std::uint64_t address, std::uint32_t function, Kind kind, std::uint64_t cost = 1, std::uint32_t callee = 0,
+  void feed(std::uint64_t address, std::uint32_t function, SampleKind kind, std::uint64_t cost = 1, std::uint32_t callee = 0,
             TraceEvent* event = nullptr) {
     InstructionSample s;
     s.address = address;
@@ -49,7 +49,7 @@ class HPStatisticsTest : public ::testing::Test {
 };
 
 TEST_F(HPStatisticsTest, FirstSampleThenAReturnThatInsertsTheMissingCaller) {
-  feed(0x2000, kWork, Kind::Plain, 5);
+  feed(0x2000, kWork, SampleKind::Plain, 5);
   ASSERT_EQ(statistics.nodes.size(), 2u);
   EXPECT_EQ(statistics.nodes[1].caller, 0u);
   EXPECT_EQ(statistics.nodes[1].callee, kWork);
@@ -60,7 +60,7 @@ TEST_F(HPStatisticsTest, FirstSampleThenAReturnThatInsertsTheMissingCaller) {
   // Returning from the only frame to 0x1008 in main: the call came from the instruction before it, 0x1004.
   const auto back =
       createAsmFunctionReturnEvent(maker.dataSet(), 0, 0, 1, -1, 0, 1, 0x2010, 0x2010, 0, 0x1008, 0, historyOf(1));
-  feed(0x2010, kWork, Kind::Return, 2, 0, back.get());
+  feed(0x2010, kWork, SampleKind::Return, 2, 0, back.get());
   EXPECT_EQ(stackFunctions(), std::vector<std::uint32_t>{kMain});
   ASSERT_EQ(statistics.nodes.size(), 3u);
   const CallStat& inserted = statistics.nodes[2];
@@ -85,14 +85,14 @@ TEST_F(HPStatisticsTest, FirstSampleThenAReturnThatInsertsTheMissingCaller) {
 }
 
 TEST_F(HPStatisticsTest, RecursionChargesEachFrameOnce) {
-  feed(0x1000, kMain, Kind::Plain);
-  feed(0x1004, kMain, Kind::Call, 1, kLeaf);
+  feed(0x1000, kMain, SampleKind::Plain);
+  feed(0x1004, kMain, SampleKind::Call, 1, kLeaf);
   for (int level = 0; level < 2; ++level) {
-    feed(0x3000, kLeaf, Kind::Plain);
-    feed(0x3004, kLeaf, Kind::Call, 1, kLeaf);
+    feed(0x3000, kLeaf, SampleKind::Plain);
+    feed(0x3004, kLeaf, SampleKind::Call, 1, kLeaf);
   }
-  feed(0x3000, kLeaf, Kind::Plain);
-  for (int level = 0; level < 3; ++level) feed(0x3008, kLeaf, Kind::Return);
+  feed(0x3000, kLeaf, SampleKind::Plain);
+  for (int level = 0; level < 3; ++level) feed(0x3008, kLeaf, SampleKind::Return);
   EXPECT_EQ(stackFunctions(), std::vector<std::uint32_t>{kMain});
   EXPECT_EQ(statistics.maxCallDepth, 4);
   EXPECT_EQ(statistics.maxSizeDepth, 2);  // the recursive levels do not count
@@ -115,10 +115,10 @@ TEST_F(HPStatisticsTest, RecursionChargesEachFrameOnce) {
 }
 
 TEST_F(HPStatisticsTest, TwoCalleesFromOneSiteShareTheFirstNode) {
-  feed(0x1000, kMain, Kind::Plain);
-  feed(0x1004, kMain, Kind::Call, 1, kWork);
-  feed(0x2000, kWork, Kind::Return);
-  feed(0x1004, kMain, Kind::Call, 1, kLeaf);
+  feed(0x1000, kMain, SampleKind::Plain);
+  feed(0x1004, kMain, SampleKind::Call, 1, kWork);
+  feed(0x2000, kWork, SampleKind::Return);
+  feed(0x1004, kMain, SampleKind::Call, 1, kLeaf);
   EXPECT_EQ(statistics.nodes.size(), 3u);
   EXPECT_EQ(statistics.currentNode, 2u);
   EXPECT_EQ(statistics.nodes[2].callee, kWork);
@@ -126,11 +126,11 @@ TEST_F(HPStatisticsTest, TwoCalleesFromOneSiteShareTheFirstNode) {
 }
 
 TEST_F(HPStatisticsTest, ASampleOfAFunctionLowerOnTheStackUnwindsToIt) {
-  feed(0x1000, kMain, Kind::Plain);
-  feed(0x1004, kMain, Kind::Call, 1, kWork);
-  feed(0x2004, kWork, Kind::Call, 1, kLeaf);
-  feed(0x3000, kLeaf, Kind::Plain);
-  feed(0x1008, kMain, Kind::Plain);
+  feed(0x1000, kMain, SampleKind::Plain);
+  feed(0x1004, kMain, SampleKind::Call, 1, kWork);
+  feed(0x2004, kWork, SampleKind::Call, 1, kLeaf);
+  feed(0x3000, kLeaf, SampleKind::Plain);
+  feed(0x1008, kMain, SampleKind::Plain);
   EXPECT_EQ(stackFunctions(), std::vector<std::uint32_t>{kMain});
   EXPECT_EQ(statistics.currentNode, 1u);
   EXPECT_EQ(statistics.functions.at(kLeaf).exclusive.count, 1u);
@@ -141,22 +141,22 @@ TEST_F(HPStatisticsTest, ASampleOfAFunctionLowerOnTheStackUnwindsToIt) {
 
 TEST_F(HPStatisticsTest, AReturnWithNoOpenCallEmptiesTheStack) {
   LogCapture capture(traceProfilerLog(), "ERROR");
-  feed(0, 0, Kind::Plain);  // function 0 is the root's callee: a frame without a node
+  feed(0, 0, SampleKind::Plain);  // function 0 is the root's callee: a frame without a node
   ASSERT_EQ(statistics.stack.size(), 1u);
-  feed(0, 0, Kind::Return);
+  feed(0, 0, SampleKind::Return);
   EXPECT_TRUE(statistics.stack.empty());
   EXPECT_EQ(capture.lines(), std::vector<std::string>{"ERROR: Invalid current perf function!!!"});
 }
 
 TEST_F(HPStatisticsTest, PastTenThousandFramesNothingChanges) {
-  feed(0x1000, kMain, Kind::Plain);
-  while (statistics.stack.size() <= HPStatistics::kMaxFrames) feed(0x3004, kLeaf, Kind::Call, 1, kLeaf);
+  feed(0x1000, kMain, SampleKind::Plain);
+  while (statistics.stack.size() <= HPStatistics::kMaxFrames) feed(0x3004, kLeaf, SampleKind::Call, 1, kLeaf);
   ASSERT_EQ(statistics.stack.size(), 10001u);
   const std::size_t nodes = statistics.nodes.size();
   const std::uint32_t ring = statistics.recentIndex;
-  feed(0x3008, kLeaf, Kind::Return, 1);
-  feed(0x3000, kLeaf, Kind::Plain, 100);
-  feed(0x1000, kMain, Kind::Plain, 100);
+  feed(0x3008, kLeaf, SampleKind::Return, 1);
+  feed(0x3000, kLeaf, SampleKind::Plain, 100);
+  feed(0x1000, kMain, SampleKind::Plain, 100);
   EXPECT_EQ(statistics.stack.size(), 10001u);
   EXPECT_EQ(statistics.stack.back().selfTime.time, 0u);
   EXPECT_EQ(statistics.nodes.size(), nodes);

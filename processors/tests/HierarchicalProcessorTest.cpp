@@ -13,14 +13,14 @@ namespace {
 
 using namespace processortest;
 
-constexpr std::uint32_t kLow = 2, kMain = 3, kOther = 4;
+constexpr std::uint32_t kLowSource = 2, kMainSource = 3, kOtherSource = 4;
 
 class HierarchicalProcessorTest : public ::testing::Test {
  protected:
   HierarchicalProcessorTest() : maker(&executable) {
-    executable.addFunction("low", 0x800, 0x10, kLow);
-    executable.addFunction("main", 0x1000, 0x20, kMain);
-    executable.addFunction("other", 0x2000, 0x10, kOther);
+    executable.addFunction("low", 0x800, 0x10, kLowSource);
+    executable.addFunction("main", 0x1000, 0x20, kMainSource);
+    executable.addFunction("other", 0x2000, 0x10, kOtherSource);
     executable.place(0x1000, FakeOp::ConditionalReturn);
     maker.addSource(0, "CORE_A53_0");
   }
@@ -46,9 +46,9 @@ struct HeldBackCase {
 
 TEST_F(HierarchicalProcessorTest, AConditionalReturnIsSettledByTheNextAddress) {
   const HeldBackCase cases[] = {
-      {"next instruction: not taken", 0x1004, {kMain}},
-      {"a higher address: taken", 0x2000, {kOther}},
-      {"a lower address: not taken", 0x800, {kMain, kLow}},
+      {"next instruction: not taken", 0x1004, {kMainSource}},
+      {"a higher address: taken", 0x2000, {kOtherSource}},
+      {"a lower address: not taken", 0x800, {kMainSource, kLowSource}},
   };
   for (const HeldBackCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,7 +79,7 @@ TEST_F(HierarchicalProcessorTest, NoHeldBackReturnIsLost) {
     EXPECT_FALSE(context(profiler).m_PendingReturn.done);
     EXPECT_TRUE(context(profiler).m_Statistics.functions.empty());
     profiler.processingFinished();
-    const PerfRecord& main = context(profiler).m_Statistics.functions.at(kMain);
+    const PerfRecord& main = context(profiler).m_Statistics.functions.at(kMainSource);
     EXPECT_EQ(main.exclusive.count, 1u);
     EXPECT_EQ(main.exclusive.total.time, 1u);
   }

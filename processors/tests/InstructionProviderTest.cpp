@@ -9,7 +9,7 @@ namespace vexaov {
 namespace {
 
 using namespace processortest;
-using Kind = InstructionSampleKind;
+using SampleKind = InstructionSampleKind;
 
 class InstructionProviderTest : public ::testing::Test {
  protected:
@@ -47,27 +47,27 @@ struct SampleCase {
   std::uint64_t sampleAddress;
   std::uint32_t functionId;
   std::uint32_t calleeId;
-  Kind kind;
+  SampleKind kind;
 };
 
 TEST_F(InstructionProviderTest, SampleAtTable) {
   const SampleCase cases[] = {
-      {"plain", 0x1000, false, 0x1000, 2, 0, Kind::Plain},
-      {"call with a static target", 0x1004, false, 0x1004, 2, 3, Kind::Call},
-      {"call without target in a linear event", 0x1008, false, 0x1008, 2, 0, Kind::Call},
-      {"call without target takes the event's target", 0x1008, true, 0x1008, 2, 3, Kind::Call},
-      {"branch inside its function", 0x100c, false, 0x100c, 2, 0, Kind::LocalBranch},
-      {"branch to the start of another function", 0x1010, false, 0x1010, 2, 3, Kind::Call},
-      {"branch into the body of another function", 0x1014, false, 0x1014, 2, 3, Kind::Return},
-      {"conditional branch like any branch", 0x1018, false, 0x1018, 2, 3, Kind::Call},
-      {"return", 0x101c, false, 0x101c, 2, 0, Kind::Return},
-      {"conditional return", 0x1020, false, 0x1020, 2, 0, Kind::ConditionalReturn},
-      {"callee id 1 is reported as 0", 0x1024, false, 0x1024, 2, 0, Kind::Call},
-      {"entered function not at a valid code address", 0x1028, false, 0x1028, 2, 0, Kind::Plain},
-      {"branch without target", 0x102c, false, 0x102c, 2, 0, Kind::Plain},
-      {"return without debug information", 0x3000, false, 0x3000, 0, 0, Kind::Return},
-      {"address outside every function", 0x9000, true, 0, 0, 0, Kind::None},
-      {"address inside an instruction", 0x1002, false, 0, 0, 0, Kind::None},
+      {"plain", 0x1000, false, 0x1000, 2, 0, SampleKind::Plain},
+      {"call with a static target", 0x1004, false, 0x1004, 2, 3, SampleKind::Call},
+      {"call without target in a linear event", 0x1008, false, 0x1008, 2, 0, SampleKind::Call},
+      {"call without target takes the event's target", 0x1008, true, 0x1008, 2, 3, SampleKind::Call},
+      {"branch inside its function", 0x100c, false, 0x100c, 2, 0, SampleKind::LocalBranch},
+      {"branch to the start of another function", 0x1010, false, 0x1010, 2, 3, SampleKind::Call},
+      {"branch into the body of another function", 0x1014, false, 0x1014, 2, 3, SampleKind::Return},
+      {"conditional branch like any branch", 0x1018, false, 0x1018, 2, 3, SampleKind::Call},
+      {"return", 0x101c, false, 0x101c, 2, 0, SampleKind::Return},
+      {"conditional return", 0x1020, false, 0x1020, 2, 0, SampleKind::ConditionalReturn},
+      {"callee id 1 is reported as 0", 0x1024, false, 0x1024, 2, 0, SampleKind::Call},
+      {"entered function not at a valid code address", 0x1028, false, 0x1028, 2, 0, SampleKind::Plain},
+      {"branch without target", 0x102c, false, 0x102c, 2, 0, SampleKind::Plain},
+      {"return without debug information", 0x3000, false, 0x3000, 0, 0, SampleKind::Return},
+      {"address outside every function", 0x9000, true, 0, 0, 0, SampleKind::None},
+      {"address inside an instruction", 0x1002, false, 0, 0, 0, SampleKind::None},
   };
   const InstructionProvider p = provider();
   for (const SampleCase& c : cases) {
@@ -103,7 +103,7 @@ TEST_F(InstructionProviderTest, LookupsAndTheEmptyConfiguration) {
 
   const InstructionProvider empty(nullptr, 0, 1);
   const InstructionSample sample = empty.sampleAt(0x1000, nullptr);
-  EXPECT_EQ(sample.kind, Kind::None);
+  EXPECT_EQ(sample.kind, SampleKind::None);
   EXPECT_EQ(sample.address, 0u);
   EXPECT_FALSE(empty.getProcedureById(2));
   EXPECT_FALSE(empty.getProcedureAt(0x1000));

@@ -70,7 +70,7 @@ class Recorder : public StmDecoderBase {
   bool m_Open = false;
 };
 
-struct Case {
+struct BaseCase {
   const char* name;
   bool requireAsync;
   int format;
@@ -79,7 +79,7 @@ struct Case {
 };
 
 TEST(StmDecoderBaseTest, PacketTable) {
-  const Case table[] = {
+  const BaseCase table[] = {
       {"M8 then waiting D8", false, 3, "1234", ""},
       {"M16 then M8 keeps the upper byte", false, 3, "F11234 156 4AB",
        "m4694 c0 op4 ts0: data 8 0xab\n"},
@@ -115,7 +115,7 @@ TEST(StmDecoderBaseTest, PacketTable) {
        "m0 c0 opfe ts18: flag\nm0 c0 opf04 ts18: decode error: Invalid timestamp format\n"},
       {"NULL at the end", false, 3, "0", ""},
   };
-  for (const Case& row : table) {
+  for (const BaseCase& row : table) {
     Recorder decoder(row.requireAsync, row.format);
     decoder.feed(nibbles(row.stream));
     EXPECT_EQ(decoder.finish(), row.expected) << row.name;

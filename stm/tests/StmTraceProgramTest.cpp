@@ -20,7 +20,7 @@ namespace {
 
 using testing::StpWriter;
 
-const char* const kDescription = R"(<VEXAOV>
+const char* const kTraceDescription = R"(<VEXAOV>
   <Configuration>
     <Name>STM description</Name>
     <Version>1.0</Version>
@@ -51,7 +51,7 @@ const char* const kCsvHeader =
     "Index(n),Source(t),Type(t),Left-hand key(t),Right-hand key(t),Description(lt),Address(nh),Destination(nh),"
     "Timestamp(n),\n";
 
-std::string readFile(const std::string& path) {
+std::string readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -86,7 +86,7 @@ class StmTraceProgramTest : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_Dir = ::testing::TempDir() + "stmtrace_" + info->name() + "_" + std::to_string(::getpid());
     std::system(("rm -rf '" + m_Dir + "' && mkdir -p '" + m_Dir + "'").c_str());
-    writeFile(m_Dir + "/stm.xml", kDescription);
+    writeFile(m_Dir + "/stm.xml", kTraceDescription);
   }
   void TearDown() override {
     if (!HasFailure()) std::system(("rm -rf '" + m_Dir + "'").c_str());
@@ -99,8 +99,8 @@ class StmTraceProgramTest : public ::testing::Test {
     const int raw = std::system(command.c_str());
     Result result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = readFile(m_Dir + "/stdout.log");
-    result.err = readFile(m_Dir + "/stderr.log");
+    result.out = readWholeFile(m_Dir + "/stdout.log");
+    result.err = readWholeFile(m_Dir + "/stderr.log");
     return result;
   }
   std::string path(const std::string& name) const { return m_Dir + "/" + name; }
@@ -205,7 +205,7 @@ TEST_F(StmTraceProgramTest, OutputFormatAndDestination) {
     const Result result = run(row.arguments);
     EXPECT_EQ(result.status, 0) << row.arguments << "\n" << result.err;
     if (*row.file) {
-      EXPECT_EQ(readFile(path(row.file)), row.rows) << row.arguments;
+      EXPECT_EQ(readWholeFile(path(row.file)), row.rows) << row.arguments;
       EXPECT_EQ(result.out.find("STM"), std::string::npos) << row.arguments << ": rows went to a file";
     } else {
       EXPECT_EQ(result.out, row.rows) << row.arguments << ": nothing but rows on standard output";
@@ -216,7 +216,7 @@ TEST_F(StmTraceProgramTest, OutputFormatAndDestination) {
 
 TEST_F(StmTraceProgramTest, DescriptionFileInTheCurrentFolderIsUsed) {
   writeTrace(path("in.bin"), basicStream());
-  writeFile(path("STM_Decoder.xml"), kDescription);
+  writeFile(path("STM_Decoder.xml"), kTraceDescription);
   const Result result = run("in.bin");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, kBasicRows);
@@ -294,17 +294,17 @@ TEST_F(StmTraceProgramTest, ChunkSizesGiveTheSameRows) {
     }
   }
   writeTrace(path("big.bin"), writer.bytes());
-  ASSERT_GT(readFile(path("big.bin")).size(), 100u * 1024) << "the trace spans several 100 KiB chunks";
+  ASSERT_GT(readWholeFile(path("big.bin")).size(), 100u * 1024) << "the trace spans several 100 KiB chunks";
   for (const char* mode : {"", " -t"}) {
     const std::string reference = std::string("-x stm.xml big.bin ref.csv -c 1024") + mode;
     ASSERT_EQ(run(reference).status, 0) << reference;
-    const std::string rows = readFile(path("ref.csv"));
+    const std::string rows = readWholeFile(path("ref.csv"));
     EXPECT_GT(std::count(rows.begin(), rows.end(), '\n'), 1000) << reference;
     for (const char* chunk : {"-c 102400", "-c 4096", "", "-c 13"}) {
       const std::string arguments = std::string("-x stm.xml big.bin out.csv ") + chunk + mode;
       std::remove(path("out.csv").c_str());
       ASSERT_EQ(run(arguments).status, 0) << arguments;
-      EXPECT_TRUE(readFile(path("out.csv")) == rows) << arguments << " differs from " << reference;
+      EXPECT_TRUE(readWholeFile(path("out.csv")) == rows) << arguments << " differs from " << reference;
     }
   }
 }
@@ -314,7 +314,7 @@ TEST_F(StmTraceProgramTest, FailedInputOrOutputIsNotSuccess) {
   writeFile(path("old.csv"), "old rows\n");
   Result result = run("-x stm.xml missing.bin old.csv");
   EXPECT_NE(result.status, 0) << "missing input";
-  EXPECT_EQ(readFile(path("old.csv")), "old rows\n") << "a missing input leaves an old output alone";
+  EXPECT_EQ(readWholeFile(path("old.csv")), "old rows\n") << "a missing input leaves an old output alone";
 
   for (const char* arguments : {"-x stm.xml in.bin nofolder/out.csv", "-x stm.xml in.bin /dev/full -f csv"}) {
     result = run(arguments);

@@ -21,7 +21,7 @@ using namespace ryn::internal;
 
 namespace {
 
-std::string fixture_path(const std::string& name) {
+std::string oracle_fixture_path(const std::string& name) {
   return std::string(KT9_SOURCE_DIR) + "/symbols/tests/dwarf_fixtures/" + name;
 }
 
@@ -57,7 +57,7 @@ std::string trim(const std::string& s) {
 
 Oracle read_oracle(const std::string& name) {
   Oracle o;
-  std::ifstream in(fixture_path(name + ".oracle"));
+  std::ifstream in(oracle_fixture_path(name + ".oracle"));
   std::string text;
   while (std::getline(in, text)) {
     if (text.empty() || text[0] == '#') continue;
@@ -92,13 +92,13 @@ Oracle read_oracle(const std::string& name) {
 }
 
 // One opened image with its DWARF database.
-struct Image {
+struct OracleImage {
   ElfStream stream;
   std::unique_ptr<ElfFile> elf;
   std::unique_ptr<Dwarf2Database> db;
 
-  explicit Image(const std::string& name) {
-    EXPECT_TRUE(stream.open(fixture_path(name))) << name;
+  explicit OracleImage(const std::string& name) {
+    EXPECT_TRUE(stream.open(oracle_fixture_path(name))) << name;
     elf.reset(new ElfFile(&stream));
     std::lock_guard<std::recursive_mutex> lock(stream.mutex);
     EXPECT_EQ(0, elf->load()) << name;
@@ -117,7 +117,7 @@ class DwarfOracle : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DwarfOracle, FunctionsInlinedCallsAndLocationsAgreeWithAddr2line) {
   const std::string name = GetParam();
-  Image img(name);
+  OracleImage img(name);
   Oracle o = read_oracle(name);
   ASSERT_FALSE(o.addresses.empty()) << name;
   for (const AddressAnswer& a : o.addresses) {
@@ -139,7 +139,7 @@ TEST_P(DwarfOracle, FunctionsInlinedCallsAndLocationsAgreeWithAddr2line) {
 
 TEST_P(DwarfOracle, LineAndColumnOfStatementRowsAgreeWithDwarfdump) {
   const std::string name = GetParam();
-  Image img(name);
+  OracleImage img(name);
   Oracle o = read_oracle(name);
   for (const ColumnAnswer& c : o.columns) {
     SCOPED_TRACE(name + " @0x" + hex(c.address));
@@ -153,7 +153,7 @@ TEST_P(DwarfOracle, LineAndColumnOfStatementRowsAgreeWithDwarfdump) {
 
 TEST_P(DwarfOracle, AddressesOfASourceLineAreStatementRowsOfThatLine) {
   const std::string name = GetParam();
-  Image img(name);
+  OracleImage img(name);
   Oracle o = read_oracle(name);
   ASSERT_FALSE(o.lines.empty());
   std::size_t answered = 0;
@@ -181,7 +181,7 @@ TEST_P(DwarfOracle, CInterfaceSourceEntriesAndLineAddressesAgreeWithTheTools) {
   const std::string name = GetParam();
   Oracle o = read_oracle(name);
   QmvHandle reader = 0;
-  ASSERT_EQ(0, QmvOpenElf(fixture_path(name).c_str(), &reader));
+  ASSERT_EQ(0, QmvOpenElf(oracle_fixture_path(name).c_str(), &reader));
   for (const AddressAnswer& a : o.addresses) {
     SCOPED_TRACE(name + " @0x" + hex(a.address));
     QmvHandle source = 0;
@@ -216,7 +216,7 @@ namespace {
 TEST(DwarfConcurrency, QueriesFromManyThreadsAgreeWithOneThread) {
   const std::string name = "host_O0_dw2";
   Oracle o = read_oracle(name);
-  Image img(name);
+  OracleImage img(name);
   std::vector<std::thread> threads;
   std::atomic<int> mismatches{0};
   for (int t = 0; t < 8; ++t) {

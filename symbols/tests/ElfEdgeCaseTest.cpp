@@ -10,10 +10,6 @@
 #include "symbols/SymbolIndex.h"
 
 using namespace ryn::internal;
-using elfbuild::Bytes;
-using elfbuild::Image;
-using elfbuild::Section;
-using elfbuild::Segment;
 
 namespace {
 
@@ -23,7 +19,7 @@ struct Loaded {
     std::int32_t rc = -1;
 };
 
-std::unique_ptr<Loaded> load(const Image& image, const std::string& name)
+std::unique_ptr<Loaded> load(const elfbuild::Image& image, const std::string& name)
 {
     auto l = std::make_unique<Loaded>();
     EXPECT_TRUE(l->stream.open(image.write(name)));
@@ -32,9 +28,9 @@ std::unique_ptr<Loaded> load(const Image& image, const std::string& name)
     return l;
 }
 
-Section alloc(const std::string& name, std::uint64_t addr, std::uint64_t size, std::uint64_t align, bool code)
+elfbuild::Section alloc(const std::string& name, std::uint64_t addr, std::uint64_t size, std::uint64_t align, bool code)
 {
-    Section s;
+    elfbuild::Section s;
     s.name = name;
     s.flags = code ? 6 : 3;
     s.addr = addr;
@@ -43,22 +39,22 @@ Section alloc(const std::string& name, std::uint64_t addr, std::uint64_t size, s
     return s;
 }
 
-Image sample(bool is64, bool big)
+elfbuild::Image sample(bool is64, bool big)
 {
-    Image img;
+    elfbuild::Image img;
     img.is64 = is64;
     img.big = big;
     img.machine = 20;
     img.entry = 0x1000;
     img.sections.push_back(alloc(".text", 0x1000, 0x40, 4, true));
     img.sections.push_back(alloc(".data", 0x2000, 0x10, 8, false));
-    Section note;
+    elfbuild::Section note;
     note.name = ".comment";
     note.bytes = {'x', 0};
     img.sections.push_back(note);
-    img.segments.push_back(Segment{1, 5, 0x1000, 0x40, 0x40, 0x100});
-    img.segments.push_back(Segment{1, 6 | 0x10000000, 0x2000, 0x10, 0x20, 0x200});
-    img.segments.push_back(Segment{4, 4, 0, 0, 0, 0});  // PT_NOTE
+    img.segments.push_back(elfbuild::Segment{1, 5, 0x1000, 0x40, 0x40, 0x100});
+    img.segments.push_back(elfbuild::Segment{1, 6 | 0x10000000, 0x2000, 0x10, 0x20, 0x200});
+    img.segments.push_back(elfbuild::Segment{4, 4, 0, 0, 0, 0});  // PT_NOTE
     return img;
 }
 
@@ -75,7 +71,7 @@ TEST(ElfEdgeCases, ByteOrderAndClassGiveTheSameModel)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
-        Image img = sample(c.is64, c.big);
+        elfbuild::Image img = sample(c.is64, c.big);
         img.eiData = c.eiData;    // any value but 1 reads as big-endian
         img.eiClass = c.eiClass;  // any value but 2 reads as 32-bit
         auto l = load(img, "order_" + std::to_string(n++) + ".elf");
@@ -123,7 +119,7 @@ TEST(ElfEdgeCases, ByteOrderAndClassGiveTheSameModel)
 
 TEST(ElfEdgeCases, RelocatableLayoutPlacesZeroAddressSections)
 {
-    Image img;
+    elfbuild::Image img;
     img.type = 1;
     img.sections.push_back(alloc(".text", 0, 6, 4, true));
     img.sections.push_back(alloc(".data", 0, 8, 16, false));
@@ -139,7 +135,7 @@ TEST(ElfEdgeCases, RelocatableLayoutPlacesZeroAddressSections)
     EXPECT_EQ(l->elf.sym_entries()[0].flags, 5);
     EXPECT_EQ(l->elf.sym_entries()[1].flags, 6);
 
-    Image single;
+    elfbuild::Image single;
     single.type = 1;
     single.sections.push_back(alloc(".text", 0, 6, 4, true));
     single.sections.push_back(alloc(".fixed", 0x100, 0x20, 4, false));
@@ -151,30 +147,30 @@ TEST(ElfEdgeCases, RelocatableLayoutPlacesZeroAddressSections)
 
 TEST(ElfEdgeCases, PowerDescriptorsReplaceEntryAndSymbolValues)
 {
-    Image img;
+    elfbuild::Image img;
     img.machine = 21;
     img.big = true;
     img.entry = 0x20018;  // the second descriptor
-    Section opd;
+    elfbuild::Section opd;
     opd.name = ".opd";
     opd.flags = 3;
     opd.addr = 0x20000;
-    Bytes d = img.bytes();
+    elfbuild::Bytes d = img.bytes();
     d.u64(0x10000).u64(0x28000).u64(0).u64(0x10040).u64(0x28000).u64(0);
     opd.bytes = d.data;
     img.sections.push_back(alloc(".text", 0x10000, 0x80, 4, true));
     img.sections.push_back(opd);
-    Bytes names = img.bytes();
+    elfbuild::Bytes names = img.bytes();
     names.u8(0).text("f");
-    Bytes syms = img.bytes();
+    elfbuild::Bytes syms = img.bytes();
     elfbuild::symbol(syms, true, 0, 0, 0, 0, 0);
     elfbuild::symbol(syms, true, 1, 0x20018, 0x40, 0x12, 2);  // global function whose value is a descriptor
-    Section symtab;
+    elfbuild::Section symtab;
     symtab.name = ".symtab";
     symtab.type = 2;
     symtab.bytes = syms.data;
     symtab.link = 4;
-    Section strtab;
+    elfbuild::Section strtab;
     strtab.name = ".strtab";
     strtab.type = 3;
     strtab.bytes = names.data;
@@ -189,9 +185,9 @@ TEST(ElfEdgeCases, PowerDescriptorsReplaceEntryAndSymbolValues)
     EXPECT_EQ(sym.value, 0x10040u);
 }
 
-Image kspu_object()
+elfbuild::Image kspu_object()
 {
-    Image img;
+    elfbuild::Image img;
     img.machine = 190;
     img.type = 1;
     img.is64 = false;
@@ -221,12 +217,12 @@ TEST(ElfEdgeCases, KspuMemoryKindsFromAddressesOrVendorRecords)
     EXPECT_TRUE(l->elf.section_accepts(kShnAbs, 0));
 
     // Records of ".qm_info" name the kinds: the unlisted sections get no range and nothing is masked.
-    Image listed = kspu_object();
-    Bytes records = listed.bytes();
+    elfbuild::Image listed = kspu_object();
+    elfbuild::Bytes records = listed.bytes();
     records.u32(13).u8(15).u32(1).u32(0);                        // section 1: program memory
     records.u32(9).u8(99).u32(0);                                // unknown kind, skipped
     records.u32(0);
-    Section qm;
+    elfbuild::Section qm;
     qm.name = ".qm_info";
     qm.bytes = records.data;
     listed.sections.push_back(qm);
@@ -240,10 +236,10 @@ TEST(ElfEdgeCases, KspuMemoryKindsFromAddressesOrVendorRecords)
 
     // A record shorter than its own header, or longer than the section, is a damaged file.
     for (std::uint32_t badLength : {3u, 400u}) {
-        Image bad = kspu_object();
-        Bytes r = bad.bytes();
+        elfbuild::Image bad = kspu_object();
+        elfbuild::Bytes r = bad.bytes();
         r.u32(badLength).u8(15).u32(1).u32(0);
-        Section s;
+        elfbuild::Section s;
         s.name = ".qm_info";
         s.bytes = r.data;
         bad.sections.push_back(s);
@@ -253,7 +249,7 @@ TEST(ElfEdgeCases, KspuMemoryKindsFromAddressesOrVendorRecords)
 
 TEST(ElfEdgeCases, DamagedHeadersAreRejected)
 {
-    Image img = sample(true, false);
+    elfbuild::Image img = sample(true, false);
     img.shstrndxOverride = 40;
     EXPECT_EQ(load(img, "bad_shstrndx.elf")->rc, ELF_E_FILE_CORRUPTED);
 
@@ -279,23 +275,23 @@ TEST(ElfEdgeCases, DamagedHeadersAreRejected)
 }
 
 // Dynamic symbols with version definitions, a string table whose tail has no terminator, and ".rela.dyn".
-Image versioned(bool overrunVerdef)
+elfbuild::Image versioned(bool overrunVerdef)
 {
-    Image img;
+    elfbuild::Image img;
     img.type = 3;
     img.machine = 183;
-    Bytes dynstr = img.bytes();
+    elfbuild::Bytes dynstr = img.bytes();
     dynstr.u8(0).text("f").text("g").text("h").text("lib.so").text("V1").text("V2");  // 1 f, 3 g, 5 h, 7, 14, 17
     dynstr.text("tail", false);                                                         // 20: no terminator
-    Bytes dynsym = img.bytes();
+    elfbuild::Bytes dynsym = img.bytes();
     elfbuild::symbol(dynsym, true, 0, 0, 0, 0, 0);
     elfbuild::symbol(dynsym, true, 1, 0x100, 8, 0x12, 1);
     elfbuild::symbol(dynsym, true, 3, 0x108, 8, 0x12, 1);
     elfbuild::symbol(dynsym, true, 5, 0x110, 8, 0x12, 1);
     elfbuild::symbol(dynsym, true, 20, 0x118, 8, 0x12, 1);
-    Bytes versym = img.bytes();
+    elfbuild::Bytes versym = img.bytes();
     versym.u16(0).u16(0x8002).u16(0x0002).u16(1).u16(3);
-    Bytes verdef = img.bytes();
+    elfbuild::Bytes verdef = img.bytes();
     auto def = [&](std::uint16_t ndx, std::uint32_t name, std::uint32_t next) {
         verdef.u16(1).u16(ndx == 1 ? 1 : 0).u16(ndx).u16(1).u32(0).u32(20).u32(next);
         verdef.u32(name).u32(0);
@@ -303,13 +299,13 @@ Image versioned(bool overrunVerdef)
     def(1, 7, 28);
     def(2, 14, 28);
     def(3, 17, overrunVerdef ? 20 : 0);  // a next entry that does not fit
-    Bytes rela = img.bytes();
+    elfbuild::Bytes rela = img.bytes();
     rela.u64(0x2000).u64(std::uint64_t(1) << 32 | 257).u64(5);
     rela.u64(0x2000).u64(std::uint64_t(2) << 32 | 257).u64(6);  // same address: the first one stays
     rela.u64(0x2008).u64(std::uint64_t(3) << 32 | 1025).u64(7);
     img.sections.push_back(alloc(".text", 0x100, 0x40, 4, true));
-    auto add = [&](const char* name, std::uint32_t type, const Bytes& b) {
-        Section s;
+    auto add = [&](const char* name, std::uint32_t type, const elfbuild::Bytes& b) {
+        elfbuild::Section s;
         s.name = name;
         s.type = type;
         s.flags = 2;
@@ -353,50 +349,50 @@ TEST(ElfEdgeCases, VersionedDynamicNamesAndDynamicRelocations)
 // Arm REL addends come from the patched field; debug relocations keep only the machine's absolute types.
 TEST(ElfEdgeCases, ArmRelAddendsAndDebugRelocations)
 {
-    Image img;
+    elfbuild::Image img;
     img.type = 1;
     img.machine = 40;
     img.is64 = false;
-    Bytes code = img.bytes();
+    elfbuild::Bytes code = img.bytes();
     code.u16(0xF7FF).u16(0xFFFE);  // Thumb BL, offset -4
     code.u32(0x00000010);          // data word
     code.u32(0xEBFFFFFE);          // BL, immediate -2
     code.u32(0xE30F0FFF | (0xF << 16));  // MOVW with imm16 0xFFFF
-    Section text = alloc(".text", 0, 0, 4, true);
+    elfbuild::Section text = alloc(".text", 0, 0, 4, true);
     text.bytes = code.data;
-    Section info;
+    elfbuild::Section info;
     info.name = ".debug_info";
     info.bytes.assign(16, 0);
-    Bytes names = img.bytes();
+    elfbuild::Bytes names = img.bytes();
     names.u8(0).text("callee").text("thumbfn");
-    Bytes syms = img.bytes();
+    elfbuild::Bytes syms = img.bytes();
     elfbuild::symbol(syms, false, 0, 0, 0, 0, 0);
     elfbuild::symbol(syms, false, 1, 0, 0, 0x10, 0);     // undefined global
     elfbuild::symbol(syms, false, 8, 0x5, 4, 0x12, 1);   // Thumb function at 4
-    Bytes rel = img.bytes();
+    elfbuild::Bytes rel = img.bytes();
     rel.u32(0).u32(1 << 8 | 10).u32(4).u32(1 << 8 | 2).u32(8).u32(1 << 8 | 28).u32(12).u32(1 << 8 | 43);
     rel.u32(12).u32(2 << 8 | 2);  // second relocation at 12: dropped
-    Bytes debugRel = img.bytes();
+    elfbuild::Bytes debugRel = img.bytes();
     debugRel.u32(0).u32(2 << 8 | 2).u32(4).u32(2 << 8 | 3);  // ABS32 kept, REL32 (3) not absolute
     img.sections.push_back(text);                              // 1
     img.sections.push_back(info);                              // 2
-    Section symtab;
+    elfbuild::Section symtab;
     symtab.name = ".symtab";
     symtab.type = 2;
     symtab.bytes = syms.data;
     img.sections.push_back(symtab);                            // 3
-    Section strtab;
+    elfbuild::Section strtab;
     strtab.name = ".strtab";
     strtab.type = 3;
     strtab.bytes = names.data;
     img.sections.push_back(strtab);                            // 4
-    Section relText;
+    elfbuild::Section relText;
     relText.name = ".rel.text";
     relText.type = 9;
     relText.info = 1;
     relText.bytes = rel.data;
     img.sections.push_back(relText);
-    Section relInfo;
+    elfbuild::Section relInfo;
     relInfo.name = ".rel.debug_info";
     relInfo.type = 9;
     relInfo.info = 2;
@@ -428,17 +424,17 @@ TEST(ElfEdgeCases, ArmRelAddendsAndDebugRelocations)
 
 TEST(ElfEdgeCases, SymbolIndexOrderAndModes)
 {
-    Image img;
+    elfbuild::Image img;
     img.machine = 40;
     img.is64 = false;
     img.entry = 0x100;
     img.sections.push_back(alloc(".text", 0x100, 0x200, 4, true));
     img.sections.push_back(alloc(".data", 0x1000, 0x10, 4, false));
-    img.segments.push_back(Segment{1, 5, 0x100, 0x200, 0x200, 0});
-    Bytes names = img.bytes();
+    img.segments.push_back(elfbuild::Segment{1, 5, 0x100, 0x200, 0x200, 0});
+    elfbuild::Bytes names = img.bytes();
     names.u8(0).text("$t").text("$a").text("$d.x").text("local_f").text("global_f").text("obj").text("later");
     // offsets: $t 1, $a 4, $d.x 7, local_f 12, global_f 20, obj 29, later 33
-    Bytes syms = img.bytes();
+    elfbuild::Bytes syms = img.bytes();
     elfbuild::symbol(syms, false, 0, 0, 0, 0, 0);
     elfbuild::symbol(syms, false, 1, 0x100, 0, 0x00, 1);   // $t
     elfbuild::symbol(syms, false, 4, 0x200, 0, 0x00, 1);   // $a
@@ -448,11 +444,11 @@ TEST(ElfEdgeCases, SymbolIndexOrderAndModes)
     elfbuild::symbol(syms, false, 29, 0x1000, 4, 0x11, 2); // global object "obj"
     elfbuild::symbol(syms, false, 29, 0x200, 4, 0x12, 1);  // later global function "obj"
     elfbuild::symbol(syms, false, 29, 0x300, 0, 0x20, 1);  // later weak notype "obj": changes nothing
-    Section symtab;
+    elfbuild::Section symtab;
     symtab.name = ".symtab";
     symtab.type = 2;
     symtab.bytes = syms.data;
-    Section strtab;
+    elfbuild::Section strtab;
     strtab.name = ".strtab";
     strtab.type = 3;
     strtab.bytes = names.data;
@@ -496,18 +492,18 @@ TEST(ElfEdgeCases, SymbolIndexOrderAndModes)
 
 TEST(ElfEdgeCases, KspuUnitsAndLoadAddrSymbols)
 {
-    Image img = kspu_object();
-    Bytes names = img.bytes();
+    elfbuild::Image img = kspu_object();
+    elfbuild::Bytes names = img.bytes();
     names.u8(0).text("LoadAddr_blob").text("func");
-    Bytes syms = img.bytes();
+    elfbuild::Bytes syms = img.bytes();
     elfbuild::symbol(syms, false, 0, 0, 0, 0, 0);
     elfbuild::symbol(syms, false, 1, 0x01001000, 0, 0x10, 1);  // global LoadAddr_ in program memory
     elfbuild::symbol(syms, false, 15, 0x01001000, 0x40, 0x12, 1);
-    Section symtab;
+    elfbuild::Section symtab;
     symtab.name = ".symtab";
     symtab.type = 2;
     symtab.bytes = syms.data;
-    Section strtab;
+    elfbuild::Section strtab;
     strtab.name = ".strtab";
     strtab.type = 3;
     strtab.bytes = names.data;
@@ -539,29 +535,29 @@ TEST(ElfEdgeCases, KspuUnitsAndLoadAddrSymbols)
 
 TEST(ElfEdgeCases, DunecoreVendorRecordsOverrideNamesAndValues)
 {
-    Image img;
+    elfbuild::Image img;
     img.machine = 58;
     img.is64 = false;
     img.sections.push_back(alloc(".text", 0x100, 0x100, 4, true));
-    img.segments.push_back(Segment{1, 5, 0x100, 0x100, 0x100, 0});
-    Bytes names = img.bytes();
+    img.segments.push_back(elfbuild::Segment{1, 5, 0x100, 0x100, 0x100, 0});
+    elfbuild::Bytes names = img.bytes();
     names.u8(0).text("raw");
-    Bytes syms = img.bytes();
+    elfbuild::Bytes syms = img.bytes();
     elfbuild::symbol(syms, false, 0, 0, 0, 0, 0);
     elfbuild::symbol(syms, false, 1, 0x100, 8, 0x12, 1);
-    Bytes records = img.bytes();
+    elfbuild::Bytes records = img.bytes();
     records.u32(5 + 8 + 8).u8(2).u32(1).u32(8).text("renamed", true);  // name record, NUL inside the 8 bytes
     records.u32(5 + 12).u8(9).u32(1).u32(0).u32(0x180);                // value record
     records.u32(0);
-    Section symtab;
+    elfbuild::Section symtab;
     symtab.name = ".symtab";
     symtab.type = 2;
     symtab.bytes = syms.data;
-    Section strtab;
+    elfbuild::Section strtab;
     strtab.name = ".strtab";
     strtab.type = 3;
     strtab.bytes = names.data;
-    Section qm;
+    elfbuild::Section qm;
     qm.name = ".qm_info";
     qm.bytes = records.data;
     img.sections.push_back(symtab);

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string fixture(const std::string& name)
+std::string elf_fixture(const std::string& name)
 {
     return std::string(KT9_SOURCE_DIR) + "/symbols/tests/fixtures/" + name;
 }
@@ -55,9 +55,9 @@ TEST(ElfInterface, OpenRejectsWhatIsNoElfImage)
     const std::string dir = std::string(KT9_BINARY_DIR) + "/";
     std::ofstream(dir + "elf_short.bin") << "\x7f" "EL";
     std::ofstream(dir + "elf_magic.bin") << "this is not an ELF image, just text that is long enough";
-    std::string truncated = file_bytes(fixture("arm_thumb.elf"), 0, 40);  // header cut short
+    std::string truncated = file_bytes(elf_fixture("arm_thumb.elf"), 0, 40);  // header cut short
     std::ofstream(dir + "elf_truncated.bin", std::ios::binary) << truncated;
-    std::string noSections = file_bytes(fixture("arm_thumb.elf"), 0, 0x1000);  // section headers past the end
+    std::string noSections = file_bytes(elf_fixture("arm_thumb.elf"), 0, 0x1000);  // section headers past the end
     std::ofstream(dir + "elf_cut.bin", std::ios::binary) << noSections;
 
     QmvHandle h = 12345;
@@ -68,14 +68,14 @@ TEST(ElfInterface, OpenRejectsWhatIsNoElfImage)
     }
     EXPECT_EQ(QmvOpenElf("", &h), QMV_E_FAIL);
     EXPECT_EQ(QmvOpenElf(nullptr, &h), QMV_E_POINTER);
-    EXPECT_EQ(QmvOpenElf(fixture("arm_thumb.elf").c_str(), nullptr), QMV_E_POINTER);
+    EXPECT_EQ(QmvOpenElf(elf_fixture("arm_thumb.elf").c_str(), nullptr), QMV_E_POINTER);
 }
 
 TEST(ElfInterface, HeaderSectionsAndRangesOfAnExecutable)
 {
-    const readelf::Answer a = readelf::parse(fixture("arm_thumb.elf.readelf"));
+    const readelf::Answer a = readelf::parse(elf_fixture("arm_thumb.elf.readelf"));
     Handle reader;
-    ASSERT_EQ(QmvOpenElf(fixture("arm_thumb.elf").c_str(), &reader.h), QMV_S_OK);
+    ASSERT_EQ(QmvOpenElf(elf_fixture("arm_thumb.elf").c_str(), &reader.h), QMV_S_OK);
 
     Handle header;
     ASSERT_EQ(QmvGetElfHeader(reader.h, &header.h), QMV_S_OK);
@@ -112,7 +112,7 @@ TEST(ElfInterface, HeaderSectionsAndRangesOfAnExecutable)
         } else {
             ASSERT_NE(bytes, nullptr);
             EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), size),
-                      file_bytes(fixture("arm_thumb.elf"), s.offset, s.size));
+                      file_bytes(elf_fixture("arm_thumb.elf"), s.offset, s.size));
         }
         std::free(bytes);
     }
@@ -141,7 +141,7 @@ TEST(ElfInterface, HeaderSectionsAndRangesOfAnExecutable)
     std::uint32_t size = 0;
     ASSERT_EQ(QmvReadElfCode(reader.h, code.vaddr + 4, code.vaddr + code.filesz + 0x100, &bytes, &size), QMV_S_OK);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), size),
-              file_bytes(fixture("arm_thumb.elf"), code.offset + 4, code.filesz - 4));
+              file_bytes(elf_fixture("arm_thumb.elf"), code.offset + 4, code.filesz - 4));
     std::free(bytes);
     EXPECT_EQ(QmvReadElfCode(reader.h, code.vaddr, code.vaddr, &bytes, &size), QMV_E_INVALIDARG);
     EXPECT_EQ(QmvReadElfCode(reader.h, 0x10, 0x20, &bytes, &size), QMV_E_INVALIDARG);
@@ -158,9 +158,9 @@ TEST(ElfInterface, HeaderSectionsAndRangesOfAnExecutable)
 // Functions come from the FUNC symbols of non-zero size, in address order; Thumb functions lose bit 0.
 TEST(ElfInterface, FunctionsSymbolsAndCodeKindsOfAnArmImage)
 {
-    const readelf::Answer a = readelf::parse(fixture("arm_thumb.elf.readelf"));
+    const readelf::Answer a = readelf::parse(elf_fixture("arm_thumb.elf.readelf"));
     Handle reader;
-    ASSERT_EQ(QmvOpenElf(fixture("arm_thumb.elf").c_str(), &reader.h), QMV_S_OK);
+    ASSERT_EQ(QmvOpenElf(elf_fixture("arm_thumb.elf").c_str(), &reader.h), QMV_S_OK);
 
     std::multimap<std::uint64_t, const readelf::Symbol*> expected;
     for (const readelf::Symbol& s : a.symtab) {
@@ -255,9 +255,9 @@ TEST(ElfInterface, FunctionsSymbolsAndCodeKindsOfAnArmImage)
 
 TEST(ElfInterface, ImagesWithoutSymbolsGetOneAsmSectionPerCodeRange)
 {
-    const readelf::Answer a = readelf::parse(fixture("riscv64_stripped.elf.readelf"));
+    const readelf::Answer a = readelf::parse(elf_fixture("riscv64_stripped.elf.readelf"));
     Handle reader;
-    ASSERT_EQ(QmvOpenElf(fixture("riscv64_stripped.elf").c_str(), &reader.h), QMV_S_OK);
+    ASSERT_EQ(QmvOpenElf(elf_fixture("riscv64_stripped.elf").c_str(), &reader.h), QMV_S_OK);
     HandleList functions;
     ASSERT_EQ(QmvGetElfFunctionsInRange(reader.h, 0, ~0ull, &functions.count, &functions.items), QMV_S_OK);
     std::vector<const readelf::Segment*> code;
@@ -282,9 +282,9 @@ TEST(ElfInterface, ImagesWithoutSymbolsGetOneAsmSectionPerCodeRange)
 // Code relocations of an Arm object through a code range handle, against readelf.
 TEST(ElfInterface, RelocationsOfAnObjectsCodeRange)
 {
-    const readelf::Answer a = readelf::parse(fixture("arm_mixed.o.readelf"));
+    const readelf::Answer a = readelf::parse(elf_fixture("arm_mixed.o.readelf"));
     Handle reader;
-    ASSERT_EQ(QmvOpenElf(fixture("arm_mixed.o").c_str(), &reader.h), QMV_S_OK);
+    ASSERT_EQ(QmvOpenElf(elf_fixture("arm_mixed.o").c_str(), &reader.h), QMV_S_OK);
     const readelf::RelocationSection* text = nullptr;
     for (const auto& rs : a.relocations) {
         if (rs.name == ".rel.text") text = &rs;
@@ -327,7 +327,7 @@ TEST(ElfInterface, RelocationsOfAnObjectsCodeRange)
 TEST(ElfInterface, BadHandlesAreRejectedAndLeaveOutputsAlone)
 {
     Handle reader;
-    ASSERT_EQ(QmvOpenElf(fixture("ppc32.elf").c_str(), &reader.h), QMV_S_OK);
+    ASSERT_EQ(QmvOpenElf(elf_fixture("ppc32.elf").c_str(), &reader.h), QMV_S_OK);
     Handle header;
     ASSERT_EQ(QmvGetElfHeader(reader.h, &header.h), QMV_S_OK);
     std::uint16_t machine = 77;
@@ -357,7 +357,7 @@ TEST(ElfInterface, BadHandlesAreRejectedAndLeaveOutputsAlone)
 TEST(ElfInterface, EntriesOutliveTheirReader)
 {
     QmvHandle reader = 0;
-    ASSERT_EQ(QmvOpenElf(fixture("arm_thumb.elf").c_str(), &reader), QMV_S_OK);
+    ASSERT_EQ(QmvOpenElf(elf_fixture("arm_thumb.elf").c_str(), &reader), QMV_S_OK);
     HandleList functions, sections;
     ASSERT_EQ(QmvGetElfFunctionsInRange(reader, 0, ~0ull, &functions.count, &functions.items), QMV_S_OK);
     ASSERT_EQ(QmvGetElfSections(reader, &sections.count, &sections.items), QMV_S_OK);
@@ -379,7 +379,7 @@ TEST(ElfInterface, EntriesOutliveTheirReader)
 TEST(ElfInterface, ConcurrentQueriesOnOneReader)
 {
     Handle reader;
-    ASSERT_EQ(QmvOpenElf(fixture("arm_thumb.elf").c_str(), &reader.h), QMV_S_OK);
+    ASSERT_EQ(QmvOpenElf(elf_fixture("arm_thumb.elf").c_str(), &reader.h), QMV_S_OK);
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
     std::atomic<int> waiting{0};

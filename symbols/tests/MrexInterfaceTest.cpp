@@ -23,16 +23,16 @@ constexpr std::int32_t kInvalidArg = static_cast<std::int32_t>(0x80070057u);
 constexpr std::int32_t kPointer = static_cast<std::int32_t>(0x80004003u);
 constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005u);
 
-struct Image {
+struct MrexImage {
   QmvHandle reader = 0;
   std::vector<QmvHandle> entries;
-  ~Image() {
+  ~MrexImage() {
     for (QmvHandle e : entries) QmvCloseHandle(e);
     if (reader) QmvCloseHandle(reader);
   }
 };
 
-void open_image(const std::string& path, Image& image) {
+void open_image(const std::string& path, MrexImage& image) {
   ASSERT_EQ(QmvOpenElf(path.c_str(), &image.reader), 0) << path;
   std::uint32_t count = 0;
   QmvHandle* array = nullptr;
@@ -42,7 +42,7 @@ void open_image(const std::string& path, Image& image) {
 }
 
 // The first code entry of an image.
-QmvHandle code_entry(const Image& image) {
+QmvHandle code_entry(const MrexImage& image) {
   for (QmvHandle e : image.entries) {
     std::int32_t flags = 0;
     std::uint64_t size = 0;
@@ -110,7 +110,7 @@ TEST(MrexCreate, ArgumentsAndMachines) {
 }
 
 TEST_F(MrexImages, RangesIdsListingAndUnloading) {
-  Image image;
+  MrexImage image;
   open_image(aarch64, image);
   QmvHandle loader = 0;
   ASSERT_EQ(QmvCreateMrex(&loader, "ARMv8", 183), 0);
@@ -170,7 +170,7 @@ TEST_F(MrexImages, RangesIdsListingAndUnloading) {
 }
 
 TEST_F(MrexImages, MachineMismatchIsRefused) {
-  Image image;
+  MrexImage image;
   open_image(thumb, image);
   QmvHandle loader = 0;
   ASSERT_EQ(QmvCreateMrex(&loader, "ARMv8", 183), 0);
@@ -179,7 +179,7 @@ TEST_F(MrexImages, MachineMismatchIsRefused) {
 }
 
 TEST_F(MrexImages, AddressQueriesFollowTheLoadAddress) {
-  Image image;
+  MrexImage image;
   open_image(aarch64, image);
   const QmvHandle entry = code_entry(image);
   std::uint64_t link = 0;
@@ -311,7 +311,7 @@ TEST_F(MrexImages, OptionWordsOfferedToThePlugIn) {
       g_recorder.offered.clear();
       g_recorder.words.clear();
     }
-    Image image;
+    MrexImage image;
     open_image(c.image, image);
     QmvHandle loader = 0;
     ASSERT_EQ(QmvCreateMrex(&loader, "core", c.machine), 0);

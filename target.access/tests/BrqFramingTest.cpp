@@ -11,10 +11,10 @@
 
 namespace {
 
-struct Connection {
+struct FramingConnection {
   brq_connection* c = nullptr;
-  explicit Connection(const char* url) { open = brq_connection_open(url, &c); }
-  ~Connection() { brq_connection_close(c); }
+  explicit FramingConnection(const char* url) { open = brq_connection_open(url, &c); }
+  ~FramingConnection() { brq_connection_close(c); }
   int open;
 };
 
@@ -78,7 +78,7 @@ TEST(BrqUrl, TransportChoiceFollowsTheScheme) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.url);
-    Connection c(k.url);
+    FramingConnection c(k.url);
     EXPECT_EQ(c.open, k.rc);
     EXPECT_EQ(c.c != nullptr, k.rc == BRQ_OK);
   }
@@ -157,7 +157,7 @@ TEST(BrqPacket, ReceivingStateMachine) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    Connection c("memory");
+    FramingConnection c("memory");
     ASSERT_EQ(c.open, 0);
     ASSERT_EQ(brq_connection_send_raw(c.c, k.input.data(), k.input.size()), 0);
     ASSERT_EQ(brq_receive_packet(c.c), k.rc);
@@ -178,7 +178,7 @@ TEST(BrqPacket, ReceivingStateMachine) {
 
 TEST(BrqPacket, StrayBytesBeforeAPacketAreLimited) {
   for (int stray : {8192, 8193}) {
-    Connection c("memory");
+    FramingConnection c("memory");
     std::string input = std::string(static_cast<size_t>(stray), 'x') + "$OK#9a";
     ASSERT_EQ(brq_connection_send_raw(c.c, input.data(), input.size()), 0);
     EXPECT_EQ(brq_receive_packet(c.c), stray == 8192 ? 0 : BRQ_E_FRAMING) << stray;
@@ -187,13 +187,13 @@ TEST(BrqPacket, StrayBytesBeforeAPacketAreLimited) {
 
 TEST(BrqPacket, ReceivedPacketsAreCapped) {
   for (size_t size : {size_t{BRQ_MAX_PACKET_SIZE}, size_t{BRQ_MAX_PACKET_SIZE} + 1}) {
-    Connection c("memory");
+    FramingConnection c("memory");
     std::string input = framed(std::string(size, 'a'));
     ASSERT_EQ(brq_connection_send_raw(c.c, input.data(), input.size()), 0);
     EXPECT_EQ(brq_receive_packet(c.c), size == BRQ_MAX_PACKET_SIZE ? 0 : BRQ_E_CAPACITY) << size;
     // A run length that would expand past the cap is refused the same way.
   }
-  Connection c("memory");
+  FramingConnection c("memory");
   std::string body;
   for (int i = 0; i < 20000; ++i) body += "a*~";  // 98 characters each
   std::string input = framed(body);
@@ -216,7 +216,7 @@ TEST(BrqPacket, ReplyWaitSkipsConsoleOutputAndRetriesBadChecksums) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    Connection c("memory");
+    FramingConnection c("memory");
     ASSERT_EQ(brq_connection_send_raw(c.c, k.input.data(), k.input.size()), 0);
     brq_packet* reply = nullptr;
     ASSERT_EQ(brq_receive_reply(c.c, &reply), k.rc);
@@ -225,7 +225,7 @@ TEST(BrqPacket, ReplyWaitSkipsConsoleOutputAndRetriesBadChecksums) {
 }
 
 TEST(BrqPacket, ReplyWaitGivesUpAfterTheRetryLimit) {
-  Connection c("memory");
+  FramingConnection c("memory");
   brq_connection_set_retry_limits(c.c, 3, 3);
   std::string input = "$OK#00$OK#00$OK#00$OK#9a";
   ASSERT_EQ(brq_connection_send_raw(c.c, input.data(), input.size()), 0);

@@ -21,7 +21,7 @@ const char kCoreDependencyLine[] =
     "- 12:34:56.789 [vexaov.ov.tc.config.TraceTargetConfigPluginOV] ERROR: [loadConfigBlockDependency]: Error: "
     "Could not find attribute Dependency in config block Core 0.\n\n";
 
-std::string::size_type countOf(const std::string& text, const std::string& part) {
+std::string::size_type countOccurrences(const std::string& text, const std::string& part) {
   std::string::size_type count = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
@@ -71,7 +71,7 @@ TEST(PluginBuild, ObserverUnderAFunnelNameKeepsItsSettings) {
                                .build());
   tatest::CoutCapture out;
   plugin->buildModules();
-  EXPECT_EQ(countOf(out.take(), "ERROR: Could not cast to ArmFunnelModule\n"), 1u);
+  EXPECT_EQ(countOccurrences(out.take(), "ERROR: Could not cast to ArmFunnelModule\n"), 1u);
   EXPECT_EQ(plugin->modules().count("Main NoC observer"), 1u);
 }
 
@@ -86,7 +86,7 @@ TEST(PluginBuild, SourceOnAPortOnAFunnelEnablesFunnelPortSource) {
   auto plugin = pluginWith(configuration);
   tatest::CoutCapture out;
   plugin->buildModules();
-  EXPECT_EQ(countOf(out.take(), "loadConfigBlockDependency"), 0u);
+  EXPECT_EQ(countOccurrences(out.take(), "loadConfigBlockDependency"), 0u);
   EXPECT_EQ(plugin->dependencyNames(), (std::map<std::string, std::string>{{"ARM Funnel 0 Port 1", "ARM Funnel 0"},
                                                                            {"Core 0", "ARM Funnel 0 Port 1"}}));
   ASSERT_EQ(plugin->traceGenerators().size(), 1u);
@@ -125,8 +125,8 @@ TEST(PluginBuild, MissingDependencyIsReportedForSourcesOnly) {
   tatest::CoutCapture out;
   plugin->buildModules();
   std::string printed = out.take();
-  EXPECT_EQ(countOf(printed, "loadConfigBlockDependency"), 1u);
-  EXPECT_EQ(countOf(printed, kCoreDependencyLine), 1u);
+  EXPECT_EQ(countOccurrences(printed, "loadConfigBlockDependency"), 1u);
+  EXPECT_EQ(countOccurrences(printed, kCoreDependencyLine), 1u);
   ASSERT_EQ(plugin->traceGenerators().size(), 2u);
   EXPECT_EQ(plugin->traceGenerators()[0]->getName(), "Core 0");
   EXPECT_EQ(plugin->traceGenerators()[1]->getName(), "STM");
@@ -183,7 +183,7 @@ TEST(PluginBuild, RefusedPartsLeaveTheRestBuiltAndLinked) {
     auto plugin = pluginWith(builder.build());
     tatest::CoutCapture out;
     plugin->buildModules();
-    EXPECT_EQ(countOf(out.take(), prefix + k.message), 1u);
+    EXPECT_EQ(countOccurrences(out.take(), prefix + k.message), 1u);
     if (!k.streams.empty() && k.message.find("Mystery") != std::string::npos) EXPECT_EQ(plugin->modules().count("ETF 0"), 1u);
     ASSERT_TRUE(plugin->traceGenerators()[0]->enable(std::make_shared<vexaov::TaProcessLogger>()));
     std::vector<std::string> enabled;

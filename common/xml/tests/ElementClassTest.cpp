@@ -10,7 +10,7 @@ using namespace vexaov;
 
 namespace {
 
-const std::string D = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 template <class T>
 std::string written(const T& element)
@@ -30,7 +30,7 @@ TEST(ElementClass, OrderListKeepsFirstSetOrderAndClosesGaps)
     EXPECT_EQ(s.sizeorder(), 3u);
     EXPECT_EQ(s.getorder(0), c_StringAttribute::e_ReadOnly);
     EXPECT_EQ(s.getorder(c_StringAttribute::e_Name), 1);
-    EXPECT_EQ(written(s), D + "<StringAttribute>\n\t<ReadOnly>true</ReadOnly>\n\t<Name>m</Name>\n\t<DefaultValue>v</DefaultValue>\n</StringAttribute>\n");
+    EXPECT_EQ(written(s), kDeclaration + "<StringAttribute>\n\t<ReadOnly>true</ReadOnly>\n\t<Name>m</Name>\n\t<DefaultValue>v</DefaultValue>\n</StringAttribute>\n");
     s.unset_ReadOnly();
     EXPECT_FALSE(s.isset_ReadOnly());
     EXPECT_TRUE(s.get_ReadOnly());  // the value stays
@@ -48,7 +48,7 @@ TEST(ElementClass, OrderListKeepsFirstSetOrderAndClosesGaps)
     c_MinFloatValue b;
     b.set_MinInclusive(true);
     b.set_MinValue(2.5f);
-    EXPECT_EQ(written(b), D + "<MinFloatValue>\n\t<MinInclusive>true</MinInclusive>\n\t<MinValue>2.5</MinValue>\n</MinFloatValue>\n");
+    EXPECT_EQ(written(b), kDeclaration + "<MinFloatValue>\n\t<MinInclusive>true</MinInclusive>\n\t<MinValue>2.5</MinValue>\n</MinFloatValue>\n");
     b.unset_MinInclusive();
     EXPECT_EQ(b.getorder(c_MinFloatValue::e_MinInclusive), -1);
     EXPECT_EQ(b.sizeorder(), 1u);
@@ -57,23 +57,23 @@ TEST(ElementClass, OrderListKeepsFirstSetOrderAndClosesGaps)
 TEST(ElementClass, WriterWritesWhatIsHeldWithoutChecks)
 {
     c_StringAttribute empty;
-    EXPECT_EQ(written(empty), D + "<StringAttribute>\n</StringAttribute>\n");
+    EXPECT_EQ(written(empty), kDeclaration + "<StringAttribute>\n</StringAttribute>\n");
 
     c_StringAttribute partial;
     partial.set_Name("n");
     partial.set_Mutable(false);
     EXPECT_FALSE(partial.is_occurs_ok());
-    EXPECT_EQ(written(partial), D + "<StringAttribute>\n\t<Name>n</Name>\n\t<Mutable>false</Mutable>\n</StringAttribute>\n");
+    EXPECT_EQ(written(partial), kDeclaration + "<StringAttribute>\n\t<Name>n</Name>\n\t<Mutable>false</Mutable>\n</StringAttribute>\n");
 
     c_Addr32Attribute a;
     a.set_DefaultValue("not an address");
     a.get_Addr32Range();  // the non-constant getter makes the range a child
     EXPECT_TRUE(a.isset_Addr32Range());
-    EXPECT_EQ(written(a), D + "<Addr32Attribute>\n\t<DefaultValue>not an address</DefaultValue>\n\t<Addr32Range>\n\t</Addr32Range>\n</Addr32Attribute>\n");
+    EXPECT_EQ(written(a), kDeclaration + "<Addr32Attribute>\n\t<DefaultValue>not an address</DefaultValue>\n\t<Addr32Range>\n\t</Addr32Range>\n</Addr32Attribute>\n");
 
     c_FloatAttribute f;  // sequence: Name and DefaultValue always written
     f.get_FloatRange();
-    EXPECT_EQ(written(f), D + "<FloatAttribute>\n\t<Name></Name>\n\t<DefaultValue>0</DefaultValue>\n\t<FloatRange>\n\t</FloatRange>\n</FloatAttribute>\n");
+    EXPECT_EQ(written(f), kDeclaration + "<FloatAttribute>\n\t<Name></Name>\n\t<DefaultValue>0</DefaultValue>\n\t<FloatRange>\n\t</FloatRange>\n</FloatAttribute>\n");
 
     c_Configuration c;
     c.set_Name("c");
@@ -84,12 +84,12 @@ TEST(ElementClass, WriterWritesWhatIsHeldWithoutChecks)
     EXPECT_FALSE(c.get_default());
     EXPECT_EQ(c.get_Comments(), "x");
     EXPECT_FALSE(c.is_occurs_ok());
-    EXPECT_EQ(written(c), D + "<Configuration>\n\t<Name>c</Name>\n\t<Version></Version>\n</Configuration>\n");
+    EXPECT_EQ(written(c), kDeclaration + "<Configuration>\n\t<Name>c</Name>\n\t<Version></Version>\n</Configuration>\n");
 
     c_EnumAttribute e;
     e.set_Name("e");
     e.set_DefaultValue("a");
-    EXPECT_EQ(written(e), D + "<EnumAttribute>\n\t<Name>e</Name>\n\t<DefaultValue>a</DefaultValue>\n</EnumAttribute>\n");
+    EXPECT_EQ(written(e), kDeclaration + "<EnumAttribute>\n\t<Name>e</Name>\n\t<DefaultValue>a</DefaultValue>\n</EnumAttribute>\n");
 }
 
 TEST(ElementClass, ChoiceSelectsReplacesAndReleases)
@@ -120,10 +120,10 @@ TEST(ElementClass, ChoiceSelectsReplacesAndReleases)
     EXPECT_FALSE(doc.is_occurs_ok());
     std::ostringstream os;
     EXPECT_EQ(doc.marshal(os), 7);
-    EXPECT_EQ(os.str(), D);
+    EXPECT_EQ(os.str(), kDeclaration);
     doc.get_Int32Range().set_MaxValue(-3);
     EXPECT_EQ(doc.get_choice(), c_VEXAOV_2::e_Int32Range);
-    EXPECT_EQ(written(doc), D + "<Int32Range>\n\t<MaxValue>-3</MaxValue>\n</Int32Range>\n");
+    EXPECT_EQ(written(doc), kDeclaration + "<Int32Range>\n\t<MaxValue>-3</MaxValue>\n</Int32Range>\n");
 }
 
 TEST(ElementClass, BlocksAndListsCopyDeeplyAndKeepOrder)
@@ -146,7 +146,7 @@ TEST(ElementClass, BlocksAndListsCopyDeeplyAndKeepOrder)
     block.get_anon_StringAttribute(2).get_Int64Attribute().set_DefaultValue(7);
     EXPECT_EQ(copy.get_anon_StringAttribute(2).get_Int64Attribute().get_DefaultValue(), -5);
     // Items with nothing chosen write nothing.
-    EXPECT_EQ(written(copy), D + "<ConfigBlock>\n\t<Name></Name>\n\t<Int64Attribute>\n\t\t<DefaultValue>-5</DefaultValue>\n\t</Int64Attribute>\n"
+    EXPECT_EQ(written(copy), kDeclaration + "<ConfigBlock>\n\t<Name></Name>\n\t<Int64Attribute>\n\t\t<DefaultValue>-5</DefaultValue>\n\t</Int64Attribute>\n"
                                  "\t<ConfigBlock>\n\t\t<Name>inner</Name>\n\t</ConfigBlock>\n</ConfigBlock>\n");
 
     c_ConfigBlock none;

@@ -20,7 +20,7 @@ std::string data_path(const char* name)
     return std::string(KT9_SOURCE_DIR) + "/common/xml/tests/data/" + name;
 }
 
-std::string read_file(const std::string& path)
+std::string read_whole_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream os;
@@ -96,7 +96,7 @@ protected:
 TEST_F(XmllintOracle, CanonicalFileRoundTripsByteIdentical)
 {
     const std::string path = data_path("canonical.xml");
-    const std::string original = read_file(path);
+    const std::string original = read_whole_file(path);
     ASSERT_EQ(xmllint("--noout " + shell_quote(path)), 0);
 
     lmx::elmx_error err = -1;
@@ -109,7 +109,7 @@ TEST_F(XmllintOracle, CanonicalFileRoundTripsByteIdentical)
 
     const std::string out = m_dir + "/written.xml";
     ASSERT_EQ(root.marshal(out.c_str()), 0);
-    EXPECT_EQ(read_file(out), original);
+    EXPECT_EQ(read_whole_file(out), original);
     EXPECT_EQ(xmllint("--noout " + shell_quote(out)), 0);
 
     // The configuration saver's form: same layout without the declaration.
@@ -158,7 +158,7 @@ TEST_F(XmllintOracle, WrittenValuesReadBackAsXmllintReadsThem)
         s.set_DefaultValue(v + v);
         const std::string out = m_dir + "/value.xml";
         ASSERT_EQ(s.marshal(out.c_str()), 0);
-        EXPECT_EQ(xmllint("--noout " + shell_quote(out)), 0) << read_file(out);
+        EXPECT_EQ(xmllint("--noout " + shell_quote(out)), 0) << read_whole_file(out);
         EXPECT_EQ(xpath_string(out, "/StringAttribute/Name"), v);
         lmx::elmx_error err = -1;
         c_StringAttribute back(out.c_str(), &err);

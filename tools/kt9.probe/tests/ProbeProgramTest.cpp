@@ -22,7 +22,7 @@ struct ProgramRun {
   std::string out, err;
 };
 
-std::string slurp(const std::string& path) {
+std::string slurpFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -34,7 +34,7 @@ ProgramRun runProbe(const probetest::TempDir& dir, const std::string& arguments)
   const std::string command = "cd '" + dir.path() + "' && '" KT9_PROBE_PROGRAM "' " + arguments +
                               " >stdout.txt 2>stderr.txt </dev/null";
   int raw = std::system(command.c_str());
-  ProgramRun result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir.file("stdout.txt")), slurp(dir.file("stderr.txt"))};
+  ProgramRun result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurpFile(dir.file("stdout.txt")), slurpFile(dir.file("stderr.txt"))};
   return result;
 }
 
