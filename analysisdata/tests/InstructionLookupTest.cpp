@@ -130,7 +130,8 @@ TEST(ProgramEventLookups, WalkStopsWhereNoInstructionCanBeMade) {
                                                  0, historyOf({1, 1, 1, 1, 1, 1, 1, 1}), -1);
   EXPECT_EQ(linear->getExecHistInstInfo().size(), 4u);
   // An undecodable instruction ends the walk after itself.
-  auto stuck = createAsmLinearProgramTraceEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x3000, 0, historyOf({1, 1}), -1);
+  auto stuck =
+      createAsmLinearProgramTraceEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x3000, 0, historyOf({1, 1}), -1);
   EXPECT_EQ(stuck->getExecHistInstInfo().size(), 1u);
 }
 
@@ -168,7 +169,7 @@ TEST(ProgramEventLookups, MissingPiecesGiveAnEmptyListAndTheirLogLine) {
 // The bare handles for rows: the instructions the infos would describe, else false without a log line or an
 // exception, so that the caller's fallback to the infos logs and throws as before.
 TEST(ProgramEventLookups, HandlesListTheInstructionsOrLeaveTheCaseToTheInfos) {
-  World world;
+  LookupWorld world;
   LogCapture log("DEBUG");
   struct Case {
     const char* name;
@@ -184,7 +185,7 @@ TEST(ProgramEventLookups, HandlesListTheInstructionsOrLeaveTheCaseToTheInfos) {
       {"undecodable ends the walk after itself", 0, 1, 0x3000, 2, {0x3000}},
       {"no configuration", 7, 1, 0x1000, 1, {}},
       {"no executable", -1, 1, 0x1000, 1, {}},
-      {"no address", 0, 1, kNone, 1, {}},
+      {"no address", 0, 1, kUnknownAddress, 1, {}},
       {"no instruction there", 0, 1, 0x5000, 1, {}},
       {"unknown source", 0, 9, 0x1000, 1, {}},
   };
@@ -192,7 +193,7 @@ TEST(ProgramEventLookups, HandlesListTheInstructionsOrLeaveTheCaseToTheInfos) {
     SCOPED_TRACE(c.name);
     ExecHistory history;
     for (std::uint32_t i = 0; i < c.count; ++i) history.pushBack(true, i, nullptr);
-    auto event = createAsmLinearProgramTraceEvent(world.dataSet, c.configuration, c.source, -1, -1, kTs, 0,
+    auto event = createAsmLinearProgramTraceEvent(world.dataSet, c.configuration, c.source, -1, -1, kLookupTs, 0,
                                                   c.address, 0, history, -1);
     std::vector<ov_sym_service::Instruction> handles{ov_sym_service::Instruction()};  // appended after this one
     EXPECT_EQ(event->listExecutedInstructions(handles), !c.listed.empty());
@@ -202,7 +203,8 @@ TEST(ProgramEventLookups, HandlesListTheInstructionsOrLeaveTheCaseToTheInfos) {
   }
   EXPECT_TRUE(log.lines().empty());
   // Once the infos are made, readers take them.
-  auto event = createAsmLinearProgramTraceEvent(world.dataSet, 0, 1, -1, -1, kTs, 0, 0x1000, 0, historyOf({1}), -1);
+  auto event =
+      createAsmLinearProgramTraceEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x1000, 0, historyOf({1}), -1);
   ASSERT_EQ(event->getExecHistInstInfo().size(), 1u);
   std::vector<ov_sym_service::Instruction> handles;
   EXPECT_FALSE(event->listExecutedInstructions(handles));
@@ -211,40 +213,41 @@ TEST(ProgramEventLookups, HandlesListTheInstructionsOrLeaveTheCaseToTheInfos) {
 
 // Source and target as bare handles for rows, else false without a log line, where the infos' lookups would log.
 TEST(ProgramEventLookups, BranchHandlesOrLeaveTheCaseToTheInfos) {
-  World world;
+  LookupWorld world;
   LogCapture log("DEBUG");
   struct Case {
     const char* name;
     std::int32_t configuration;
     std::uint64_t source, target;
     bool found;
-    std::uint64_t sourceFound, targetFound;  // kNone: an empty handle
+    std::uint64_t sourceFound, targetFound;  // kUnknownAddress: an empty handle
   };
   const Case cases[] = {
       {"both known", 0, 0x1004, 0x1010, true, 0x1004, 0x1010},
-      {"unknown target address", 0, 0x1004, kNone, true, 0x1004, kNone},
-      {"no code at the target", 0, 0x1004, 0x5000, true, 0x1004, kNone},
+      {"unknown target address", 0, 0x1004, kUnknownAddress, true, 0x1004, kUnknownAddress},
+      {"no code at the target", 0, 0x1004, 0x5000, true, 0x1004, kUnknownAddress},
       {"orphan source", 0, 0x2000, 0x1000, true, 0x2000, 0x1000},
-      {"unknown source address", 0, kNone, 0x1010, false, 0, 0},
+      {"unknown source address", 0, kUnknownAddress, 0x1010, false, 0, 0},
       {"no configuration", 7, 0x1004, 0x1010, false, 0, 0},
       {"no executable", -1, 0x1004, 0x1010, false, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto branch = createAsmBranchEvent(world.dataSet, c.configuration, 1, -1, -1, kTs, 0, 0x1000, c.source, 0,
+    auto branch = createAsmBranchEvent(world.dataSet, c.configuration, 1, -1, -1, kLookupTs, 0, 0x1000, c.source, 0,
                                        c.target, 0, historyOf({1}), -1);
     ov_sym_service::Instruction source, target;
     ASSERT_EQ(branch->findBranchInstructions(source, target), c.found);
     if (!c.found) continue;
-    EXPECT_EQ(source ? source.get_runtime_address() : kNone, c.sourceFound);
-    EXPECT_EQ(target ? target.get_runtime_address() : kNone, c.targetFound);
+    EXPECT_EQ(source ? source.get_runtime_address() : kUnknownAddress, c.sourceFound);
+    EXPECT_EQ(target ? target.get_runtime_address() : kUnknownAddress, c.targetFound);
   }
   EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(ProgramEventLookups, UnknownSourceOrForeignConfigurationThrows) {
   LookupWorld world;
-  auto noSource = createAsmLinearProgramTraceEvent(world.dataSet, 0, 9, -1, -1, kLookupTs, 0, 0x1000, 0, historyOf({1}), -1);
+  auto noSource =
+      createAsmLinearProgramTraceEvent(world.dataSet, 0, 9, -1, -1, kLookupTs, 0, 0x1000, 0, historyOf({1}), -1);
   try {
     noSource->getExecHistInstInfo();
     ADD_FAILURE() << "no exception";
@@ -280,7 +283,8 @@ TEST(ProgramEventLookups, UnknownSourceOrForeignConfigurationThrows) {
   };
   auto executable = std::make_shared<ov_sym_service::Executable>(&world.executable);
   world.dataSet->addTraceConfiguration(std::make_shared<OtherConfiguration>(executable));
-  auto foreign = createAsmLinearProgramTraceEvent(world.dataSet, 3, 1, -1, -1, kLookupTs, 0, 0x1000, 0, historyOf({1}), -1);
+  auto foreign =
+      createAsmLinearProgramTraceEvent(world.dataSet, 3, 1, -1, -1, kLookupTs, 0, 0x1000, 0, historyOf({1}), -1);
   try {
     foreign->getExecHistInstInfo();
     ADD_FAILURE() << "no exception";
@@ -310,14 +314,16 @@ TEST(ProgramEventLookups, SourceAndTargetInstructions) {
   EXPECT_EQ(call->toString(), "Call from main to main. Source address = 0x1004. Target address = 0x1010.");
 
   // With an empty history the source flag is true.
-  auto empty = createAsmBranchEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x1000, 0x1004, 0, 0x1010, 0, ExecHistory(), -1);
+  auto empty =
+      createAsmBranchEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x1000, 0x1004, 0, 0x1010, 0, ExecHistory(), -1);
   EXPECT_TRUE(empty->getSrcInstInfo()->getHistoryFlag());
 }
 
 TEST(ProgramEventLookups, UnknownAddressesGiveNullInfosAndAreLookedUpAgain) {
   LookupWorld world;
   LogCapture log("ERROR");
-  auto branch = createAsmBranchEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x1000, kUnknownAddress, 0, kUnknownAddress, 0, historyOf({1}), -1);
+  auto branch = createAsmBranchEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x1000, kUnknownAddress, 0,
+                                     kUnknownAddress, 0, historyOf({1}), -1);
   EXPECT_TRUE(branch->getSrcInstInfo()->isNull());
   EXPECT_TRUE(branch->getTargInstInfo()->isNull());
   EXPECT_EQ(log.lines(), std::vector<std::string>{"ERROR: [getSrcInstInfo] Address + 18446744073709551615 is invalid"});
@@ -325,14 +331,16 @@ TEST(ProgramEventLookups, UnknownAddressesGiveNullInfosAndAreLookedUpAgain) {
   EXPECT_EQ(log.lines().size(), 2u);  // looked up, and logged, again
 
   // An address without an instruction: a null info, found again on every call.
-  auto call = createAsmFunctionCallEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x1000, 0x7000, 0, 0x7000, 0, historyOf({1}));
+  auto call = createAsmFunctionCallEvent(world.dataSet, 0, 1, -1, -1, kLookupTs, 0, 0x1000, 0x7000, 0, 0x7000, 0,
+                                         historyOf({1}));
   const int before = world.executable.lookups;
   EXPECT_TRUE(call->getSrcInstInfo()->isNull());
   EXPECT_TRUE(call->getSrcInstInfo()->isNull());
   EXPECT_EQ(world.executable.lookups, before + 2);
 
   // No configuration: null infos, never empty pointers.
-  auto lost = createAsmInterruptEvent(world.dataSet, 42, 1, -1, -1, kLookupTs, 0, 0x1000, 0x1004, 0, 0x1010, 0, historyOf({1}));
+  auto lost =
+      createAsmInterruptEvent(world.dataSet, 42, 1, -1, -1, kLookupTs, 0, 0x1000, 0x1004, 0, 0x1010, 0, historyOf({1}));
   ASSERT_TRUE(lost->getSrcInstInfo());
   EXPECT_TRUE(lost->getSrcInstInfo()->isNull());
   ASSERT_TRUE(lost->getTargInstInfo());
