@@ -1,8 +1,8 @@
 // ETMv4 program flow on bugfix-exact-match (7,581,461 instructions) with its memory dumps as target images:
 // kt9.decoder writing csv rows beside trc_pkt_lister -decode writing its listing to /dev/null in the same run, and
-// kt9.decoder making no rows (output format none; instructions per second). Peak memory of kt9.decoder writing csv
-// rows for the trace buffer once and repeated 16 times, which must be equal. Each program is timed as a whole, one
-// run per iteration.
+// kt9.decoder making no rows (output format none; instructions per second, also over the buffer repeated 16 times).
+// Peak memory of kt9.decoder writing csv rows for the trace buffer once and repeated 16 times, which must be equal.
+// Each program is timed as a whole, one run per iteration.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -64,11 +64,15 @@ void BM_RowsBesideLister(benchmark::State& state) {
   }
 }
 
+// Argument 1: the trace buffer once; 16: repeated 16 times, so that the program's start-up (loading and relocating
+// libLLVM, reading the images: about 0.3 s) weighs little against decoding.
 void BM_InstructionsWithoutRows(benchmark::State& state) {
+  const bool sixteen = state.range(0) == 16;
   for (auto _ : state) {
-    const double seconds = run(decoder(kSnapshot + "/cstrace.bin", "/dev/null", "none"));
+    const double seconds =
+        run(decoder(sixteen ? inputs() + "/cstrace16.bin" : kSnapshot + "/cstrace.bin", "/dev/null", "none"));
     state.SetIterationTime(seconds);
-    state.counters["instructions_per_s"] = kInstructions / seconds;
+    state.counters["instructions_per_s"] = kInstructions * static_cast<double>(state.range(0)) / seconds;
   }
 }
 
@@ -84,7 +88,13 @@ void BM_PeakMemoryOnceAndSixteenTimes(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RowsBesideLister)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_InstructionsWithoutRows)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_InstructionsWithoutRows)
+    ->ArgName("buffers")
+    ->Arg(1)
+    ->Arg(16)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_PeakMemoryOnceAndSixteenTimes)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
