@@ -5,7 +5,6 @@ Run from the repository root: python3 fuzz/corpus/make_corpus.py. Needs llvm-obj
 Each seed is a few KB at most; the fuzzers grow their own working corpus elsewhere.
 """
 import os
-import shutil
 import struct
 import subprocess
 import tempfile
@@ -158,9 +157,8 @@ def etm40_flow_seeds():
 
 
 if __name__ == "__main__":
-    for sub in os.listdir(OUT):
-        if os.path.isdir(os.path.join(OUT, sub)):
-            shutil.rmtree(os.path.join(OUT, sub))
+    # Seeds are written over in place; nothing else in the corpus folders is removed (some targets' seeds, and
+    # regression cases kept beside the seeds, are not made here).
     elf_seeds()
     dwarf_seeds()
     disasm_seeds()
