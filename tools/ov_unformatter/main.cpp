@@ -14,6 +14,14 @@
 #include <string>
 #include <vector>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define KT9_MAPPED_INPUT 1
+#endif
+
 #include "common/Version.h"
 #include "unformatter/UnformatterOvPlugin.h"
 
@@ -30,11 +38,12 @@ const char* const kShortUsage =
     "Usage: ov_unformatter -h|-v|-s|-c <xml_config_file>|-p <prefix>|-l|-m|-i <input_file>";
 const char* const kMissingInputUsage = "Usage: ov_unformatter [Options] <input_file>";
 
-// The file is read in 16-byte pieces, each fed to the unformatter on its own; the pieces are cut from larger reads.
+// The file is read in 16-byte pieces, each fed to the unformatter on its own; the pieces are cut from larger reads,
+// or from the mapped file.
 constexpr std::size_t kPieceSize = 16;
 constexpr std::size_t kReadBlock = 1 << 20;
 constexpr std::uint32_t kPiecesPerWrite = 4096;
-// Whole frames go to the unformatter a read block at a time; each ID's payload then leaves in one write.
+// Whole frames go to the unformatter 1 MiB at a time; each ID's payload then leaves in one write.
 constexpr std::size_t kFramesPerBatch = kReadBlock / kPieceSize;
 
 const char kHexDigits[] = "0123456789abcdef";
@@ -119,6 +128,47 @@ class OutputFiles {
   std::string m_Prefix;
   std::array<Output, 128> m_Outputs;
   bool m_Failed = false;
+};
+
+// A regular input file mapped into memory whole: its bytes are read where they lie in the page cache, which spares
+// copying each block out of it (a copy that costs about as much as writing the output files).
+class MappedFile {
+ public:
+  MappedFile() = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile() {
+#ifdef KT9_MAPPED_INPUT
+    if (m_Bytes) ::munmap(const_cast<std::uint8_t*>(m_Bytes), m_Size);
+#endif
+  }
+
+  // False when the file is not mapped (not a regular file, empty, or no mapping on this system): it is read instead.
+  bool map(const std::string& path) {
+#ifdef KT9_MAPPED_INPUT
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+      const auto size = static_cast<std::size_t>(info.st_size);
+      void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (bytes != MAP_FAILED) {
+        m_Bytes = static_cast<const std::uint8_t*>(bytes);
+        m_Size = size;
+      }
+    }
+    ::close(fd);  // the mapping stays valid without the descriptor
+#else
+    (void)path;
+#endif
+    return m_Bytes != nullptr;
+  }
+  const std::uint8_t* bytes() const { return m_Bytes; }
+  std::size_t size() const { return m_Size; }
+
+ private:
+  const std::uint8_t* m_Bytes = nullptr;
+  std::size_t m_Size = 0;
 };
 
 // Whether a formatter frame holds an ID change (an even byte with bit 0 set).
@@ -278,9 +328,21 @@ int main(int argc, char** argv) {
   vexaov::AtbPayloadMap perId;
   std::string listing;
   const std::uint32_t flags = includeSync ? vexaov::kUnformatSyncPackets : 0;
-  std::vector<std::uint8_t> block(kReadBlock);
+  // The bytes come from `input` through `block`, or all at once from the mapped file.
+  MappedFile mapped;
+  std::vector<std::uint8_t> block;
+  const std::uint8_t* bytes = nullptr;
   std::size_t have = 0, pos = 0;
   bool inputEnded = false;
+  if (mapped.map(inputPath)) {
+    input.close();
+    bytes = mapped.bytes();
+    have = mapped.size();
+    inputEnded = true;
+  } else {
+    block.resize(kReadBlock);
+    bytes = block.data();
+  }
   // Without listing and synchronisation packets, the 16-byte pieces are whole frames and the result of a piece is the
   // flags of its frame, so a batch of pieces fed in one call gives the same payload, and a zero result means that no
   // piece would have raised a flag. When a batch does raise one, a second unformatter, brought into the state of the
@@ -299,7 +361,7 @@ int main(int argc, char** argv) {
     }
     const std::size_t frames = std::min<std::size_t>((have - pos) / kPieceSize, kFramesPerBatch);
     if (batches && frames > 0) {
-      const std::uint8_t* batch = block.data() + pos;
+      const std::uint8_t* batch = bytes + pos;
       const auto length = static_cast<std::uint32_t>(frames * kPieceSize);
       const std::uint32_t result = split ? unformatter->unformat(batch, length, flags, perId)
                                          : unformatter->unformat(batch, length, flags, runs);
@@ -323,7 +385,7 @@ int main(int argc, char** argv) {
       continue;
     }
     const std::size_t n = std::min(kPieceSize, have - pos);
-    const std::uint8_t* piece = block.data() + pos;
+    const std::uint8_t* piece = bytes + pos;
     pos += n;
 
     // Split mode keeps the payload per ID (the files need nothing else); mixing and listing need the runs.

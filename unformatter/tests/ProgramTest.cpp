@@ -40,8 +40,9 @@ struct Outcome {
 };
 
 // Runs the program in a fresh folder that holds `input` as "in.bin" (unless `input` is null) and the given
-// subfolders.
-Outcome run(const std::string& arguments, const Bytes* input, const std::vector<std::string>& folders = {}) {
+// subfolders; `feed`, when given, is a command whose output is piped into the program.
+Outcome run(const std::string& arguments, const Bytes* input, const std::vector<std::string>& folders = {},
+            const std::string& feed = "") {
   char folder[] = "/tmp/kt9-ov-unformatter-XXXXXX";
   Outcome outcome;
   if (!mkdtemp(folder)) return outcome;
@@ -52,7 +53,8 @@ Outcome run(const std::string& arguments, const Bytes* input, const std::vector<
   }
   for (const std::string& sub : folders) mkdir((dir + "/" + sub).c_str(), 0755);
   const std::string command =
-      "cd '" + dir + "' && '" + program() + "' " + arguments + " >.stdout 2>.stderr";
+      "cd '" + dir + "' && " + (feed.empty() ? "" : feed + " | ") + "'" + program() + "' " + arguments +
+      " >.stdout 2>.stderr";
   const int status = std::system(command.c_str());
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   outcome.out = readText(dir + "/.stdout");
@@ -252,11 +254,16 @@ TEST_F(OvUnformatterProgram, DiagnosticsAndFilesAsIfReadPieceByPiece) {
         EXPECT_EQ(expected.err.find("[Frame index 4096]Warning: There is no payload"), std::string::npos);
         EXPECT_NE(expected.err.find("[Frame index 8192]Warning: There is no payload"), std::string::npos);
       }
-      const Outcome o = run(mix ? "-m in.bin" : "in.bin", &input.second);
-      EXPECT_EQ(o.exitCode, 0);
-      EXPECT_EQ(o.out, expected.out);
-      EXPECT_EQ(o.err, expected.err);
-      EXPECT_EQ(o.files, expected.files);
+      // A regular file, and the same bytes from a pipe, which cannot be mapped and is read block by block.
+      for (bool piped : {false, true}) {
+        SCOPED_TRACE(piped ? "piped" : "file");
+        const std::string name = piped ? "/dev/stdin" : "in.bin";
+        const Outcome o = run(mix ? "-m " + name : name, &input.second, {}, piped ? "cat in.bin" : "");
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.out, expected.out);
+        EXPECT_EQ(o.err, expected.err);
+        EXPECT_EQ(o.files, expected.files);
+      }
     }
   }
 }
