@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "common/Log.h"
 
@@ -92,6 +96,18 @@ struct ChangeMasks {
 };
 constexpr ChangeMasks kChangeMasks;
 
+// For each value of the auxiliary byte, its bits on the frame bytes they belong to (bit k on byte 2k, as bit 0),
+// followed by zeros: 16 bytes read from byte k on are the bits of the frame's bytes from k on.
+struct AuxBytes {
+  std::uint8_t of[256][32];
+  constexpr AuxBytes() : of() {
+    for (unsigned aux = 0; aux < 256; ++aux) {
+      for (unsigned k = 0; k < 8; ++k) of[aux][2 * k] = static_cast<std::uint8_t>((aux >> k) & 1);
+    }
+  }
+};
+constexpr AuxBytes kAuxBytes;
+
 // Bit k of a byte moved to bit 2k: the auxiliary bits onto the frame bytes they belong to.
 struct EvenPositions {
   std::uint16_t of[256];
@@ -110,6 +126,37 @@ inline std::uint64_t zeroBytes(std::uint64_t word) {
 }
 constexpr std::uint64_t kEvenBit7 = 0x0080008000800080ULL;
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+
+// 16 bytes as one value, in a vector register where there is one.
+#if defined(__SSE2__) || defined(_M_X64)
+using Bytes16 = __m128i;
+inline Bytes16 load16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store16(std::uint8_t* p, Bytes16 bytes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes); }
+inline Bytes16 or16(Bytes16 a, Bytes16 b) { return _mm_or_si128(a, b); }
+// Bit 0 of each byte: bit k for byte k.
+inline unsigned bit0Mask(Bytes16 bytes) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(bytes, 7))); }
+#else
+struct Bytes16 {
+  std::uint64_t low, high;
+};
+inline Bytes16 load16(const std::uint8_t* p) { return {loadWord(p), loadWord(p + 8)}; }
+inline void store16(std::uint8_t* p, Bytes16 bytes) {
+  storeWord(p, bytes.low);
+  storeWord(p + 8, bytes.high);
+}
+inline Bytes16 or16(Bytes16 a, Bytes16 b) { return {a.low | b.low, a.high | b.high}; }
+// Bit 0 of each byte of a word, byte k on bit k: each step folds the bits gathered so far onto the byte below.
+inline unsigned bit0Mask(std::uint64_t word) {
+  word &= kEveryByte;
+  word |= word >> 7;
+  word |= word >> 14;
+  word |= word >> 28;
+  return static_cast<unsigned>(word & 0xFF);
+}
+inline unsigned bit0Mask(Bytes16 bytes) { return bit0Mask(bytes.low) | bit0Mask(bytes.high) << 8; }
+#endif
+// The bytes of a frame that can hold ID changes: the even bytes 0 to 14.
+constexpr unsigned kChangeBytes = 0x5555;
 
 // Whether an even byte of the word is an ID change to the null source or to the trigger.
 inline bool changesToNullOrTrigger(std::uint64_t word) {
@@ -232,66 +279,89 @@ class Gather {
   std::uint8_t m_Bytes[2048];
 };
 
-// Gathers payload per ID for the per-ID form, where only the order within an ID matters: frames that switch
-// between a few IDs (every frame holding an ID change) still hand each ID's bytes on in stretches, instead of
-// flushing at every switch. A few IDs are gathered at once; a further ID takes the slots in turn.
+// Gathers payload per ID for the per-ID form, where only the order within an ID matters: a few IDs have a slot each,
+// so frames that switch between them (every frame holding an ID change) still hand each ID's bytes on in stretches,
+// instead of flushing at every switch. A further ID takes the slots in turn. The write position of each ID that
+// holds a slot is kept in a table indexed by the ID, which the loop over whole frames reads and moves directly.
 class GatherById {
  public:
   static constexpr bool kKeepsRuns = false;  // only the bytes of each ID count: empty appends change nothing
+  // Frames that may be stored through `ordinaryPositions` between two calls of `makeRoom`: each adds at most 15 bytes to
+  // a slot and stores 16.
+  static constexpr std::size_t kFramesPerRoom = 32;
 
   explicit GatherById(MapSink& sink) : m_Sink(sink) {
-    for (Slot*& slot : m_SlotOf) slot = &m_Slots[0];
+    std::fill(std::begin(m_At), std::end(m_At), nullptr);
+    std::fill(std::begin(m_Owner), std::end(m_Owner), -1);
   }
   GatherById(const GatherById&) = delete;
   GatherById& operator=(const GatherById&) = delete;
 
-  void append(std::uint8_t id, std::uint8_t byte) {
-    Slot& slot = slotFor(id, 1);
-    slot.bytes[slot.count++] = byte;
-  }
+  void append(std::uint8_t id, std::uint8_t byte) { *positionFor(id, 1)++ = byte; }
   void appendNewRun(std::uint8_t id, FrameBytes bytes, std::size_t count) { append(id, bytes, count); }
   // As Gather::append: a fixed-size store, of which `count` bytes count.
   std::uint8_t* append(std::uint8_t id, FrameBytes bytes, std::size_t count) {
-    Slot& slot = slotFor(id, kCopyBytes);
-    std::uint8_t* stored = slot.bytes + slot.count;
+    std::uint8_t*& at = positionFor(id, kCopyBytes);
+    std::uint8_t* stored = at;
     storeBytes(stored, bytes);
-    slot.count += count;
+    at += count;
     return stored;
   }
   void flush() {
-    for (Slot& slot : m_Slots) flushSlot(slot);
+    for (unsigned slot = 0; slot < kSlots; ++slot) flushSlot(slot);
+  }
+
+  // Where the next byte of each ordinary source goes, by ID; null for the other IDs and for an ID without a slot.
+  // Stores through it must leave the room that `makeRoom` promises.
+  std::uint8_t** ordinaryPositions() { return m_At; }
+  // Gives `id` a slot unless it has one; the slot's last owner is flushed and loses it.
+  void claim(std::uint8_t id) { claimKey(keyOf(id)); }
+  // Flushes the slots too full for kFramesPerRoom more frames.
+  void makeRoom() {
+    for (unsigned slot = 0; slot < kSlots; ++slot) {
+      if (m_Owner[slot] >= 0 && m_At[m_Owner[slot]] > m_Slots[slot] + (kSlotBytes - kRoomForFrames)) flushSlot(slot);
+    }
   }
 
  private:
-  static constexpr unsigned kSlots = 4;
-  struct Slot {
-    int id = -1;
-    std::size_t count = 0;
-    std::uint8_t bytes[4096];
-  };
+  static constexpr unsigned kSlots = 8;
+  static constexpr std::size_t kSlotBytes = 8192;
+  static constexpr std::size_t kRoomForFrames = kFramesPerRoom * 15 + kCopyBytes;
 
-  Slot& slotFor(std::uint8_t id, std::size_t room) {
-    Slot* chosen = m_SlotOf[id & 0x7F];
-    if (chosen->id != id) {
-      chosen = &m_Slots[m_NextSlot];
-      m_NextSlot = (m_NextSlot + 1) % kSlots;
-      flushSlot(*chosen);
-      chosen->id = id;
-      m_SlotOf[id & 0x7F] = chosen;
-    }
-    if (chosen->count + room > sizeof chosen->bytes) flushSlot(*chosen);
-    return *chosen;
+  // The tables' index of an ID: the ID for an ordinary source, above them for the others.
+  static unsigned keyOf(std::uint8_t id) { return kOrdinarySources.is[id] ? id : id + 256u; }
+
+  void claimKey(unsigned key) {
+    if (m_At[key]) return;
+    const unsigned slot = m_NextSlot;
+    m_NextSlot = (m_NextSlot + 1) % kSlots;
+    flushSlot(slot);
+    if (m_Owner[slot] >= 0) m_At[m_Owner[slot]] = nullptr;
+    m_Owner[slot] = static_cast<int>(key);
+    m_SlotOf[key] = static_cast<std::uint8_t>(slot);
+    m_At[key] = m_Slots[slot];
   }
-  void flushSlot(Slot& slot) {
-    if (slot.count == 0) return;
-    m_Sink.store(static_cast<std::uint8_t>(slot.id), slot.bytes, slot.count, false);
-    slot.count = 0;
+  std::uint8_t*& positionFor(std::uint8_t id, std::size_t room) {
+    const unsigned key = keyOf(id);
+    claimKey(key);
+    const unsigned slot = m_SlotOf[key];
+    if (m_At[key] + room > m_Slots[slot] + kSlotBytes) flushSlot(slot);
+    return m_At[key];
+  }
+  void flushSlot(unsigned slot) {
+    const int key = m_Owner[slot];
+    if (key < 0) return;
+    const auto count = static_cast<std::size_t>(m_At[key] - m_Slots[slot]);
+    if (count > 0) m_Sink.store(static_cast<std::uint8_t>(key), m_Slots[slot], count, false);
+    m_At[key] = m_Slots[slot];
   }
 
   MapSink& m_Sink;
   unsigned m_NextSlot = 0;
-  Slot* m_SlotOf[128];  // the slot last given to each ID (at first slot 0); it still holds the ID when its id matches
-  Slot m_Slots[kSlots];
+  std::uint8_t* m_At[512];
+  std::uint8_t m_SlotOf[512];
+  int m_Owner[kSlots];  // the key of the ID holding each slot, or -1
+  std::uint8_t m_Slots[kSlots][kSlotBytes];
 };
 
 }  // namespace
@@ -399,8 +469,9 @@ std::uint32_t UnformatterOvPlugin::unformatPiece(const std::uint8_t* data, std::
     const std::uint32_t k = m_PartialLength;
     if (!sync && k == 0 && rest >= kFrameSize) {
       // Whole frames back to back: nothing to look for between them.
-      const std::uint32_t end = p + (rest & ~(kFrameSize - 1));
-      for (; p < end; p += kFrameSize) result |= processFormattedFrame(data + p, out);
+      const std::uint32_t whole = rest & ~(kFrameSize - 1);
+      result |= unformatFrames(data + p, data + p + whole, out);
+      p += whole;
       continue;
     }
     if (k > 0) {
@@ -424,6 +495,88 @@ std::uint32_t UnformatterOvPlugin::unformatPiece(const std::uint8_t* data, std::
     }
   }
   return result;
+}
+
+template <class Sink>
+std::uint32_t UnformatterOvPlugin::unformatFrames(const std::uint8_t* frame, const std::uint8_t* end, Sink& out) {
+  std::uint32_t result = 0;
+  if constexpr (!Sink::kKeepsRuns) {
+    // Stretches of frames that the per-ID loop takes, each followed by a frame that it leaves to the ID machine.
+    for (;;) {
+      frame = storeFramesById(frame, end, out);
+      if (frame == end) break;
+      result |= processFormattedFrame(frame, out);
+      frame += kFrameSize;
+    }
+  } else {
+    for (; frame != end; frame += kFrameSize) result |= processFormattedFrame(frame, out);
+  }
+  return result;
+}
+
+// The per-ID form of the frames that make up nearly every stream: from an ordinary source, frames without an ID
+// change or with one change to another ordinary source that holds a slot, with no warning to raise. Each frame's
+// payload is stored in one or two fixed-size stores, straight at the write positions of its IDs; the position of
+// the current ID stays in a register until the ID changes.
+template <class Gather>
+const std::uint8_t* UnformatterOvPlugin::storeFramesById(const std::uint8_t* frame, const std::uint8_t* end,
+                                                         Gather& out) {
+  std::uint8_t** const positions = out.ordinaryPositions();
+  while (frame != end) {
+    std::uint8_t current = m_CurrentId;
+    if ((m_ChangeIdState != 0 && m_ChangeIdState != 1) || !areOrdinarySources(current, current)) return frame;
+    // The rest of a frame after a change is read from the frame's place in the input, 16 bytes from a byte inside
+    // it: the last frame is left to the ID machine, so that the read stays inside the input.
+    const std::size_t framesLeft = static_cast<std::size_t>(end - frame) / kFrameSize - 1;
+    const std::uint8_t* const stretchEnd = frame + std::min(framesLeft, Gather::kFramesPerRoom) * kFrameSize;
+    if (frame == stretchEnd) return frame;
+    out.claim(current);
+    out.makeRoom();
+    std::uint8_t previous = m_PreviousId;
+    // 1 after a change at byte 14: a change at byte 0 then warns that no payload came between them.
+    unsigned changeEndedFrame = m_ChangeIdState == 1;
+    std::uint8_t* at = positions[current];
+    for (; frame != stretchEnd; frame += kFrameSize) {
+      const Bytes16 raw = load16(frame);
+      const std::uint8_t aux = frame[15];
+      const std::uint8_t* const auxBytes = kAuxBytes.of[aux];
+      const unsigned changes = bit0Mask(raw) & kChangeBytes;
+      if (changes == 0) {
+        store16(at, or16(raw, load16(auxBytes)));
+        at += 15;
+        changeEndedFrame = 0;
+        continue;
+      }
+      // One change, to an ordinary source that holds a slot, neither delayed at byte 14 nor at byte 0 right after
+      // a change at byte 14.
+      const unsigned refused = (aux & 0x80u) << 7 | changeEndedFrame;
+      const auto changeAt = static_cast<unsigned>(__builtin_ctz(changes));
+      const auto next = static_cast<std::uint8_t>(frame[changeAt] >> 1);
+      std::uint8_t* const nextAt = positions[next];
+      if (((changes & (changes - 1)) | (changes & refused)) != 0 || !nextAt) break;
+      // The bytes before the change, with the byte after it in place of the ID byte when the change is delayed;
+      // then the bytes after the change (and after that byte) at the new ID's position, read from where they
+      // stand in the frame and in its row of auxiliary bits.
+      const unsigned late = auxBytes[changeAt];
+      store16(at, or16(raw, load16(auxBytes)));
+      at[changeAt] = frame[changeAt + 1];
+      std::uint8_t* const currentEnd = at + changeAt + late;
+      positions[current] = currentEnd;
+      at = next == current ? currentEnd : nextAt;
+      previous = current;
+      current = next;
+      const unsigned restFrom = changeAt + 1 + late;
+      store16(at, or16(load16(frame + restFrom), load16(auxBytes + restFrom)));
+      at += 15 - restFrom;
+      changeEndedFrame = changes >> 14;
+    }
+    positions[current] = at;
+    m_CurrentId = current;
+    m_PreviousId = previous;
+    m_ChangeIdState = changeEndedFrame ? 1 : 0;
+    if (frame != stretchEnd) return frame;
+  }
+  return frame;
 }
 
 // Inlined into the loop over whole frames, whose calls would cost more than the usual frame's work.

@@ -45,6 +45,13 @@ class UnformatterOvPlugin : public ITraceUnformatter, public Plugin {
   std::uint32_t unformatStream(const std::uint8_t* data, std::uint32_t length, std::uint32_t flags, Sink& out);
   template <class Sink>
   std::uint32_t unformatPiece(const std::uint8_t* data, std::uint32_t length, bool sync, Sink& out);
+  // Whole frames back to back, up to `end`.
+  template <class Sink>
+  std::uint32_t unformatFrames(const std::uint8_t* frame, const std::uint8_t* end, Sink& out);
+  // The per-ID form of whole frames that need no warning and no special source; returns the first frame left to
+  // the ID machine, or `end`.
+  template <class Gather>
+  const std::uint8_t* storeFramesById(const std::uint8_t* frame, const std::uint8_t* end, Gather& out);
   template <class Sink>
   std::uint32_t processFormattedFrame(const std::uint8_t* frame, Sink& out);
   // Frames with ID changes, or after one; `changeFlags` holds bit 0 of the frame's even bytes.

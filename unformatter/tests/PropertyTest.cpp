@@ -138,5 +138,45 @@ TEST(UnformatterProperty, RandomStreamsComeBackPerId) {
   }
 }
 
+TEST(UnformatterProperty, LongStreamsOfManyOrFewSourcesComeBackPerId) {
+  // Long streams in large pieces: more sources than are gathered at once, changing in nearly every frame; and a few
+  // sources with runs of many kilobytes each.
+  struct Case {
+    const char* name;
+    int sources;
+    int longestRun;
+  };
+  const Case cases[] = {{"twelve sources, short runs", 12, 14}, {"three sources, long runs", 3, 40000}};
+  std::mt19937 random(7331);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Item> items;
+    AtbPayloadMap expected;
+    while (items.size() < 300000) {
+      const auto id = static_cast<std::uint8_t>(0x20 + random() % c.sources);
+      const int length = 1 + static_cast<int>(random() % c.longestRun);
+      for (int k = 0; k < length; ++k) {
+        const auto byte = static_cast<std::uint8_t>(random());
+        items.emplace_back(id, byte);
+        expected[id].push_back(byte);
+      }
+    }
+    const Bytes frames = LittleFormatter().format(items);
+    UnformatterOvPlugin mapUnformatter, listUnformatter;
+    AtbPayloadMap map;
+    AtbPayloadRuns runs;
+    std::uint32_t seen = 0;
+    for (std::size_t pos = 0; pos < frames.size();) {
+      const std::size_t n = std::min<std::size_t>(1 + random() % 70000, frames.size() - pos);
+      seen |= mapUnformatter.unformat(frames.data() + pos, static_cast<std::uint32_t>(n), 0, map);
+      seen |= listUnformatter.unformat(frames.data() + pos, static_cast<std::uint32_t>(n), 0, runs);
+      pos += n;
+    }
+    EXPECT_EQ(seen & ~kUnformatPartialKept, 0u);
+    EXPECT_EQ(map, expected);
+    EXPECT_EQ(mergeRuns(runs), expected);
+  }
+}
+
 }  // namespace
 }  // namespace vexaov
