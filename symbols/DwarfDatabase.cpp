@@ -871,13 +871,29 @@ void Dwarf2Database::build_function_index() {
   std::sort(m_Pieces.begin(), m_Pieces.end(), [](const FunctionPiece& a, const FunctionPiece& b) {
     return a.start != b.start ? a.start < b.start : a.position < b.position;
   });
-  m_PieceMaxEnd.resize(m_Pieces.size());
+  m_PieceReach.resize(m_Pieces.size());
+  m_LongReaches.clear();
   std::uint64_t m = 0;
-  for (std::size_t i = 0; i < m_Pieces.size(); ++i) m_PieceMaxEnd[i] = m = std::max(m, piece_end(m_Pieces[i]));
+  for (std::size_t i = 0; i < m_Pieces.size(); ++i) {
+    m = std::max(m, piece_end(m_Pieces[i]));
+    const std::uint64_t reach = m - m_Pieces[i].start;
+    if (reach < kLongPiece) {
+      m_PieceReach[i] = static_cast<std::uint32_t>(reach);
+    } else {
+      m_PieceReach[i] = kLongPiece;
+      m_LongReaches.emplace_back(i, m);
+    }
+  }
 }
 
 std::uint64_t Dwarf2Database::long_piece_end(const FunctionPiece& p) const {
   return m_LongPieceEnds.find({p.start, p.position})->second;
+}
+
+std::uint64_t Dwarf2Database::long_prefix_max_end(std::size_t i) const {
+  return std::lower_bound(m_LongReaches.begin(), m_LongReaches.end(), i,
+                          [](const std::pair<std::size_t, std::uint64_t>& e, std::size_t k) { return e.first < k; })
+      ->second;
 }
 
 // The innermost function holding the address: of the scopes that hold it, the last in the sorted function list.
@@ -886,7 +902,7 @@ const SymScope* Dwarf2Database::function_scope_at(std::uint64_t address, bool sk
   auto it = std::upper_bound(m_Pieces.begin(), m_Pieces.end(), address,
                              [](std::uint64_t a, const FunctionPiece& p) { return a < p.start; });
   std::int64_t best = -1, inlined = -1;
-  for (std::size_t i = static_cast<std::size_t>(it - m_Pieces.begin()); i > 0 && m_PieceMaxEnd[i - 1] > address;
+  for (std::size_t i = static_cast<std::size_t>(it - m_Pieces.begin()); i > 0 && prefix_max_end(i - 1) > address;
        --i) {
     const FunctionPiece& p = m_Pieces[i - 1];
     if (address >= piece_end(p)) continue;

@@ -1,5 +1,5 @@
-// The database's record containers: id lists and their pool, the block store found by number, and the id index
-// with records out of order and taken out.
+// The database's record containers: id lists and their pool, the block store found by number, the id index with
+// records out of order and taken out, and the function map read as (start, scope) pairs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "symbols/SymBlockStore.h"
+#include "symbols/SymDatabase.h"
+#include "symbols/SymFunctionMap.h"
 #include "symbols/SymIdIndex.h"
 #include "symbols/SymIdList.h"
+#include "symbols/SymIdSet.h"
 
 using namespace ryn::internal;
 
@@ -132,4 +135,40 @@ TEST(SymIdIndex, FindsVisitsAndTakesOutRecordsInAndOutOfOrder) {
     index.visit([&](const Record*) { return ++count, true; });
     // The 9000 made in order and last + 1, less 13 and the last taken out; 5 and the second 13 out of order.
     EXPECT_EQ(count, 9000u + 1 - 2 + 2);
+}
+
+TEST(SymFunctionMap, ReadsAsStartAndScopePairsInStartOrder) {
+    SymScope a, b, c, d;
+    a.start = 0x300;
+    b.start = 0x100;
+    c.start = 0x300;
+    d.start = 0x200;
+    SymFunctionMap map;
+    for (SymScope* s : {&a, &b, &c, &d}) map.add(s);
+    map.sort();
+    ASSERT_EQ(map.size(), 4u);
+    std::vector<std::pair<std::uint64_t, SymScope*>> seen;
+    for (const auto& e : map) seen.push_back(e);
+    // Equal starts keep the order they were added in.
+    EXPECT_EQ(seen, (std::vector<std::pair<std::uint64_t, SymScope*>>{{0x100, &b}, {0x200, &d}, {0x300, &a},
+                                                                       {0x300, &c}}));
+    EXPECT_EQ(map.begin()->second, &b);
+    EXPECT_EQ(map.begin()->first, 0x100u);
+    EXPECT_EQ(map.lower_bound(0x201)->second, &a);
+    EXPECT_EQ(map.lower_bound(0x200)->second, &d);
+    EXPECT_EQ(map.lower_bound(0x301), map.end());
+    EXPECT_EQ(map.end() - map.lower_bound(0x101), 3);
+}
+
+TEST(SymIdSet, KeepsEachIdOnceAcrossTheTailMerge) {
+    SymIdSet set;
+    const std::vector<std::uint64_t> start{9, 3, 3, 0xFFFFFFFEu};
+    set.assign(start.begin(), start.end());
+    EXPECT_FALSE(set.insert(3));
+    EXPECT_FALSE(set.insert(0xFFFFFFFEu));
+    // Enough new ids to merge the tail into the sorted array at least once.
+    for (std::uint64_t id = 1000; id < 3000; id += 2) EXPECT_TRUE(set.insert(id)) << id;
+    for (std::uint64_t id = 1000; id < 3000; id += 2) EXPECT_FALSE(set.insert(id)) << id;
+    EXPECT_TRUE(set.insert(1001));
+    EXPECT_FALSE(set.insert(9));
 }
