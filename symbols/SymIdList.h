@@ -105,5 +105,33 @@ private:
     std::size_t m_Used = 0;
 };
 
+// Ids in the order they were added, 32 bits each while every id fits; the first wider id moves them all to 64 bits.
+class SymIdArray {
+public:
+    void push_back(std::uint64_t id)
+    {
+        if (m_Wide.empty() && id <= 0xFFFFFFFFu) {
+            m_Narrow.push_back(static_cast<std::uint32_t>(id));
+            return;
+        }
+        if (m_Wide.empty()) {
+            m_Wide.assign(m_Narrow.begin(), m_Narrow.end());
+            std::vector<std::uint32_t>().swap(m_Narrow);
+        }
+        m_Wide.push_back(id);
+    }
+    std::size_t size() const { return m_Wide.empty() ? m_Narrow.size() : m_Wide.size(); }
+    std::uint64_t operator[](std::size_t i) const { return m_Wide.empty() ? m_Narrow[i] : m_Wide[i]; }
+    void shrink_to_fit()
+    {
+        m_Narrow.shrink_to_fit();
+        m_Wide.shrink_to_fit();
+    }
+
+private:
+    std::vector<std::uint32_t> m_Narrow;
+    std::vector<std::uint64_t> m_Wide;  // every id, once one is wider than 32 bits
+};
+
 }  // namespace internal
 }  // namespace ryn

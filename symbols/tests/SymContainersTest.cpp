@@ -172,3 +172,16 @@ TEST(SymIdSet, KeepsEachIdOnceAcrossTheTailMerge) {
     EXPECT_TRUE(set.insert(1001));
     EXPECT_FALSE(set.insert(9));
 }
+
+TEST(SymIdArray, KeepsEveryIdWhenOneIsWiderThan32Bits) {
+    SymIdArray ids;
+    const std::vector<std::uint64_t> added{0, 0xFFFFFFFFu, 7, 0x100000000ull, 9, 0xFFFFFFFFFFFFFFFFull};
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        ids.push_back(added[i]);
+        ASSERT_EQ(ids.size(), i + 1);
+        for (std::size_t k = 0; k <= i; ++k) EXPECT_EQ(ids[k], added[k]) << i << ' ' << k;
+    }
+    ids.shrink_to_fit();
+    EXPECT_EQ(ids[3], 0x100000000ull);
+    EXPECT_EQ(ids[4], 9u);
+}
