@@ -255,10 +255,10 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   std::map<const char*, std::uint64_t, CStrLess> m_DeclaredVariables;
   std::map<const char*, std::uint64_t, CStrLess> m_ExternalFunctions;
   std::set<std::string> m_OwnStrings;  // interned texts when there is no ElfFile
-  // Address pieces of the function list (a scope's ranges, or its [start, end)), sorted by start, with the
-  // greatest end of every prefix: a lookup scans back only over pieces that can still hold the address.
-  // 16 bytes a piece: pieces of 2^32-1 addresses or more keep their end beside the array. The greatest end is
-  // kept as its distance from the piece's start in 32 bits; greater distances lie beside the array too.
+  // Address pieces of the function list (a scope's ranges, or its [start, end)), sorted by start, in groups of
+  // kPieceGroup with the greatest end of the pieces up to each group's last: a lookup scans back group by group
+  // while a group can still hold the address. 16 bytes a piece: pieces of 2^32-1 addresses or more keep their end
+  // beside the array.
   struct FunctionPiece {
     std::uint64_t start;
     std::uint32_t length;
@@ -271,13 +271,8 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   std::uint64_t long_piece_end(const FunctionPiece& p) const;
   std::vector<FunctionPiece> m_Pieces;
   std::map<std::pair<std::uint64_t, std::uint32_t>, std::uint64_t> m_LongPieceEnds;  // by start and position
-  std::uint64_t prefix_max_end(std::size_t i) const {
-    const std::uint32_t reach = m_PieceReach[i];
-    return reach != kLongPiece ? m_Pieces[i].start + reach : long_prefix_max_end(i);
-  }
-  std::uint64_t long_prefix_max_end(std::size_t i) const;
-  std::vector<std::uint32_t> m_PieceReach;  // greatest end of pieces 0..i, less piece i's start
-  std::vector<std::pair<std::size_t, std::uint64_t>> m_LongReaches;  // by piece, ascending
+  static constexpr std::size_t kPieceGroupShift = 3, kPieceGroup = std::size_t(1) << kPieceGroupShift;
+  std::vector<std::uint64_t> m_GroupMaxEnd;
 };
 
 // Makes the ELF C-style interface open images with DWARF as Dwarf2Database (and with overlays as

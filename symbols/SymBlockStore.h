@@ -21,7 +21,7 @@ public:
     ~SymBlockStore()
     {
         for (std::size_t b = 0; b < m_Blocks.size(); ++b) {
-            const std::size_t made = b + 1 == m_Blocks.size() ? m_Count - first_of_block(b) : block_size(b);
+            const std::size_t made = made_in_block(b);
             for (std::size_t i = 0; i < made; ++i) m_Blocks[b][i].~T();
             ::operator delete(m_Blocks[b]);
         }
@@ -42,6 +42,17 @@ public:
     }
 
     std::size_t size() const { return m_Count; }
+    std::size_t blocks() const { return m_Blocks.size(); }
+    // Block b's records: the first one, how many were made, and the number of the first one.
+    T* block(std::size_t b) const { return m_Blocks[b]; }
+    std::size_t made_in_block(std::size_t b) const
+    {
+        return b + 1 == m_Blocks.size() ? m_Count - first_of_block(b) : block_size(b);
+    }
+    static std::size_t first_of_block(std::size_t b)
+    {
+        return b < kDoublingBlocks ? (kFirst << b) - kFirst : kDoublingRecords + (b - kDoublingBlocks) * kLast;
+    }
     // The record made n-th (from 0); n < size().
     T* at(std::size_t n) const
     {
@@ -61,10 +72,6 @@ private:
     static constexpr std::size_t kDoublingRecords = (kLast << 1) - kFirst;
 
     static std::size_t block_size(std::size_t b) { return b < kDoublingBlocks ? kFirst << b : kLast; }
-    static std::size_t first_of_block(std::size_t b)
-    {
-        return b < kDoublingBlocks ? (kFirst << b) - kFirst : kDoublingRecords + (b - kDoublingBlocks) * kLast;
-    }
     static std::size_t top_bit(std::size_t v)  // v > 0
     {
         return static_cast<std::size_t>(63 - __builtin_clzll(static_cast<unsigned long long>(v)));
