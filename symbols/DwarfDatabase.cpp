@@ -871,9 +871,12 @@ void Dwarf2Database::build_function_index() {
   std::sort(m_Pieces.begin(), m_Pieces.end(), [](const FunctionPiece& a, const FunctionPiece& b) {
     return a.start != b.start ? a.start < b.start : a.position < b.position;
   });
-  m_PieceMaxEnd.resize(m_Pieces.size());
+  m_GroupMaxEnd.assign((m_Pieces.size() + kPieceGroup - 1) / kPieceGroup, 0);
   std::uint64_t m = 0;
-  for (std::size_t i = 0; i < m_Pieces.size(); ++i) m_PieceMaxEnd[i] = m = std::max(m, piece_end(m_Pieces[i]));
+  for (std::size_t i = 0; i < m_Pieces.size(); ++i) {
+    m = std::max(m, piece_end(m_Pieces[i]));
+    m_GroupMaxEnd[i >> kPieceGroupShift] = m;
+  }
 }
 
 std::uint64_t Dwarf2Database::long_piece_end(const FunctionPiece& p) const {
@@ -881,20 +884,25 @@ std::uint64_t Dwarf2Database::long_piece_end(const FunctionPiece& p) const {
 }
 
 // The innermost function holding the address: of the scopes that hold it, the last in the sorted function list.
-// With skip_inlined, the last one that is not an inlined call, else the first inlined call.
+// With skip_inlined, the last one that is not an inlined call, else the first inlined call. Pieces of a group
+// scanned past the last one that can hold the address end before it and are passed over.
 const SymScope* Dwarf2Database::function_scope_at(std::uint64_t address, bool skip_inlined) const {
   auto it = std::upper_bound(m_Pieces.begin(), m_Pieces.end(), address,
                              [](std::uint64_t a, const FunctionPiece& p) { return a < p.start; });
   std::int64_t best = -1, inlined = -1;
-  for (std::size_t i = static_cast<std::size_t>(it - m_Pieces.begin()); i > 0 && m_PieceMaxEnd[i - 1] > address;
-       --i) {
-    const FunctionPiece& p = m_Pieces[i - 1];
-    if (address >= piece_end(p)) continue;
-    const std::int64_t pos = p.position;
-    if (skip_inlined && m_Functions[static_cast<std::size_t>(pos)]->inlined) {
-      if (inlined < 0 || pos < inlined) inlined = pos;
-    } else if (pos > best) {
-      best = pos;
+  std::size_t i = static_cast<std::size_t>(it - m_Pieces.begin());
+  while (i > 0) {
+    const std::size_t group = (i - 1) >> kPieceGroupShift;
+    if (m_GroupMaxEnd[group] <= address) break;
+    for (const std::size_t first = group << kPieceGroupShift; i > first; --i) {
+      const FunctionPiece& p = m_Pieces[i - 1];
+      if (address >= piece_end(p)) continue;
+      const std::int64_t pos = p.position;
+      if (skip_inlined && m_Functions[static_cast<std::size_t>(pos)]->inlined) {
+        if (inlined < 0 || pos < inlined) inlined = pos;
+      } else if (pos > best) {
+        best = pos;
+      }
     }
   }
   if (best >= 0) return m_Functions[static_cast<std::size_t>(best)];

@@ -255,9 +255,10 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   std::map<const char*, std::uint64_t, CStrLess> m_DeclaredVariables;
   std::map<const char*, std::uint64_t, CStrLess> m_ExternalFunctions;
   std::set<std::string> m_OwnStrings;  // interned texts when there is no ElfFile
-  // Address pieces of the function list (a scope's ranges, or its [start, end)), sorted by start, with the
-  // greatest end of every prefix: a lookup scans back only over pieces that can still hold the address.
-  // 16 bytes a piece: pieces of 2^32-1 addresses or more keep their end beside the array.
+  // Address pieces of the function list (a scope's ranges, or its [start, end)), sorted by start, in groups of
+  // kPieceGroup with the greatest end of the pieces up to each group's last: a lookup scans back group by group
+  // while a group can still hold the address. 16 bytes a piece: pieces of 2^32-1 addresses or more keep their end
+  // beside the array.
   struct FunctionPiece {
     std::uint64_t start;
     std::uint32_t length;
@@ -270,7 +271,8 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   std::uint64_t long_piece_end(const FunctionPiece& p) const;
   std::vector<FunctionPiece> m_Pieces;
   std::map<std::pair<std::uint64_t, std::uint32_t>, std::uint64_t> m_LongPieceEnds;  // by start and position
-  std::vector<std::uint64_t> m_PieceMaxEnd;
+  static constexpr std::size_t kPieceGroupShift = 3, kPieceGroup = std::size_t(1) << kPieceGroupShift;
+  std::vector<std::uint64_t> m_GroupMaxEnd;
 };
 
 // Makes the ELF C-style interface open images with DWARF as Dwarf2Database (and with overlays as

@@ -94,9 +94,8 @@ LineTable::LineTable(Dwarf2LineData* owner, std::uint64_t offset, int producer, 
     : m_Owner(owner), m_Offset(offset), m_Producer(producer), m_UnitId(unit_id) {}
 
 std::size_t LineTable::memory_bytes() const {
-  // A tree node of the no-line set holds the value and three links and a colour.
   return sizeof(*this) + m_Rows.capacity() * sizeof(LineEntry) + m_Order.capacity() * sizeof(std::int32_t) +
-         m_NoLine.size() * 48 + m_Files.capacity() * sizeof(sLTFile) + m_Dirs.capacity() * sizeof(const char*) +
+         m_NoLine.capacity() * sizeof(std::uint64_t) + m_Files.capacity() * sizeof(sLTFile) + m_Dirs.capacity() * sizeof(const char*) +
          m_StdOpcodeLengths.capacity();
 }
 
@@ -174,6 +173,9 @@ void LineTable::run(const char* comp_dir, bool header_only) {
   m_NoLine.clear();
   run_program(r.p, unit_end, r.file_pos);
   m_Rows.shrink_to_fit();  // the table lives in the cache: no room kept for rows that never come
+  std::sort(m_NoLine.begin(), m_NoLine.end());
+  m_NoLine.erase(std::unique(m_NoLine.begin(), m_NoLine.end()), m_NoLine.end());
+  m_NoLine.shrink_to_fit();
 
   const std::uint16_t machine = m_Owner->machine();
   if (machine == 58 || ((machine == 20 || machine == 21) && m_Producer == 2)) {
@@ -298,7 +300,7 @@ bool LineTable::add_row(const LineEntry& in) {
   LineEntry e = in;
   const bool end_seq = (e.flags & LineEntry::kEndSequence) != 0;
   const bool no_line = e.line == 0 || e.line == 0xFFFFFFFFu;
-  if (!end_seq && no_line) m_NoLine.insert(e.address);
+  if (!end_seq && no_line) m_NoLine.push_back(e.address);
   if (m_Owner->machine() == 58 && (e.flags & LineEntry::kFlagA)) {
     if (!end_seq) return false;
     e.flags &= static_cast<std::uint8_t>(~LineEntry::kFlagA);

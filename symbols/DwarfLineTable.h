@@ -1,6 +1,7 @@
 #pragma once
 // DWARF 2-4 line-number tables: one table per compilation unit, built lazily and kept in a small
 // most-recently-used cache.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -62,7 +63,9 @@ class LineTable {
   std::int32_t row(std::uint64_t index, LineEntry& out) const;
   std::int32_t row_range(std::uint64_t index, std::uint64_t& start, std::uint64_t& last) const;
   std::int32_t row_at(std::uint64_t address, std::uint64_t& index) const;
-  bool is_no_line_address(std::uint64_t address) const { return m_NoLine.count(address) != 0; }
+  bool is_no_line_address(std::uint64_t address) const {
+    return std::binary_search(m_NoLine.begin(), m_NoLine.end(), address);
+  }
   // Bytes the table holds (rows, their address order, files, directories, no-line addresses).
   std::size_t memory_bytes() const;
 
@@ -93,7 +96,7 @@ class LineTable {
   std::vector<sLTFile> m_Files;
   std::vector<LineEntry> m_Rows;
   std::vector<std::int32_t> m_Order;  // row indexes in address order
-  std::set<std::uint64_t> m_NoLine;
+  std::vector<std::uint64_t> m_NoLine;  // addresses of rows without a line, ascending once the table is run
   const char* m_CompDir = nullptr;
 };
 

@@ -148,7 +148,7 @@ void SymDatabase::collect_functions_below(std::uint64_t scopeId, FunctionMap& ou
 {
     SymScope* s = scope_by_id(scopeId);
     if (s == nullptr) return;
-    if (s->kind == SymScope::Function && s->start < s->end) out.emplace(s->start, s);
+    if (s->kind == SymScope::Function && s->start < s->end) out.add(s);
     for (std::uint64_t child : s->children) collect_functions_below(child, out);
 }
 

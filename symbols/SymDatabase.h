@@ -209,7 +209,7 @@ protected:
     ScopeIndex scopeIndex;
     std::map<std::uint64_t, std::unique_ptr<SymType>> typeMap;
     std::map<const char*, std::uint64_t, CStrLess> typeNames;
-    std::vector<std::uint64_t> typeIds;
+    SymIdArray typeIds;
     std::map<std::uint64_t, std::unique_ptr<SymSourceFile>> sourceFileMap;
     std::map<const char*, std::uint64_t, CStrLess> sourcePaths;
     std::vector<ElfSymEntry> symEntries;

@@ -1,6 +1,6 @@
 #pragma once
 // Ids kept for membership tests: a sorted array and a short sorted tail that is merged into it once it is long, so
-// that adding an id moves at most the tail instead of half the array.
+// that adding an id moves at most the tail instead of half the array. Ids are scope ids, 32 bits each.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -20,8 +20,9 @@ public:
     }
 
     // Adds the id; false when it was there.
-    bool insert(std::uint64_t id)
+    bool insert(std::uint64_t wide)
     {
+        const auto id = static_cast<std::uint32_t>(wide);
         if (std::binary_search(m_Sorted.begin(), m_Sorted.end(), id)) return false;
         auto at = std::lower_bound(m_Tail.begin(), m_Tail.end(), id);
         if (at != m_Tail.end() && *at == id) return false;
@@ -37,8 +38,8 @@ public:
 
 private:
     static constexpr std::size_t kTailLength = 512;
-    std::vector<std::uint64_t> m_Sorted;
-    std::vector<std::uint64_t> m_Tail;
+    std::vector<std::uint32_t> m_Sorted;
+    std::vector<std::uint32_t> m_Tail;
 };
 
 }  // namespace internal
