@@ -1,5 +1,7 @@
 #include "analysisdata/STMEvents.h"
 
+#include <cstring>
+
 #include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceEventsImpl.h"
 
@@ -22,7 +24,8 @@ void dispatchSTM(Event& event, TraceEventVisitor& visitor) {
 template <class I>
 class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
  public:
-  STMEventImplBase(EventIdentity identity, const std::string& text, int opcode)
+  template <typename Text>
+  STMEventImplBase(EventIdentity&& identity, const Text& text, int opcode)
       : InfoEventImplBase<I>(std::move(identity), text, -1), STMBaseEventImpl(opcode) {}
   using TraceData::accept;
   void accept(TraceEventVisitor& visitor) override { dispatchSTM<I>(*this, visitor); }
@@ -34,8 +37,9 @@ class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
 
 class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
  public:
-  STMDataEventImpl(EventIdentity identity, const std::string& text, std::uint64_t data, std::uint8_t size,
-                   bool marker, int opcode)
+  template <typename Text>
+  STMDataEventImpl(EventIdentity&& identity, const Text& text, std::uint64_t data, std::uint8_t size, bool marker,
+                   int opcode)
       : STMEventImplBase(std::move(identity), text, opcode), m_Data(data), m_Size(size), m_Marker(marker) {}
   std::string getTypeName() const override { return "STM Data"; }
   std::uint64_t getKindMask() const override { return kSTMBits | 0x100000000000ull; }
@@ -55,7 +59,7 @@ class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
     at = text::putDecimal(at, m_Size);
     at = text::putText(at, " bit.");
     if (m_Marker) at = text::putText(at, " Marker = true.");
-    out.append(line, at);
+    out.append(line, static_cast<std::size_t>(at - line));
   }
 
  private:
@@ -66,7 +70,7 @@ class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
 
 class STMUserEventImpl : public STMEventImplBase<STMUserEvent> {
  public:
-  STMUserEventImpl(EventIdentity identity, const std::string& text, std::uint64_t value, int opcode)
+  STMUserEventImpl(EventIdentity&& identity, const std::string& text, std::uint64_t value, int opcode)
       : STMEventImplBase(std::move(identity), text, opcode), m_Value(value) {}
   std::string getTypeName() const override { return "STM User"; }
   std::uint64_t getKindMask() const override { return kSTMBits | 0x200000000000ull; }
@@ -103,6 +107,13 @@ std::shared_ptr<STMDataEvent> createSTMDataEvent(TraceDataSetPtr dataSet, std::i
                                                  std::int32_t hardwareContextId, const std::uint64_t& timestamp,
                                                  std::uint64_t index, const std::string& text, std::uint64_t data,
                                                  std::uint8_t sizeInBits, bool marker, int opcode) {
+  // The decoder gives every data event the same text: that one is kept once, not copied into each event.
+  static constexpr char kData[] = "Data";
+  static const std::string* const kDataText = new std::string(kData);
+  if (text.size() == sizeof kData - 1 && std::memcmp(text.data(), kData, sizeof kData - 1) == 0) {
+    return detail::makePooledEvent<STMDataEventImpl>(VEXAOV_EVENT_IDENTITY, kDataText, data, sizeInBits, marker,
+                                                     opcode);
+  }
   return detail::makePooledEvent<STMDataEventImpl>(VEXAOV_EVENT_IDENTITY, text, data, sizeInBits, marker, opcode);
 }
 

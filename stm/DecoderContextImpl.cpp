@@ -31,12 +31,17 @@ void DecoderContextImpl::appendInput(const std::vector<std::uint8_t>& input) {
 }
 
 void DecoderContextImpl::ensureTraceSource(std::int32_t id) {
-  // Sources are never removed, so the source of the previous packet needs no second look-up.
+  // Sources are never removed, so the source of the previous packet, or one found in its slot, needs no second
+  // look-up.
   if (id == m_LastSourceId) return;
   m_LastSourceId = id;
-  if (m_TraceDataSet->findTraceSource(static_cast<std::uint32_t>(id))) return;
-  const std::string name = "STM_" + std::to_string(m_Master) + ":" + std::to_string(m_Channel);
-  m_TraceDataSet->addTraceSource(vexaov::createTraceSource(id, name, 5));
+  std::int32_t& known = m_KnownSources[(std::uint32_t(id) * 0x9E3779B1u) >> (32 - kKnownSourceBits)];
+  if (known == id) return;
+  if (!m_TraceDataSet->findTraceSource(static_cast<std::uint32_t>(id))) {
+    const std::string name = "STM_" + std::to_string(m_Master) + ":" + std::to_string(m_Channel);
+    m_TraceDataSet->addTraceSource(vexaov::createTraceSource(id, name, 5));
+  }
+  known = id;
 }
 
 std::shared_ptr<vexaov::TraceEvent> DecoderContextImpl::popEvent() {

@@ -55,6 +55,10 @@ class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
   std::int32_t m_TextSourceId = -1;
   // Source id registered by the latest ensureTraceSource; -1 is the data set's default source.
   std::int32_t m_LastSourceId = -1;
+  // Ids known to be registered, each in a slot picked by its hash (-1, the default source, marks an empty slot):
+  // a trace of many sources switches source at almost every packet, and this spares the data set's look-up.
+  static constexpr unsigned kKnownSourceBits = 12;
+  std::vector<std::int32_t> m_KnownSources = std::vector<std::int32_t>(std::size_t(1) << kKnownSourceBits, -1);
 };
 
 }  // namespace stm
