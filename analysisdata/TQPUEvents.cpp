@@ -333,7 +333,8 @@ class TQPUAcceleratorGrantEventImpl : public InfoEventImplBase<TQPUAcceleratorGr
 
 class TQPUInfoEventImpl : public InfoEventImplBase<TQPUInfoEvent> {
  public:
-  TQPUInfoEventImpl(EventIdentity&& identity, const std::string& text) : InfoEventImplBase(std::move(identity), text, -1) {}
+  TQPUInfoEventImpl(EventIdentity&& identity, const std::string& text)
+      : InfoEventImplBase(std::move(identity), text, -1) {}
   using TraceData::accept;
   void accept(TraceEventVisitor& visitor) override { dispatchTQPU<TQPUInfoEvent, InfoEvent>(*this, visitor); }
   void acceptTQPU(TQPUTraceEventVisitor& visitor) override { visitor.visit(static_cast<TQPUInfoEvent&>(*this)); }

@@ -241,7 +241,8 @@ class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
 template <class I>
 class AsmDataTraceEventImpl : public TraceEventImpl<I> {
  public:
-  AsmDataTraceEventImpl(EventIdentity&& identity, std::uint64_t address, int size, const std::vector<std::uint64_t>& words)
+  AsmDataTraceEventImpl(EventIdentity&& identity, std::uint64_t address, int size,
+                        const std::vector<std::uint64_t>& words)
       : TraceEventImpl<I>(std::move(identity)), m_Address(address), m_Size(size), m_ValueWords(words) {}
 
   std::string getText() const override { return m_Text; }
@@ -267,7 +268,8 @@ class AsmDataTraceEventImpl : public TraceEventImpl<I> {
 template <class I>
 class ContextEventImpl : public TraceEventImpl<I> {
  public:
-  ContextEventImpl(EventIdentity&& identity, int contextId) : TraceEventImpl<I>(std::move(identity)), m_ContextId(contextId) {}
+  ContextEventImpl(EventIdentity&& identity, int contextId)
+      : TraceEventImpl<I>(std::move(identity)), m_ContextId(contextId) {}
   int getContextId() const override { return m_ContextId; }
 
  private:

@@ -57,13 +57,26 @@ StmDecoderBase::Read StmDecoderBase::readTimestampField(std::uint64_t& position,
   return Read::Ok;
 }
 
+namespace {
+
+// Every bit of a binary number is the exclusive or of the Gray code bits at and above it: six shifted folds.
+std::uint64_t grayToBinary(std::uint64_t gray) {
+  gray ^= gray >> 1;
+  gray ^= gray >> 2;
+  gray ^= gray >> 4;
+  gray ^= gray >> 8;
+  gray ^= gray >> 16;
+  gray ^= gray >> 32;
+  return gray;
+}
+
+}  // namespace
+
 StmDecoderBase::Read StmDecoderBase::readGrayTimestampField(std::uint64_t& position) {
   std::uint64_t gray = m_Timestamp ^ (m_Timestamp >> 1);
   const Read result = readTimestampField(position, gray);
   if (result != Read::Ok) return result;
-  std::uint64_t binary = gray;
-  for (unsigned shift = 1; shift < 64; shift <<= 1) binary ^= binary >> shift;
-  m_Timestamp = binary;
+  m_Timestamp = grayToBinary(gray);
   return Read::Ok;
 }
 
@@ -296,6 +309,75 @@ StmDecoderBase::Read StmDecoderBase::decodeThreeNibbleOpcode(std::uint64_t& posi
   return Read::Ok;
 }
 
+bool StmDecoderBase::peekTimestamp(std::uint64_t& position, std::uint64_t& timestamp) const {
+  std::uint64_t p = position;
+  if (m_TimestampFormat == 1) {
+    position = p + 2;
+    timestamp = m_Timestamp;
+    return true;
+  }
+  if (m_TimestampFormat < 2 || m_TimestampFormat > 4) return false;
+  const unsigned length = static_cast<unsigned>(takeNibbles(p, 1));
+  if (length == 15) return false;
+  const unsigned count = length == 13 ? 14 : length == 14 ? 16 : length;
+  const std::uint64_t value = count > 0 ? takeNibbles(p, count) : 0;
+  // As readTimestampField: the value replaces the low-order nibbles of the word the format gives.
+  const auto merged = [&](std::uint64_t word) {
+    return count == 16 ? value : count == 0 ? word : (word & (~std::uint64_t(0) << (4 * count))) | value;
+  };
+  if (m_TimestampFormat == 2) {
+    timestamp = m_Timestamp + merged(0);
+  } else if (m_TimestampFormat == 3) {
+    timestamp = merged(m_Timestamp);
+  } else {
+    timestamp = grayToBinary(merged(m_Timestamp ^ (m_Timestamp >> 1)));
+  }
+  position = p;
+  return true;
+}
+
+bool StmDecoderBase::decodeCommonPacket(std::uint64_t& position) {
+  std::uint64_t p = position;
+  const unsigned first = nibble(p++);
+  unsigned opcode = first, form = first;
+  if (first == 0xF) {
+    const unsigned second = nibble(p++);
+    // Two-nibble data forms F4-FD are the one-nibble forms 4-D with the timestamp flag turned over.
+    if (second < 0x4 || second > 0xD) return false;
+    opcode = 0xF0 | second;
+    form = second;
+  }
+  switch (form) {
+    case 0x0:
+      break;
+    case 0x1:
+      m_Master = static_cast<std::uint16_t>((m_Master & 0xFF00) | takeNibbles(p, 2));
+      m_Channel = 0;
+      break;
+    case 0x3:
+      m_Channel = static_cast<std::uint16_t>((m_Channel & 0xFF00) | takeNibbles(p, 2));
+      break;
+    case 0x4: case 0x5: case 0x6: case 0x7: case 0x8: case 0x9: case 0xA: case 0xB: case 0xC: case 0xD: {
+      const unsigned nibbles = form >= 0xC ? 1u : 2u << (form & 3);
+      const bool marker = (form >= 0x8 && form <= 0xB) || form == 0xD;
+      const bool timestamped = marker != (first == 0xF);
+      const std::uint64_t value = takeNibbles(p, nibbles);
+      std::uint64_t timestamp = m_Timestamp;
+      if (timestamped && !peekTimestamp(p, timestamp)) return false;
+      m_Opcode = opcode;
+      m_Timestamp = timestamp;
+      position = p;
+      onData(static_cast<std::uint8_t>(nibbles * 4), value, marker);
+      return true;
+    }
+    default:
+      return false;
+  }
+  m_Opcode = opcode;
+  position = p;
+  return true;
+}
+
 bool StmDecoderBase::findAsync(std::uint64_t& position) {
   const std::uint64_t end = nibbleCount();
   unsigned run = 0;
@@ -334,6 +416,13 @@ bool StmDecoderBase::decodeStream() {
         return true;
       }
       return false;
+    }
+    // The longest packet decodeCommonPacket takes is 36 nibbles; its last load reads 8 bytes from the byte of
+    // its last field.
+    if ((position >> 1) + 32 <= m_Buffer.size() && decodeCommonPacket(position)) {
+      m_Position = position;
+      ++m_PacketCount;
+      return true;
     }
     switch (decodePacket(position)) {
       case Read::Ok:
