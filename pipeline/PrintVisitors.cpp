@@ -266,10 +266,25 @@ void BasicPrintVisitor::printQuotedTextRow(vexaov::TraceEvent& event) {
 }
 
 void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
-  const std::string& text = describe(event);
-  const TextMarks marks(text);
-  const auto cut = marks.firstCut();
+  // The description goes straight into the text, after the opening quote of its cell. Most descriptions hold no
+  // "," or ";" to cut them at and no quote to double: the cell is closed where it stands. Any other is taken back
+  // out and written in its cut form.
   beginRow(event);
+  m_Output << '"';
+  std::string& rows = m_Output.text();
+  const std::size_t start = rows.size();
+  event.appendDescription(rows);
+  const std::string_view written(rows.data() + start, rows.size() - start);
+  const TextMarks marks(written);
+  const auto cut = marks.firstCut();
+  if (cut == 0 && !(m_Csv && marks.quoteWithin(written.size()))) {
+    m_Output << '"' << m_Separator << m_Separator;
+    printRowEnd(event);
+    return;
+  }
+  m_Description.assign(written);
+  rows.resize(start - 1);
+  const std::string& text = m_Description;
   printTextDescription(text, cut, marks.quoteWithin(cut), marks.quoteWithin(text.size()));
   printRowEnd(event);
   printTextContinuation(text, cut);

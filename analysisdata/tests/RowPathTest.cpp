@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -160,7 +161,8 @@ TEST(RowPathDescriptions, PaddedHexMatchesPrintf) {
 }
 
 // Decimal against the C library's %llu on both sides of every power of ten and of two, where the digit count and
-// the switch to 32-bit arithmetic change.
+// the switch to 32-bit arithmetic change, and at random values of every length, whose digits take every value in
+// every place.
 TEST(RowPathDescriptions, DecimalMatchesPrintf) {
   std::vector<std::uint64_t> values = {0, ~0ull, ~0ull - 1};
   std::uint64_t power = 1;
@@ -170,6 +172,8 @@ TEST(RowPathDescriptions, DecimalMatchesPrintf) {
   for (int bit = 0; bit < 64; ++bit) {
     for (std::uint64_t near : {(1ull << bit) - 1, 1ull << bit, (1ull << bit) + 1}) values.push_back(near);
   }
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 20000; ++i) values.push_back(random() >> (random() % 64));
   for (std::uint64_t value : values) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "%llu", static_cast<unsigned long long>(value));
