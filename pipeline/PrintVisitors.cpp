@@ -98,7 +98,8 @@ BasicPrintVisitor::BasicPrintVisitor(std::ostream& output, std::string separator
       m_Output(m_Buffer),
       m_Separator(std::move(separator)),
       m_Csv(m_Separator.text() == ","),
-      m_RowIndex(firstRowIndex) {
+      m_RowIndex(firstRowIndex),
+      m_TextCellEnd("\"" + m_Separator.text() + m_Separator.text()) {
   m_Buffer.reserve(192);  // a typical row fits without regrowing
 }
 
@@ -107,7 +108,8 @@ BasicPrintVisitor::BasicPrintVisitor(std::string& rows, std::string separator, s
       m_Output(rows),
       m_Separator(std::move(separator)),
       m_Csv(m_Separator.text() == ","),
-      m_RowIndex(firstRowIndex) {}
+      m_RowIndex(firstRowIndex),
+      m_TextCellEnd("\"" + m_Separator.text() + m_Separator.text()) {}
 
 BasicPrintVisitor::~BasicPrintVisitor() { flush(); }
 
@@ -141,7 +143,7 @@ void BasicPrintVisitor::printHeader() {
 }
 
 void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
-  m_Output << m_IndexText.text(m_RowIndex) << m_Separator;
+  const std::string_view index = m_IndexText.text(m_RowIndex);
   // Rows of one source come in runs: the name is looked up when the source changes. A name once found stays, as
   // sources are registered once and never replaced; an empty answer (no source yet) is asked again next row.
   const vexaov::TraceDataSet* dataSet = event.findTraceDataSet();
@@ -157,14 +159,36 @@ void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
       m_SourceDataSet.reset();
     }
   }
-  m_Output << m_SourceName;
   ++m_RowIndex;
+  if (m_Separator.single()) {
+    if (char* at = m_Output.room(index.size() + 1 + m_SourceName.size())) {
+      at = RowText::put(at, index);
+      *at++ = m_Separator.text()[0];
+      m_Output.advance(RowText::put(at, m_SourceName));
+      return;
+    }
+  }
+  m_Output << index << m_Separator << m_SourceName;
 }
 
 void BasicPrintVisitor::printCommonColumns(vexaov::TraceEvent& event) {
   printIndexAndSource(event);
-  m_Output << m_Separator << event.getTypeName() << m_Separator << event.getLeftHandKey() << m_Separator
-           << event.getRightHandKey();
+  const std::string type = event.getTypeName();
+  const std::string leftKey = event.getLeftHandKey();
+  const std::string rightKey = event.getRightHandKey();
+  if (m_Separator.single()) {
+    if (char* at = m_Output.room(type.size() + leftKey.size() + rightKey.size() + 3)) {
+      const char separator = m_Separator.text()[0];
+      *at++ = separator;
+      at = RowText::put(at, type);
+      *at++ = separator;
+      at = RowText::put(at, leftKey);
+      *at++ = separator;
+      m_Output.advance(RowText::put(at, rightKey));
+      return;
+    }
+  }
+  m_Output << m_Separator << type << m_Separator << leftKey << m_Separator << rightKey;
 }
 
 void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {
@@ -173,9 +197,25 @@ void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {
   m_Output << m_Separator;
 }
 
-void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) {
-  m_Output << m_Separator;
-  m_Output.decimal(event.getIndex());
+void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) { printRowEnd(event, std::string_view()); }
+
+void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event, std::string_view cells) {
+  const std::uint64_t index = event.getIndex();
+  if (m_Separator.single()) {
+    // The cells, a separator, up to 20 digits, a separator and the line end.
+    if (char* at = m_Output.room(cells.size() + 24)) {
+      const char separator = m_Separator.text()[0];
+      at = RowText::put(at, cells);
+      *at++ = separator;
+      at = vexaov::text::putDecimal(at, index);
+      at[0] = separator;
+      at[1] = '\n';
+      m_Output.advance(at + 2);
+      return;
+    }
+  }
+  m_Output << cells << m_Separator;
+  m_Output.decimal(index);
   m_Output << m_Separator << '\n';
 }
 
@@ -278,8 +318,7 @@ void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
   const TextMarks marks(written);
   const auto cut = marks.firstCut();
   if (cut == 0 && !(m_Csv && marks.quoteWithin(written.size()))) {
-    m_Output << '"' << m_Separator << m_Separator;
-    printRowEnd(event);
+    printRowEnd(event, m_TextCellEnd);
     return;
   }
   m_Description.assign(written);
