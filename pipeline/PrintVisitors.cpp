@@ -43,19 +43,25 @@ struct TextMarks {
 
   explicit TextMarks(std::string_view text) {
     // Sixteen characters at a time: a description seldom holds any of the three, so most blocks end at one test.
-    // The last block is copied to a padded buffer, as the text may end right at the end of its memory.
+    // The text may end right at the end of its memory: a short last block of a text of 16 or more is read as the
+    // text's last 16 characters, its marks of characters seen already shifted out; the last block of a shorter
+    // text is copied to a padded buffer.
     for (std::size_t at = 0; at < text.size(); at += 16) {
       const std::size_t length = text.size() - at;
       __m128i bytes;
+      unsigned seen = 0;
       if (length >= 16) {
         bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      } else if (text.size() >= 16) {
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + text.size() - 16));
+        seen = static_cast<unsigned>(16 - length);
       } else {
         alignas(16) char block[16] = {};
         std::memcpy(block, text.data() + at, length);
         bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
       }
-      const auto found = [&bytes](char c) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+      const auto found = [&bytes, seen](char c) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)))) >> seen;
       };
       const unsigned commas = found(','), semicolons = found(';'), quotes = found('"');
       if ((commas | semicolons | quotes) == 0) continue;
