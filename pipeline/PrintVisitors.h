@@ -102,7 +102,7 @@ class RowText {
       at[0] = data[0];
       at[size / 2] = data[size / 2];
       at[size - 1] = data[size - 1];
-    } else {
+    } else if (size > 16) {  // an empty piece (a key cell, mostly) copies nothing and calls nothing
       std::memcpy(at, data, size);
     }
   }
