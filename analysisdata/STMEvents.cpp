@@ -35,7 +35,7 @@ class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
 
 }  // namespace
 
-class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
+class STMDataEventImpl final : public STMEventImplBase<STMDataEvent> {
  public:
   template <typename Text>
   STMDataEventImpl(EventIdentity&& identity, const Text& text, std::uint64_t data, std::uint8_t size, bool marker,
@@ -47,11 +47,19 @@ class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
   std::uint8_t getSize() const override { return m_Size; }
   bool hasMarker() const override { return m_Marker; }
 
+  // The longest description: a 255-bit size pads to 63 digits.
+  static constexpr std::size_t kLongestDescription = 160;
+
   void appendDescription(std::string& out) override {
-    // "0x<hex, zero-padded to size/4 digits from 8 bits on> (<decimal>). Size = <bits> bit.[ Marker = true.]"
     // Built in a local buffer and appended once: one row each, so the calls into the string add up.
-    char line[160];  // the longest form: a 255-bit size pads to 63 digits
-    char* at = text::putText(line, "0x");
+    char line[kLongestDescription];
+    out.append(line, static_cast<std::size_t>(putDescription(line, sizeof line) - line));
+  }
+
+  char* putDescription(char* at, std::size_t room) override {
+    // "0x<hex, zero-padded to size/4 digits from 8 bits on> (<decimal>). Size = <bits> bit.[ Marker = true.]"
+    if (room < kLongestDescription) return nullptr;
+    at = text::putText(at, "0x");
     at = text::putHexPadded(at, m_Data, m_Size >= 8 ? m_Size / 4u : 0u);
     at = text::putText(at, " (");
     at = text::putDecimal(at, m_Data);
@@ -59,7 +67,7 @@ class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
     at = text::putDecimal(at, m_Size);
     at = text::putText(at, " bit.");
     if (m_Marker) at = text::putText(at, " Marker = true.");
-    out.append(line, static_cast<std::size_t>(at - line));
+    return at;
   }
 
  private:

@@ -2,6 +2,7 @@
 // text, and event storage from the pool, also when events are made on one thread and dropped on another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <random>
@@ -117,7 +118,8 @@ TEST(RowPathLookups, SourceNameOfTheRowCell) {
   }
 }
 
-// Every kind appends the text toString gives, after what the caller's text already holds.
+// Every kind appends the text toString gives, after what the caller's text already holds; a kind that puts its
+// description into a buffer puts that text too, and nothing where the buffer is too small for it.
 TEST(RowPathDescriptions, AppendedTextIsTheDescription) {
   auto set = createTraceDataSet(0);
   set->addSoftwareContext(createTraceSoftwareContext(1, "task", 0, -1));
@@ -128,7 +130,8 @@ TEST(RowPathDescriptions, AppendedTextIsTheDescription) {
                            "AsmDataWriteEvent", "CustomEvent", "InfoEvent", "SignalEvent", "ErrorEvent"}) {
     events.push_back(makeEvent(kind, set));
   }
-  events.push_back(createSTMDataEvent(set, -1, 5, -1, -1, 0, 0, "Data", 0xABCD, 16, true, 5));
+  const auto stmData = createSTMDataEvent(set, -1, 5, -1, -1, 0, 0, "Data", 0xABCD, 16, true, 5);
+  events.push_back(stmData);
   events.push_back(createSTMUserEvent(set, -1, 5, -1, -1, 0, 0, "User Data", 0x12, 0xF02));
   events.push_back(createErrorEvent(set, -1, -1, -1, -1, 0, 0, 0xF2, 0x1C, ""));
   events.push_back(createAsmDataReadEvent(set, -1, -1, -1, -1, 0, 0, ~std::uint64_t(0), 12, {1, 2, 3}));
@@ -140,7 +143,19 @@ TEST(RowPathDescriptions, AppendedTextIsTheDescription) {
     std::string appended = "row so far|";
     event->appendDescription(appended);
     EXPECT_EQ(appended, "row so far|" + text);
+    char buffer[512];
+    if (const char* end = event->putDescription(buffer, sizeof buffer)) {
+      EXPECT_EQ(std::string(static_cast<const char*>(buffer), end), text);
+      std::fill(buffer, buffer + sizeof buffer, '#');
+      EXPECT_EQ(event->putDescription(buffer, text.size() - 1), nullptr);
+      EXPECT_EQ(std::string(buffer, text.size()), std::string(text.size(), '#'));
+    }
   }
+  // STM data rows are written from the put form.
+  char buffer[512];
+  const char* end = stmData->putDescription(buffer, sizeof buffer);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(buffer), end), "0xabcd (43981). Size = 16 bit. Marker = true.");
 }
 
 // Events made on several threads and dropped on others keep their contents, and their storage is reused.
