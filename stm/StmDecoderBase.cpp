@@ -39,24 +39,6 @@ StmDecoderBase::Read StmDecoderBase::read32(std::uint64_t& position, std::uint64
   return readNibbles(position, 8, value);
 }
 
-// A length nibble n, then n value nibbles (14 for n = 13, 16 for n = 14; 15 is malformed). The value replaces the
-// low-order nibbles of `word` and keeps the others.
-StmDecoderBase::Read StmDecoderBase::readTimestampField(std::uint64_t& position, std::uint64_t& word) {
-  std::uint64_t p = position, length = 0;
-  if (readNibbles(p, 1, length) != Read::Ok) return Read::Incomplete;
-  if (length == 15) return fail(position, "Invalid timestamp size");
-  const unsigned count = length == 13 ? 14 : length == 14 ? 16 : static_cast<unsigned>(length);
-  std::uint64_t value = 0;
-  if (readNibbles(p, count, value) != Read::Ok) return Read::Incomplete;
-  if (count == 16) {
-    word = value;
-  } else if (count > 0) {
-    word = (word & (~std::uint64_t(0) << (4 * count))) | value;
-  }
-  position = p;
-  return Read::Ok;
-}
-
 namespace {
 
 // Every bit of a binary number is the exclusive or of the Gray code bits at and above it: six shifted folds.
@@ -70,7 +52,32 @@ std::uint64_t grayToBinary(std::uint64_t gray) {
   return gray;
 }
 
+// Value nibbles of a timestamp field of length nibble `length` (0 to 14).
+unsigned timestampFieldNibbles(unsigned length) { return length == 13 ? 14 : length == 14 ? 16 : length; }
+
+// A timestamp field of `count` (0 to 16) value nibbles in `word`: the value replaces the low-order nibbles and the
+// others stay.
+std::uint64_t mergeTimestampField(std::uint64_t word, std::uint64_t value, unsigned count) {
+  if (count == 16) return value;
+  if (count == 0) return word;
+  return (word & (~std::uint64_t(0) << (4 * count))) | value;
+}
+
 }  // namespace
+
+// A length nibble n, then n value nibbles (14 for n = 13, 16 for n = 14; 15 is malformed). The value replaces the
+// low-order nibbles of `word` and keeps the others.
+StmDecoderBase::Read StmDecoderBase::readTimestampField(std::uint64_t& position, std::uint64_t& word) {
+  std::uint64_t p = position, length = 0;
+  if (readNibbles(p, 1, length) != Read::Ok) return Read::Incomplete;
+  if (length == 15) return fail(position, "Invalid timestamp size");
+  const unsigned count = timestampFieldNibbles(static_cast<unsigned>(length));
+  std::uint64_t value = 0;
+  if (readNibbles(p, count, value) != Read::Ok) return Read::Incomplete;
+  word = mergeTimestampField(word, value, count);
+  position = p;
+  return Read::Ok;
+}
 
 StmDecoderBase::Read StmDecoderBase::readGrayTimestampField(std::uint64_t& position) {
   std::uint64_t gray = m_Timestamp ^ (m_Timestamp >> 1);
@@ -317,20 +324,17 @@ bool StmDecoderBase::peekTimestamp(std::uint64_t& position, std::uint64_t& times
     return true;
   }
   if (m_TimestampFormat < 2 || m_TimestampFormat > 4) return false;
-  const unsigned length = static_cast<unsigned>(takeNibbles(p, 1));
+  const unsigned length = nibble(p++);
   if (length == 15) return false;
-  const unsigned count = length == 13 ? 14 : length == 14 ? 16 : length;
+  const unsigned count = timestampFieldNibbles(length);
   const std::uint64_t value = count > 0 ? takeNibbles(p, count) : 0;
-  // As readTimestampField: the value replaces the low-order nibbles of the word the format gives.
-  const auto merged = [&](std::uint64_t word) {
-    return count == 16 ? value : count == 0 ? word : (word & (~std::uint64_t(0) << (4 * count))) | value;
-  };
+  // As readTimestamp: a delta, the low-order nibbles of the timestamp, or those of its Gray code.
   if (m_TimestampFormat == 2) {
-    timestamp = m_Timestamp + merged(0);
+    timestamp = m_Timestamp + mergeTimestampField(0, value, count);
   } else if (m_TimestampFormat == 3) {
-    timestamp = merged(m_Timestamp);
+    timestamp = mergeTimestampField(m_Timestamp, value, count);
   } else {
-    timestamp = grayToBinary(merged(m_Timestamp ^ (m_Timestamp >> 1)));
+    timestamp = grayToBinary(mergeTimestampField(m_Timestamp ^ (m_Timestamp >> 1), value, count));
   }
   position = p;
   return true;
@@ -417,8 +421,8 @@ bool StmDecoderBase::decodeStream() {
       }
       return false;
     }
-    // The longest packet decodeCommonPacket takes is 36 nibbles; its last load reads 8 bytes from the byte of
-    // its last field.
+    // The longest packet decodeCommonPacket takes is 35 nibbles, and its last load reads 8 bytes from the byte of
+    // its last field: 32 bytes from the packet's first byte hold both.
     if ((position >> 1) + 32 <= m_Buffer.size() && decodeCommonPacket(position)) {
       m_Position = position;
       ++m_PacketCount;
