@@ -312,36 +312,34 @@ void BasicPrintVisitor::printQuotedTextRow(vexaov::TraceEvent& event) {
 }
 
 void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
-  // The description goes straight into the text, after the opening quote of its cell: into the gathered pieces
-  // where the event can put it there, else into the string. Most descriptions hold no "," or ";" to cut them at
-  // and no quote to double: the cell is closed where it stands. Any other is taken back out and written in its cut
-  // form.
   beginRow(event);
+  // A description the event can put into the gathered pieces holds nothing to cut or double: its cell is written
+  // as it stands.
   constexpr std::size_t kPutRoom = 256;
-  char* const quote = m_Output.room(kPutRoom);
-  char* const put = quote ? event.putDescription(quote + 1, kPutRoom - 1) : nullptr;
-  std::string* rows = nullptr;
-  std::size_t start = 0;
-  std::string_view written;
-  if (put) {
-    *quote = '"';
-    written = std::string_view(quote + 1, static_cast<std::size_t>(put - quote - 1));
-  } else {
-    m_Output << '"';
-    rows = &m_Output.text();
-    start = rows->size();
-    event.appendDescription(*rows);
-    written = std::string_view(rows->data() + start, rows->size() - start);
+  if (char* const quote = m_Output.room(kPutRoom)) {
+    if (char* const end = event.putDescription(quote + 1, kPutRoom - 1)) {
+      *quote = '"';
+      m_Output.advance(end);
+      printRowEnd(event, m_TextCellEnd);
+      return;
+    }
   }
+  // Any other goes straight into the text after the opening quote of its cell. Most hold no "," or ";" to cut
+  // them at and no quote to double: the cell is closed where it stands. Any other is taken back out and written in
+  // its cut form.
+  m_Output << '"';
+  std::string& rows = m_Output.text();
+  const std::size_t start = rows.size();
+  event.appendDescription(rows);
+  const std::string_view written(rows.data() + start, rows.size() - start);
   const TextMarks marks(written);
   const auto cut = marks.firstCut();
   if (cut == 0 && !(m_Csv && marks.quoteWithin(written.size()))) {
-    if (put) m_Output.advance(put);
     printRowEnd(event, m_TextCellEnd);
     return;
   }
   m_Description.assign(written);
-  if (rows) rows->resize(start - 1);  // the put form was never taken into the text
+  rows.resize(start - 1);
   const std::string& text = m_Description;
   printTextDescription(text, cut, marks.quoteWithin(cut), marks.quoteWithin(text.size()));
   printRowEnd(event);

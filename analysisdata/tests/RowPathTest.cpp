@@ -119,7 +119,8 @@ TEST(RowPathLookups, SourceNameOfTheRowCell) {
 }
 
 // Every kind appends the text toString gives, after what the caller's text already holds; a kind that puts its
-// description into a buffer puts that text too, and nothing where the buffer is too small for it.
+// description into a buffer puts that text too (one rows may write as it stands: no ",", ";" or quote), and
+// nothing where the buffer is too small for it.
 TEST(RowPathDescriptions, AppendedTextIsTheDescription) {
   auto set = createTraceDataSet(0);
   set->addSoftwareContext(createTraceSoftwareContext(1, "task", 0, -1));
@@ -132,6 +133,12 @@ TEST(RowPathDescriptions, AppendedTextIsTheDescription) {
   }
   const auto stmData = createSTMDataEvent(set, -1, 5, -1, -1, 0, 0, "Data", 0xABCD, 16, true, 5);
   events.push_back(stmData);
+  for (std::uint8_t size : {4, 8, 16, 32, 64, 255}) {
+    for (bool marker : {false, true}) {
+      const std::uint64_t value = size >= 64 ? ~0ull : (1ull << size) - 1;
+      events.push_back(createSTMDataEvent(set, -1, 5, -1, -1, 0, 0, "Data", value, size, marker, 5));
+    }
+  }
   events.push_back(createSTMUserEvent(set, -1, 5, -1, -1, 0, 0, "User Data", 0x12, 0xF02));
   events.push_back(createErrorEvent(set, -1, -1, -1, -1, 0, 0, 0xF2, 0x1C, ""));
   events.push_back(createAsmDataReadEvent(set, -1, -1, -1, -1, 0, 0, ~std::uint64_t(0), 12, {1, 2, 3}));
@@ -146,6 +153,7 @@ TEST(RowPathDescriptions, AppendedTextIsTheDescription) {
     char buffer[512];
     if (const char* end = event->putDescription(buffer, sizeof buffer)) {
       EXPECT_EQ(std::string(static_cast<const char*>(buffer), end), text);
+      EXPECT_EQ(text.find_first_of(",;\""), std::string::npos);
       std::fill(buffer, buffer + sizeof buffer, '#');
       EXPECT_EQ(event->putDescription(buffer, text.size() - 1), nullptr);
       EXPECT_EQ(std::string(buffer, text.size()), std::string(text.size(), '#'));
