@@ -11,34 +11,14 @@ namespace vexaov {
 namespace detail {
 namespace {
 
-constexpr std::size_t kGranule = 16;
-constexpr std::size_t kClassCount = 48;  // blocks of 16 to 768 bytes
-constexpr std::size_t kLargestBlock = kGranule * kClassCount;
+constexpr std::size_t kGranule = kEventGranule;
+constexpr std::size_t kClassCount = kEventClassCount;
+constexpr std::size_t kLargestBlock = kLargestEventBlock;
 constexpr std::size_t kSlabBytes = 1024 * 1024;
-// Blocks moved between a thread and the depot at once; a thread keeps at most two batches of a class.
-constexpr std::size_t kBatch = 256;
+constexpr std::size_t kBatch = kEventBatch;
 
-struct FreeBlock {
-  FreeBlock* next;
-};
-
-// A list of free blocks of one class, with its length.
-struct FreeList {
-  FreeBlock* head = nullptr;
-  std::size_t count = 0;
-
-  void push(FreeBlock* block) {
-    block->next = head;
-    head = block;
-    ++count;
-  }
-  FreeBlock* pop() {
-    FreeBlock* block = head;
-    head = block->next;
-    --count;
-    return block;
-  }
-};
+using FreeBlock = FreeEventBlock;
+using FreeList = FreeEventList;
 
 std::size_t classOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
 std::size_t blockSize(std::size_t sizeClass) { return (sizeClass + 1) * kGranule; }
@@ -127,50 +107,43 @@ Depot& depot() {
   return *instance;
 }
 
-// The calling thread's free lists. Plain data, so that it stays usable while the thread's other thread-local
-// objects are destroyed; `Release` hands the blocks back to the depot when the thread ends.
-struct ThreadLists {
-  FreeList lists[kClassCount];
-  bool retired = false;
-};
-thread_local ThreadLists t_Lists;
-
+// `Release` hands the calling thread's blocks back to the depot when the thread ends.
 struct Release {
   ~Release() {
     for (std::size_t c = 0; c < kClassCount; ++c) {
-      depot().give(c, t_Lists.lists[c]);
-      t_Lists.lists[c] = FreeList();
+      depot().give(c, t_EventLists.lists[c]);
+      t_EventLists.lists[c] = FreeList();
     }
-    t_Lists.retired = true;
+    t_EventLists.retired = true;
   }
 };
 thread_local Release t_Release;
 
 }  // namespace
 
-void* allocateEventBlock(std::size_t bytes) {
+void* allocateEventBlockSlow(std::size_t bytes) {
   if (bytes == 0 || bytes > kLargestBlock) return ::operator new(bytes);
   const std::size_t sizeClass = classOf(bytes);
-  FreeList& list = t_Lists.lists[sizeClass];
+  FreeList& list = t_EventLists.lists[sizeClass];
   if (list.count == 0) {
-    if (!t_Lists.retired) (void)&t_Release;  // registers the hand-back at thread end
+    if (!t_EventLists.retired) (void)&t_Release;  // registers the hand-back at thread end
     depot().refill(sizeClass, list);
   }
   return list.pop();
 }
 
-void releaseEventBlock(void* block, std::size_t bytes) noexcept {
+void releaseEventBlockSlow(void* block, std::size_t bytes) noexcept {
   if (!block) return;
   if (bytes == 0 || bytes > kLargestBlock) {
     ::operator delete(block);
     return;
   }
   const std::size_t sizeClass = classOf(bytes);
-  FreeList& list = t_Lists.lists[sizeClass];
+  FreeList& list = t_EventLists.lists[sizeClass];
   list.push(static_cast<FreeBlock*>(block));
   // A thread that frees more than it makes (or one that is ending) passes blocks on for the others.
-  if (list.count >= 2 * kBatch || t_Lists.retired) {
-    depot().give(sizeClass, cutBatch(list, t_Lists.retired ? list.count : kBatch));
+  if (list.count >= 2 * kBatch || t_EventLists.retired) {
+    depot().give(sizeClass, cutBatch(list, t_EventLists.retired ? list.count : kBatch));
   }
 }
 

@@ -12,10 +12,68 @@
 namespace vexaov {
 namespace detail {
 
+constexpr std::size_t kEventGranule = 16;
+constexpr std::size_t kEventClassCount = 48;  // blocks of 16 to 768 bytes
+constexpr std::size_t kLargestEventBlock = kEventGranule * kEventClassCount;
+// Blocks moved between a thread and the depot at once; a thread keeps at most two batches of a class.
+constexpr std::size_t kEventBatch = 256;
+
+struct FreeEventBlock {
+  FreeEventBlock* next;
+};
+
+// A list of free blocks of one class, with its length.
+struct FreeEventList {
+  FreeEventBlock* head = nullptr;
+  std::size_t count = 0;
+
+  void push(FreeEventBlock* block) {
+    block->next = head;
+    head = block;
+    ++count;
+  }
+  FreeEventBlock* pop() {
+    FreeEventBlock* block = head;
+    head = block->next;
+    --count;
+    return block;
+  }
+};
+
+// The calling thread's free lists, one per size class. Plain data with constant initialisation, so that the inline
+// paths below read it without a guard and it stays usable while the thread's other thread-local objects are
+// destroyed; `retired` is set once the thread has handed its blocks back at its end.
+struct ThreadEventLists {
+  FreeEventList lists[kEventClassCount];
+  bool retired = false;
+};
+inline thread_local ThreadEventLists t_EventLists;
+
+// The paths that go beyond the calling thread's lists: the depot, the heap, the thread-end hand-back.
+void* allocateEventBlockSlow(std::size_t bytes);
+void releaseEventBlockSlow(void* block, std::size_t bytes) noexcept;
+
 // A block of at least `bytes` bytes, aligned for any event; blocks above the largest size class come from the heap.
-void* allocateEventBlock(std::size_t bytes);
+// A block of the thread's own list is taken inline: one event per packet makes this a per-packet cost.
+inline void* allocateEventBlock(std::size_t bytes) {
+  if (bytes - 1 < kLargestEventBlock) {
+    FreeEventList& list = t_EventLists.lists[(bytes - 1) / kEventGranule];
+    if (list.count != 0) return list.pop();
+  }
+  return allocateEventBlockSlow(bytes);
+}
+
 // Returns a block of `allocateEventBlock(bytes)`, from any thread.
-void releaseEventBlock(void* block, std::size_t bytes) noexcept;
+inline void releaseEventBlock(void* block, std::size_t bytes) noexcept {
+  if (block && bytes - 1 < kLargestEventBlock) {
+    FreeEventList& list = t_EventLists.lists[(bytes - 1) / kEventGranule];
+    if (list.count + 1 < 2 * kEventBatch && !t_EventLists.retired) {
+      list.push(static_cast<FreeEventBlock*>(block));
+      return;
+    }
+  }
+  releaseEventBlockSlow(block, bytes);
+}
 
 template <typename T>
 class EventAllocator {

@@ -1,5 +1,7 @@
 #include "analysisdata/STMEvents.h"
 
+#include <cstring>
+
 #include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceEventsImpl.h"
 
@@ -22,7 +24,8 @@ void dispatchSTM(Event& event, TraceEventVisitor& visitor) {
 template <class I>
 class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
  public:
-  STMEventImplBase(EventIdentity identity, const std::string& text, int opcode)
+  template <typename Text>
+  STMEventImplBase(EventIdentity&& identity, const Text& text, int opcode)
       : InfoEventImplBase<I>(std::move(identity), text, -1), STMBaseEventImpl(opcode) {}
   using TraceData::accept;
   void accept(TraceEventVisitor& visitor) override { dispatchSTM<I>(*this, visitor); }
@@ -32,10 +35,11 @@ class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
 
 }  // namespace
 
-class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
+class STMDataEventImpl final : public STMEventImplBase<STMDataEvent> {
  public:
-  STMDataEventImpl(EventIdentity identity, const std::string& text, std::uint64_t data, std::uint8_t size,
-                   bool marker, int opcode)
+  template <typename Text>
+  STMDataEventImpl(EventIdentity&& identity, const Text& text, std::uint64_t data, std::uint8_t size, bool marker,
+                   int opcode)
       : STMEventImplBase(std::move(identity), text, opcode), m_Data(data), m_Size(size), m_Marker(marker) {}
   std::string getTypeName() const override { return "STM Data"; }
   std::uint64_t getKindMask() const override { return kSTMBits | 0x100000000000ull; }
@@ -43,11 +47,19 @@ class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
   std::uint8_t getSize() const override { return m_Size; }
   bool hasMarker() const override { return m_Marker; }
 
+  // The longest description: a 255-bit size pads to 63 digits.
+  static constexpr std::size_t kLongestDescription = 160;
+
   void appendDescription(std::string& out) override {
-    // "0x<hex, zero-padded to size/4 digits from 8 bits on> (<decimal>). Size = <bits> bit.[ Marker = true.]"
     // Built in a local buffer and appended once: one row each, so the calls into the string add up.
-    char line[160];  // the longest form: a 255-bit size pads to 63 digits
-    char* at = text::putText(line, "0x");
+    char line[kLongestDescription];
+    out.append(line, static_cast<std::size_t>(putDescription(line, sizeof line) - line));
+  }
+
+  char* putDescription(char* at, std::size_t room) override {
+    // "0x<hex, zero-padded to size/4 digits from 8 bits on> (<decimal>). Size = <bits> bit.[ Marker = true.]"
+    if (room < kLongestDescription) return nullptr;
+    at = text::putText(at, "0x");
     at = text::putHexPadded(at, m_Data, m_Size >= 8 ? m_Size / 4u : 0u);
     at = text::putText(at, " (");
     at = text::putDecimal(at, m_Data);
@@ -55,7 +67,7 @@ class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
     at = text::putDecimal(at, m_Size);
     at = text::putText(at, " bit.");
     if (m_Marker) at = text::putText(at, " Marker = true.");
-    out.append(line, at);
+    return at;
   }
 
  private:
@@ -66,7 +78,7 @@ class STMDataEventImpl : public STMEventImplBase<STMDataEvent> {
 
 class STMUserEventImpl : public STMEventImplBase<STMUserEvent> {
  public:
-  STMUserEventImpl(EventIdentity identity, const std::string& text, std::uint64_t value, int opcode)
+  STMUserEventImpl(EventIdentity&& identity, const std::string& text, std::uint64_t value, int opcode)
       : STMEventImplBase(std::move(identity), text, opcode), m_Value(value) {}
   std::string getTypeName() const override { return "STM User"; }
   std::uint64_t getKindMask() const override { return kSTMBits | 0x200000000000ull; }
@@ -103,6 +115,13 @@ std::shared_ptr<STMDataEvent> createSTMDataEvent(TraceDataSetPtr dataSet, std::i
                                                  std::int32_t hardwareContextId, const std::uint64_t& timestamp,
                                                  std::uint64_t index, const std::string& text, std::uint64_t data,
                                                  std::uint8_t sizeInBits, bool marker, int opcode) {
+  // The decoder gives every data event the same text: that one is kept once, not copied into each event.
+  static constexpr char kData[] = "Data";
+  static const std::string* const kDataText = new std::string(kData);
+  if (text.size() == sizeof kData - 1 && std::memcmp(text.data(), kData, sizeof kData - 1) == 0) {
+    return detail::makePooledEvent<STMDataEventImpl>(VEXAOV_EVENT_IDENTITY, kDataText, data, sizeInBits, marker,
+                                                     opcode);
+  }
   return detail::makePooledEvent<STMDataEventImpl>(VEXAOV_EVENT_IDENTITY, text, data, sizeInBits, marker, opcode);
 }
 

@@ -43,7 +43,7 @@ class TQPUTaskExecuteEventImpl : public LinearEventImplBase<TQPUTaskExecuteEvent
 
 class TQPUAcceleratorCallEventImpl : public LinearEventImplBase<TQPUAcceleratorCallEvent> {
  public:
-  TQPUAcceleratorCallEventImpl(EventIdentity identity, std::uint8_t callFlags, std::uint64_t address, int imageIndex,
+  TQPUAcceleratorCallEventImpl(EventIdentity&& identity, std::uint8_t callFlags, std::uint64_t address, int imageIndex,
                                const ExecHistory& history)
       : LinearEventImplBase(std::move(identity), address, imageIndex, history, -1), m_CallFlags(callFlags) {}
   using TraceData::accept;
@@ -82,7 +82,7 @@ class TQPUAcceleratorCallEventImpl : public LinearEventImplBase<TQPUAcceleratorC
 
 class TQPUTaskAllocateEventImpl : public LinearEventImplBase<TQPUTaskAllocateEvent> {
  public:
-  TQPUTaskAllocateEventImpl(EventIdentity identity, std::uint64_t address, int imageIndex, const ExecHistory& history,
+  TQPUTaskAllocateEventImpl(EventIdentity&& identity, std::uint64_t address, int imageIndex, const ExecHistory& history,
                             std::uint64_t allocationWord)
       : LinearEventImplBase(std::move(identity), address, imageIndex, history, -1), m_AllocationWord(allocationWord) {}
   using TraceData::accept;
@@ -129,7 +129,7 @@ class TQPUTaskAllocateEventImpl : public LinearEventImplBase<TQPUTaskAllocateEve
 
 class TQPUTaskStateEventImpl : public CustomEventImplBase<TQPUTaskStateEvent> {
  public:
-  TQPUTaskStateEventImpl(EventIdentity identity, const std::vector<std::uint64_t>& states)
+  TQPUTaskStateEventImpl(EventIdentity&& identity, const std::vector<std::uint64_t>& states)
       : CustomEventImplBase(std::move(identity), {states}, std::string()) {}
   using TraceData::accept;
   void accept(TraceEventVisitor& visitor) override { dispatchTQPU<TQPUTaskStateEvent, CustomEvent>(*this, visitor); }
@@ -181,7 +181,7 @@ class TQPUTaskStateEventImpl : public CustomEventImplBase<TQPUTaskStateEvent> {
 
 class TQPUTaskReadyEventImpl : public CustomEventImplBase<TQPUTaskReadyEvent> {
  public:
-  TQPUTaskReadyEventImpl(EventIdentity identity, const std::vector<std::uint64_t>& words)
+  TQPUTaskReadyEventImpl(EventIdentity&& identity, const std::vector<std::uint64_t>& words)
       : CustomEventImplBase(std::move(identity), {words}, std::string()) {}
   using TraceData::accept;
   void accept(TraceEventVisitor& visitor) override { dispatchTQPU<TQPUTaskReadyEvent, CustomEvent>(*this, visitor); }
@@ -214,7 +214,7 @@ class TQPUTaskReadyEventImpl : public CustomEventImplBase<TQPUTaskReadyEvent> {
 
 class TQPUPerformanceProfileEventImpl : public CustomEventImplBase<TQPUPerformanceProfileEvent> {
  public:
-  TQPUPerformanceProfileEventImpl(EventIdentity identity, std::uint8_t cksrc, std::uint8_t sync,
+  TQPUPerformanceProfileEventImpl(EventIdentity&& identity, std::uint8_t cksrc, std::uint8_t sync,
                                   const std::vector<std::uint64_t>& dataWords)
       : CustomEventImplBase(std::move(identity),
                             {{cksrc}, {sync}, {static_cast<std::uint64_t>(dataWords.size()) - 1}, dataWords},
@@ -295,7 +295,7 @@ class TQPUPerformanceProfileEventImpl : public CustomEventImplBase<TQPUPerforman
 
 class TQPUOrderScopeEventImpl : public InfoEventImplBase<TQPUOrderScopeEvent> {
  public:
-  TQPUOrderScopeEventImpl(EventIdentity identity, const std::string& text, int code, int orderScope)
+  TQPUOrderScopeEventImpl(EventIdentity&& identity, const std::string& text, int code, int orderScope)
       : InfoEventImplBase(std::move(identity), text, -1), m_Code(code), m_OrderScope(orderScope) {}
   using TraceData::accept;
   void accept(TraceEventVisitor& visitor) override { dispatchTQPU<TQPUOrderScopeEvent, InfoEvent>(*this, visitor); }
@@ -313,7 +313,7 @@ class TQPUOrderScopeEventImpl : public InfoEventImplBase<TQPUOrderScopeEvent> {
 
 class TQPUAcceleratorGrantEventImpl : public InfoEventImplBase<TQPUAcceleratorGrantEvent> {
  public:
-  TQPUAcceleratorGrantEventImpl(EventIdentity identity, const std::string& text, int acceleratorId)
+  TQPUAcceleratorGrantEventImpl(EventIdentity&& identity, const std::string& text, int acceleratorId)
       : InfoEventImplBase(std::move(identity), text, -1), m_AcceleratorId(acceleratorId) {}
   using TraceData::accept;
   void accept(TraceEventVisitor& visitor) override {
@@ -333,7 +333,8 @@ class TQPUAcceleratorGrantEventImpl : public InfoEventImplBase<TQPUAcceleratorGr
 
 class TQPUInfoEventImpl : public InfoEventImplBase<TQPUInfoEvent> {
  public:
-  TQPUInfoEventImpl(EventIdentity identity, const std::string& text) : InfoEventImplBase(std::move(identity), text, -1) {}
+  TQPUInfoEventImpl(EventIdentity&& identity, const std::string& text)
+      : InfoEventImplBase(std::move(identity), text, -1) {}
   using TraceData::accept;
   void accept(TraceEventVisitor& visitor) override { dispatchTQPU<TQPUInfoEvent, InfoEvent>(*this, visitor); }
   void acceptTQPU(TQPUTraceEventVisitor& visitor) override { visitor.visit(static_cast<TQPUInfoEvent&>(*this)); }

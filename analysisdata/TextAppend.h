@@ -74,16 +74,19 @@ inline char* putDecimal(char* at, std::uint64_t value) {
   return end;
 }
 
+// The append* forms hand the string a pointer and a length: given a pair of pointers it would build a temporary
+// string of them first.
+
 // Decimal, no leading zeros.
 inline void appendDecimal(std::string& out, std::uint64_t value) {
   char digits[24];
-  out.append(digits, putDecimal(digits, value));
+  out.append(digits, static_cast<std::size_t>(putDecimal(digits, value) - digits));
 }
 
 // Lower-case hexadecimal without prefix and leading zeros.
 inline void appendHex(std::string& out, std::uint64_t value) {
   char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value, 16).ptr);
+  out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value, 16).ptr - digits));
 }
 
 
@@ -120,7 +123,7 @@ inline void appendHexPadded(std::string& out, std::uint64_t value, std::size_t w
     out.append(width - sizeof digits, '0');
     width = sizeof digits;
   }
-  out.append(digits, putHexPadded(digits, value, width));
+  out.append(digits, static_cast<std::size_t>(putHexPadded(digits, value, width) - digits));
 }
 
 }  // namespace text

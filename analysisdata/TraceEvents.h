@@ -205,6 +205,12 @@ class TraceEvent : public TraceData {
   // Appends the description to `out`: the text of toString without a string of its own. The event model's own
   // events answer this directly; the default appends toString.
   virtual void appendDescription(std::string& out) { out += toString(); }
+  // Writes the description to `at`, where `room` characters fit, and returns its end; nullptr, with nothing
+  // written, where it might not fit or where the event has no such form (then the caller asks appendDescription).
+  // Only a description that never holds ",", ";" or a double quote may be put this way: rows write it as it stands,
+  // without looking for places to cut it or quotes to double. Events described by numbers and fixed words alone
+  // answer it, so that a row of them is written without a string call.
+  virtual char* putDescription(char* /*at*/, std::size_t /*room*/) { return nullptr; }
   // Appends the name of the event's trace source (nothing when it has none), as getTraceSource()->getName() would
   // give it. The event model's own events look the source up in constant time without taking a reference.
   virtual void appendTraceSourceName(std::string& out) const {

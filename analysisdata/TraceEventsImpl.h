@@ -86,10 +86,12 @@ void describeDataAccess(std::string& out, std::uint64_t address, const std::vect
 void describeCustom(std::string& out, const std::string& name, const std::vector<std::vector<std::uint64_t>>& values);
 }  // namespace detail
 
+// Constructors take the identity by reference and move it once, into its field: the chain of bases is several
+// deep, and a move per level is a per-event cost.
 template <class I>
 class TraceEventImpl : public I {
  public:
-  explicit TraceEventImpl(EventIdentity identity) : m_Identity(std::move(identity)) {}
+  explicit TraceEventImpl(EventIdentity&& identity) : m_Identity(std::move(identity)) {}
 
   std::shared_ptr<TraceDataSet> getTraceDataSet() const override { return m_Identity.dataSet; }
   std::shared_ptr<TraceConfiguration> getTraceConfiguration() const override {
@@ -139,7 +141,7 @@ class TraceEventImpl : public I {
 template <class I>
 class AsmProgramTraceEventImpl : public TraceEventImpl<I> {
  public:
-  AsmProgramTraceEventImpl(EventIdentity identity, std::uint64_t address, const ExecHistory& history)
+  AsmProgramTraceEventImpl(EventIdentity&& identity, std::uint64_t address, const ExecHistory& history)
       : TraceEventImpl<I>(std::move(identity)), m_Address(address), m_History(history) {}
 
   const ExecHistory& getExecHistory() const override { return m_History; }
@@ -165,7 +167,7 @@ class AsmProgramTraceEventImpl : public TraceEventImpl<I> {
 template <class I>
 class LinearEventImplBase : public AsmProgramTraceEventImpl<I> {
  public:
-  LinearEventImplBase(EventIdentity identity, std::uint64_t address, int imageIndex, const ExecHistory& history,
+  LinearEventImplBase(EventIdentity&& identity, std::uint64_t address, int imageIndex, const ExecHistory& history,
                       int rightHandKey)
       : AsmProgramTraceEventImpl<I>(std::move(identity), address, history),
         m_ImageIndex(imageIndex),
@@ -190,7 +192,7 @@ class LinearEventImplBase : public AsmProgramTraceEventImpl<I> {
 template <class I>
 class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
  public:
-  AsmCOFProgramTraceEventImpl(EventIdentity identity, std::uint64_t address, std::uint64_t sourceAddress,
+  AsmCOFProgramTraceEventImpl(EventIdentity&& identity, std::uint64_t address, std::uint64_t sourceAddress,
                               int sourceImageIndex, std::uint64_t targetAddress, int targetImageIndex,
                               const ExecHistory& history)
       : AsmProgramTraceEventImpl<I>(std::move(identity), address, history),
@@ -239,7 +241,8 @@ class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
 template <class I>
 class AsmDataTraceEventImpl : public TraceEventImpl<I> {
  public:
-  AsmDataTraceEventImpl(EventIdentity identity, std::uint64_t address, int size, const std::vector<std::uint64_t>& words)
+  AsmDataTraceEventImpl(EventIdentity&& identity, std::uint64_t address, int size,
+                        const std::vector<std::uint64_t>& words)
       : TraceEventImpl<I>(std::move(identity)), m_Address(address), m_Size(size), m_ValueWords(words) {}
 
   std::string getText() const override { return m_Text; }
@@ -265,7 +268,8 @@ class AsmDataTraceEventImpl : public TraceEventImpl<I> {
 template <class I>
 class ContextEventImpl : public TraceEventImpl<I> {
  public:
-  ContextEventImpl(EventIdentity identity, int contextId) : TraceEventImpl<I>(std::move(identity)), m_ContextId(contextId) {}
+  ContextEventImpl(EventIdentity&& identity, int contextId)
+      : TraceEventImpl<I>(std::move(identity)), m_ContextId(contextId) {}
   int getContextId() const override { return m_ContextId; }
 
  private:
@@ -275,7 +279,7 @@ class ContextEventImpl : public TraceEventImpl<I> {
 template <class I>
 class CustomEventImplBase : public TraceEventImpl<I> {
  public:
-  CustomEventImplBase(EventIdentity identity, const std::vector<std::vector<std::uint64_t>>& values,
+  CustomEventImplBase(EventIdentity&& identity, const std::vector<std::vector<std::uint64_t>>& values,
                       const std::string& name)
       : TraceEventImpl<I>(std::move(identity)), m_Values(values), m_Name(name) {}
   const std::string& getName() const override { return m_Name; }
@@ -291,15 +295,20 @@ class CustomEventImplBase : public TraceEventImpl<I> {
 template <class I>
 class InfoEventImplBase : public TraceEventImpl<I> {
  public:
-  InfoEventImplBase(EventIdentity identity, const std::string& text, int rightHandKey)
+  InfoEventImplBase(EventIdentity&& identity, const std::string& text, int rightHandKey)
       : TraceEventImpl<I>(std::move(identity)), m_Text(text), m_RightHandKey(rightHandKey) {}
-  const std::string& getText() const override { return m_Text; }
-  void appendDescription(std::string& out) override { out += m_Text; }
+  // The text is `*keptText`, a text that is never destroyed: a factory whose events mostly carry the same text
+  // passes it once instead of copying it into every event.
+  InfoEventImplBase(EventIdentity&& identity, const std::string* keptText, int rightHandKey)
+      : TraceEventImpl<I>(std::move(identity)), m_KeptText(keptText), m_RightHandKey(rightHandKey) {}
+  const std::string& getText() const override { return m_KeptText ? *m_KeptText : m_Text; }
+  void appendDescription(std::string& out) override { out += getText(); }
   std::string toString() final { return this->describedText(); }
   std::string getRightHandKey() const override { return detail::optionalKeyText(m_RightHandKey); }
 
  private:
   std::string m_Text;
+  const std::string* m_KeptText = nullptr;
   int m_RightHandKey;
 };
 
@@ -313,7 +322,7 @@ class AsmLinearProgramTraceEventImpl : public LinearEventImplBase<AsmLinearProgr
 
 class AsmBranchEventImpl : public AsmCOFProgramTraceEventImpl<AsmBranchEvent> {
  public:
-  AsmBranchEventImpl(EventIdentity identity, std::uint64_t address, std::uint64_t sourceAddress, int sourceImageIndex,
+  AsmBranchEventImpl(EventIdentity&& identity, std::uint64_t address, std::uint64_t sourceAddress, int sourceImageIndex,
                      std::uint64_t targetAddress, int targetImageIndex, const ExecHistory& history, int rightHandKey)
       : AsmCOFProgramTraceEventImpl(std::move(identity), address, sourceAddress, sourceImageIndex, targetAddress,
                                     targetImageIndex, history),
@@ -357,7 +366,7 @@ class AsmDataWriteEventImpl : public AsmDataTraceEventImpl<AsmDataWriteEvent> {
 
 class AsmDataAddressEventImpl : public TraceEventImpl<AsmDataAddressEvent> {
  public:
-  AsmDataAddressEventImpl(EventIdentity identity, std::uint64_t address, bool bigEndian, std::uint32_t elementIndex,
+  AsmDataAddressEventImpl(EventIdentity&& identity, std::uint64_t address, bool bigEndian, std::uint32_t elementIndex,
                           int leftHandKey, int rightHandKey, const std::string& text)
       : TraceEventImpl(std::move(identity)),
         m_Address(address),
@@ -383,7 +392,7 @@ class AsmDataAddressEventImpl : public TraceEventImpl<AsmDataAddressEvent> {
 
 class AsmDataValueEventImpl : public TraceEventImpl<AsmDataValueEvent> {
  public:
-  AsmDataValueEventImpl(EventIdentity identity, std::uint64_t value, int leftHandKey, const std::string& text)
+  AsmDataValueEventImpl(EventIdentity&& identity, std::uint64_t value, int leftHandKey, const std::string& text)
       : TraceEventImpl(std::move(identity)), m_Value(value), m_LeftHandKey(leftHandKey), m_Text(text) {}
   std::uint64_t getValue() const override { return m_Value; }
   std::string getLeftHandKey() const override { return detail::keyText(m_LeftHandKey); }
@@ -412,7 +421,7 @@ class SoftwareContextEventImpl : public ContextEventImpl<SoftwareContextEvent> {
 
 class SignalEventImpl : public TraceEventImpl<SignalEvent> {
  public:
-  SignalEventImpl(EventIdentity identity, const std::string& name, bool asserted)
+  SignalEventImpl(EventIdentity&& identity, const std::string& name, bool asserted)
       : TraceEventImpl(std::move(identity)), m_Name(name), m_Asserted(asserted) {}
   const std::string& getName() const override { return m_Name; }
   bool isAsserted() const override { return m_Asserted; }
@@ -435,7 +444,7 @@ class CustomEventImpl : public CustomEventImplBase<CustomEvent> {
 
 class ErrorEventImpl : public TraceEventImpl<ErrorEvent> {
  public:
-  ErrorEventImpl(EventIdentity identity, std::uint64_t errorType, std::uint64_t errorCode, const std::string& text)
+  ErrorEventImpl(EventIdentity&& identity, std::uint64_t errorType, std::uint64_t errorCode, const std::string& text)
       : TraceEventImpl(std::move(identity)), m_ErrorCode(errorCode), m_ErrorType(errorType), m_Text(text) {}
   const std::string& getText() const override { return m_Text; }
   std::uint64_t getErrorType() const override { return m_ErrorType; }

@@ -43,19 +43,25 @@ struct TextMarks {
 
   explicit TextMarks(std::string_view text) {
     // Sixteen characters at a time: a description seldom holds any of the three, so most blocks end at one test.
-    // The last block is copied to a padded buffer, as the text may end right at the end of its memory.
+    // The text may end right at the end of its memory: a short last block of a text of 16 or more is read as the
+    // text's last 16 characters, its marks of characters seen already shifted out; the last block of a shorter
+    // text is copied to a padded buffer.
     for (std::size_t at = 0; at < text.size(); at += 16) {
       const std::size_t length = text.size() - at;
       __m128i bytes;
+      unsigned seen = 0;
       if (length >= 16) {
         bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      } else if (text.size() >= 16) {
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + text.size() - 16));
+        seen = static_cast<unsigned>(16 - length);
       } else {
         alignas(16) char block[16] = {};
         std::memcpy(block, text.data() + at, length);
         bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
       }
-      const auto found = [&bytes](char c) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+      const auto found = [&bytes, seen](char c) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)))) >> seen;
       };
       const unsigned commas = found(','), semicolons = found(';'), quotes = found('"');
       if ((commas | semicolons | quotes) == 0) continue;
@@ -98,7 +104,8 @@ BasicPrintVisitor::BasicPrintVisitor(std::ostream& output, std::string separator
       m_Output(m_Buffer),
       m_Separator(std::move(separator)),
       m_Csv(m_Separator.text() == ","),
-      m_RowIndex(firstRowIndex) {
+      m_RowIndex(firstRowIndex),
+      m_TextCellEnd("\"" + m_Separator.text() + m_Separator.text()) {
   m_Buffer.reserve(192);  // a typical row fits without regrowing
 }
 
@@ -107,7 +114,8 @@ BasicPrintVisitor::BasicPrintVisitor(std::string& rows, std::string separator, s
       m_Output(rows),
       m_Separator(std::move(separator)),
       m_Csv(m_Separator.text() == ","),
-      m_RowIndex(firstRowIndex) {}
+      m_RowIndex(firstRowIndex),
+      m_TextCellEnd("\"" + m_Separator.text() + m_Separator.text()) {}
 
 BasicPrintVisitor::~BasicPrintVisitor() { flush(); }
 
@@ -141,7 +149,7 @@ void BasicPrintVisitor::printHeader() {
 }
 
 void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
-  m_Output << m_IndexText.text(m_RowIndex) << m_Separator;
+  const std::string_view index = m_IndexText.text(m_RowIndex);
   // Rows of one source come in runs: the name is looked up when the source changes. A name once found stays, as
   // sources are registered once and never replaced; an empty answer (no source yet) is asked again next row.
   const vexaov::TraceDataSet* dataSet = event.findTraceDataSet();
@@ -157,14 +165,36 @@ void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
       m_SourceDataSet.reset();
     }
   }
-  m_Output << m_SourceName;
   ++m_RowIndex;
+  if (m_Separator.single()) {
+    if (char* at = m_Output.room(index.size() + 1 + m_SourceName.size())) {
+      at = RowText::put(at, index);
+      *at++ = m_Separator.text()[0];
+      m_Output.advance(RowText::put(at, m_SourceName));
+      return;
+    }
+  }
+  m_Output << index << m_Separator << m_SourceName;
 }
 
 void BasicPrintVisitor::printCommonColumns(vexaov::TraceEvent& event) {
   printIndexAndSource(event);
-  m_Output << m_Separator << event.getTypeName() << m_Separator << event.getLeftHandKey() << m_Separator
-           << event.getRightHandKey();
+  const std::string type = event.getTypeName();
+  const std::string leftKey = event.getLeftHandKey();
+  const std::string rightKey = event.getRightHandKey();
+  if (m_Separator.single()) {
+    if (char* at = m_Output.room(type.size() + leftKey.size() + rightKey.size() + 3)) {
+      const char separator = m_Separator.text()[0];
+      *at++ = separator;
+      at = RowText::put(at, type);
+      *at++ = separator;
+      at = RowText::put(at, leftKey);
+      *at++ = separator;
+      m_Output.advance(RowText::put(at, rightKey));
+      return;
+    }
+  }
+  m_Output << m_Separator << type << m_Separator << leftKey << m_Separator << rightKey;
 }
 
 void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {
@@ -173,9 +203,25 @@ void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {
   m_Output << m_Separator;
 }
 
-void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) {
-  m_Output << m_Separator;
-  m_Output.decimal(event.getIndex());
+void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) { printRowEnd(event, std::string_view()); }
+
+void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event, std::string_view cells) {
+  const std::uint64_t index = event.getIndex();
+  if (m_Separator.single()) {
+    // The cells, a separator, up to 20 digits, a separator and the line end.
+    if (char* at = m_Output.room(cells.size() + 24)) {
+      const char separator = m_Separator.text()[0];
+      at = RowText::put(at, cells);
+      *at++ = separator;
+      at = vexaov::text::putDecimal(at, index);
+      at[0] = separator;
+      at[1] = '\n';
+      m_Output.advance(at + 2);
+      return;
+    }
+  }
+  m_Output << cells << m_Separator;
+  m_Output.decimal(index);
   m_Output << m_Separator << '\n';
 }
 
@@ -266,10 +312,35 @@ void BasicPrintVisitor::printQuotedTextRow(vexaov::TraceEvent& event) {
 }
 
 void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
-  const std::string& text = describe(event);
-  const TextMarks marks(text);
-  const auto cut = marks.firstCut();
   beginRow(event);
+  // A description the event can put into the gathered pieces holds nothing to cut or double: its cell is written
+  // as it stands.
+  constexpr std::size_t kPutRoom = 256;
+  if (char* const quote = m_Output.room(kPutRoom)) {
+    if (char* const end = event.putDescription(quote + 1, kPutRoom - 1)) {
+      *quote = '"';
+      m_Output.advance(end);
+      printRowEnd(event, m_TextCellEnd);
+      return;
+    }
+  }
+  // Any other goes straight into the text after the opening quote of its cell. Most hold no "," or ";" to cut
+  // them at and no quote to double: the cell is closed where it stands. Any other is taken back out and written in
+  // its cut form.
+  m_Output << '"';
+  std::string& rows = m_Output.text();
+  const std::size_t start = rows.size();
+  event.appendDescription(rows);
+  const std::string_view written(rows.data() + start, rows.size() - start);
+  const TextMarks marks(written);
+  const auto cut = marks.firstCut();
+  if (cut == 0 && !(m_Csv && marks.quoteWithin(written.size()))) {
+    printRowEnd(event, m_TextCellEnd);
+    return;
+  }
+  m_Description.assign(written);
+  rows.resize(start - 1);
+  const std::string& text = m_Description;
   printTextDescription(text, cut, marks.quoteWithin(cut), marks.quoteWithin(text.size()));
   printRowEnd(event);
   printTextContinuation(text, cut);

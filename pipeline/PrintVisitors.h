@@ -51,6 +51,18 @@ class RowText {
   }
   void decimal(std::uint64_t value);
   void hex(std::uint64_t value);
+  // Room for `size` more characters in the gathered pieces, for a run of short pieces written with `put` without a
+  // test per piece; nullptr when `size` is more than the pieces can hold. `advance` takes the end of what was put.
+  char* room(std::size_t size) {
+    if (size > sizeof m_Pending) return nullptr;
+    if (sizeof m_Pending - m_Used < size) spill();
+    return m_Pending + m_Used;
+  }
+  void advance(char* end) { m_Used = static_cast<std::size_t>(end - m_Pending); }
+  static char* put(char* at, std::string_view text) {
+    copyShort(at, text.data(), text.size());
+    return at + text.size();
+  }
   // Length of the whole text so far, gathered pieces included.
   std::size_t size() const { return m_Text->size() + m_Used; }
   // The whole text so far, gathered pieces included.
@@ -74,9 +86,12 @@ class RowText {
         return;
       }
     }
-    // Most pieces are a separator or a short cell: copied here rather than through a call, in two overlapping
-    // moves of fixed size that never read past the piece.
-    char* at = m_Pending + m_Used;
+    copyShort(m_Pending + m_Used, data, size);
+    m_Used += size;
+  }
+  // Most pieces are a separator or a short cell: copied here rather than through a call, in two overlapping moves
+  // of fixed size that never read past the piece.
+  static void copyShort(char* at, const char* data, std::size_t size) {
     if (size >= 8 && size <= 16) {
       std::memcpy(at, data, 8);
       std::memcpy(at + size - 8, data + size - 8, 8);
@@ -87,10 +102,9 @@ class RowText {
       at[0] = data[0];
       at[size / 2] = data[size / 2];
       at[size - 1] = data[size - 1];
-    } else {
+    } else if (size > 16) {  // an empty piece (a key cell, mostly) copies nothing and calls nothing
       std::memcpy(at, data, size);
     }
-    m_Used += size;
   }
   // Room for a number of up to 24 characters.
   char* reserveNumber() {
@@ -193,6 +207,9 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   // A row whose Description cell is the event's whole text in quotes and whose address cells are empty.
   void printQuotedTextRow(vexaov::TraceEvent& event);
   void printRowEnd(vexaov::TraceEvent& event);
+  // The same after `cells` (a text cell's closing quote and the separators of the empty address cells); with a
+  // separator of one character the whole end is written as one run of pieces.
+  void printRowEnd(vexaov::TraceEvent& event, std::string_view cells);
   // A cell in double quotes; csv doubles any quote inside it so the file stays valid CSV.
   void printQuoted(std::string_view text);
   // The same, told whether the text holds a quote.
@@ -219,6 +236,7 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   bool m_Csv;
   bool m_HeaderPrinted = false;
   std::uint64_t m_RowIndex;
+  std::string m_TextCellEnd;  // closing quote of a text cell and the separators of the empty address cells
   std::string m_Description;
   std::string m_SourceName;  // the Source cell of the last row
   // Data set and source id whose name m_SourceName holds; no data set when the name must be asked again.

@@ -1,5 +1,7 @@
 #include "stm/DecoderContextImpl.h"
 
+#include <cstring>
+
 #include "analysisdata/STMEvents.h"
 #include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceDataSet.h"
@@ -31,12 +33,17 @@ void DecoderContextImpl::appendInput(const std::vector<std::uint8_t>& input) {
 }
 
 void DecoderContextImpl::ensureTraceSource(std::int32_t id) {
-  // Sources are never removed, so the source of the previous packet needs no second look-up.
+  // Sources are never removed, so the source of the previous packet, or one found in its slot, needs no second
+  // look-up.
   if (id == m_LastSourceId) return;
   m_LastSourceId = id;
-  if (m_TraceDataSet->findTraceSource(static_cast<std::uint32_t>(id))) return;
-  const std::string name = "STM_" + std::to_string(m_Master) + ":" + std::to_string(m_Channel);
-  m_TraceDataSet->addTraceSource(vexaov::createTraceSource(id, name, 5));
+  std::int32_t& known = m_KnownSources[(std::uint32_t(id) * 0x9E3779B1u) >> (32 - kKnownSourceBits)];
+  if (known == id) return;
+  if (!m_TraceDataSet->findTraceSource(static_cast<std::uint32_t>(id))) {
+    const std::string name = "STM_" + std::to_string(m_Master) + ":" + std::to_string(m_Channel);
+    m_TraceDataSet->addTraceSource(vexaov::createTraceSource(id, name, 5));
+  }
+  known = id;
 }
 
 std::shared_ptr<vexaov::TraceEvent> DecoderContextImpl::popEvent() {
@@ -67,7 +74,13 @@ void DecoderContextImpl::onData(std::uint8_t size, std::uint64_t value, bool mar
     m_Events.push_back(vexaov::createSTMDataEvent(m_TraceDataSet, -1, source, -1, -1, word, m_Timestamp, kDataText, value,
                                                   size, marker, static_cast<int>(m_Opcode)));
     // The payload of the queued data event, least significant byte first, handed on with it.
-    for (unsigned i = 0; i < size / 8u; ++i) m_Payload.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    if (m_PayloadLength + 8 > m_Payload.size()) m_Payload.resize(2 * m_Payload.size());
+    std::uint64_t littleEndian = value;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    littleEndian = __builtin_bswap64(littleEndian);
+#endif
+    std::memcpy(m_Payload.data() + m_PayloadLength, &littleEndian, 8);
+    m_PayloadLength += size / 8u;
     return;
   }
   if (source != m_TextSourceId && !m_Text.empty()) flushText();
@@ -153,8 +166,8 @@ void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint
   const auto end = m_Events.begin() + static_cast<std::ptrdiff_t>(count);
   if (collect) events.insert(events.end(), std::make_move_iterator(m_Events.begin()), std::make_move_iterator(end));
   m_Events.erase(m_Events.begin(), end);
-  outBytes.insert(outBytes.end(), m_Payload.begin(), m_Payload.end());
-  m_Payload.clear();
+  outBytes.insert(outBytes.end(), m_Payload.begin(), m_Payload.begin() + static_cast<std::ptrdiff_t>(m_PayloadLength));
+  m_PayloadLength = 0;
 }
 
 void DecoderContextImpl::decodeInto(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect,

@@ -50,11 +50,17 @@ class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
   std::vector<std::shared_ptr<vexaov::TraceEvent>> m_Events;
   bool m_TextMode;
   std::string m_Text;
-  // Payload bytes of the queued data events, in queue order.
-  std::vector<std::uint8_t> m_Payload;
+  // Payload bytes of the queued data events, in queue order: the first m_PayloadLength bytes. The vector is kept
+  // 8 bytes longer than that, so that a payload is stored as one word.
+  std::vector<std::uint8_t> m_Payload = std::vector<std::uint8_t>(64);
+  std::size_t m_PayloadLength = 0;
   std::int32_t m_TextSourceId = -1;
   // Source id registered by the latest ensureTraceSource; -1 is the data set's default source.
   std::int32_t m_LastSourceId = -1;
+  // Ids known to be registered, each in a slot picked by its hash (-1, the default source, marks an empty slot):
+  // a trace of many sources switches source at almost every packet, and this spares the data set's look-up.
+  static constexpr unsigned kKnownSourceBits = 12;
+  std::vector<std::int32_t> m_KnownSources = std::vector<std::int32_t>(std::size_t(1) << kKnownSourceBits, -1);
 };
 
 }  // namespace stm

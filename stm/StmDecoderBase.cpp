@@ -39,20 +39,42 @@ StmDecoderBase::Read StmDecoderBase::read32(std::uint64_t& position, std::uint64
   return readNibbles(position, 8, value);
 }
 
+namespace {
+
+// Every bit of a binary number is the exclusive or of the Gray code bits at and above it: six shifted folds.
+std::uint64_t grayToBinary(std::uint64_t gray) {
+  gray ^= gray >> 1;
+  gray ^= gray >> 2;
+  gray ^= gray >> 4;
+  gray ^= gray >> 8;
+  gray ^= gray >> 16;
+  gray ^= gray >> 32;
+  return gray;
+}
+
+// Value nibbles of a timestamp field of length nibble `length` (0 to 14).
+unsigned timestampFieldNibbles(unsigned length) { return length == 13 ? 14 : length == 14 ? 16 : length; }
+
+// A timestamp field of `count` (0 to 16) value nibbles in `word`: the value replaces the low-order nibbles and the
+// others stay.
+std::uint64_t mergeTimestampField(std::uint64_t word, std::uint64_t value, unsigned count) {
+  if (count == 16) return value;
+  if (count == 0) return word;
+  return (word & (~std::uint64_t(0) << (4 * count))) | value;
+}
+
+}  // namespace
+
 // A length nibble n, then n value nibbles (14 for n = 13, 16 for n = 14; 15 is malformed). The value replaces the
 // low-order nibbles of `word` and keeps the others.
 StmDecoderBase::Read StmDecoderBase::readTimestampField(std::uint64_t& position, std::uint64_t& word) {
   std::uint64_t p = position, length = 0;
   if (readNibbles(p, 1, length) != Read::Ok) return Read::Incomplete;
   if (length == 15) return fail(position, "Invalid timestamp size");
-  const unsigned count = length == 13 ? 14 : length == 14 ? 16 : static_cast<unsigned>(length);
+  const unsigned count = timestampFieldNibbles(static_cast<unsigned>(length));
   std::uint64_t value = 0;
   if (readNibbles(p, count, value) != Read::Ok) return Read::Incomplete;
-  if (count == 16) {
-    word = value;
-  } else if (count > 0) {
-    word = (word & (~std::uint64_t(0) << (4 * count))) | value;
-  }
+  word = mergeTimestampField(word, value, count);
   position = p;
   return Read::Ok;
 }
@@ -61,9 +83,7 @@ StmDecoderBase::Read StmDecoderBase::readGrayTimestampField(std::uint64_t& posit
   std::uint64_t gray = m_Timestamp ^ (m_Timestamp >> 1);
   const Read result = readTimestampField(position, gray);
   if (result != Read::Ok) return result;
-  std::uint64_t binary = gray;
-  for (unsigned shift = 1; shift < 64; shift <<= 1) binary ^= binary >> shift;
-  m_Timestamp = binary;
+  m_Timestamp = grayToBinary(gray);
   return Read::Ok;
 }
 
@@ -296,6 +316,72 @@ StmDecoderBase::Read StmDecoderBase::decodeThreeNibbleOpcode(std::uint64_t& posi
   return Read::Ok;
 }
 
+bool StmDecoderBase::peekTimestamp(std::uint64_t& position, std::uint64_t& timestamp) const {
+  std::uint64_t p = position;
+  if (m_TimestampFormat == 1) {
+    position = p + 2;
+    timestamp = m_Timestamp;
+    return true;
+  }
+  if (m_TimestampFormat < 2 || m_TimestampFormat > 4) return false;
+  const unsigned length = nibble(p++);
+  if (length == 15) return false;
+  const unsigned count = timestampFieldNibbles(length);
+  const std::uint64_t value = count > 0 ? takeNibbles(p, count) : 0;
+  // As readTimestamp: a delta, the low-order nibbles of the timestamp, or those of its Gray code.
+  if (m_TimestampFormat == 2) {
+    timestamp = m_Timestamp + mergeTimestampField(0, value, count);
+  } else if (m_TimestampFormat == 3) {
+    timestamp = mergeTimestampField(m_Timestamp, value, count);
+  } else {
+    timestamp = grayToBinary(mergeTimestampField(m_Timestamp ^ (m_Timestamp >> 1), value, count));
+  }
+  position = p;
+  return true;
+}
+
+bool StmDecoderBase::decodeCommonPacket(std::uint64_t& position) {
+  std::uint64_t p = position;
+  const unsigned first = nibble(p++);
+  unsigned opcode = first, form = first;
+  if (first == 0xF) {
+    const unsigned second = nibble(p++);
+    // Two-nibble data forms F4-FD are the one-nibble forms 4-D with the timestamp flag turned over.
+    if (second < 0x4 || second > 0xD) return false;
+    opcode = 0xF0 | second;
+    form = second;
+  }
+  switch (form) {
+    case 0x0:
+      break;
+    case 0x1:
+      m_Master = static_cast<std::uint16_t>((m_Master & 0xFF00) | takeNibbles(p, 2));
+      m_Channel = 0;
+      break;
+    case 0x3:
+      m_Channel = static_cast<std::uint16_t>((m_Channel & 0xFF00) | takeNibbles(p, 2));
+      break;
+    case 0x4: case 0x5: case 0x6: case 0x7: case 0x8: case 0x9: case 0xA: case 0xB: case 0xC: case 0xD: {
+      const unsigned nibbles = form >= 0xC ? 1u : 2u << (form & 3);
+      const bool marker = (form >= 0x8 && form <= 0xB) || form == 0xD;
+      const bool timestamped = marker != (first == 0xF);
+      const std::uint64_t value = takeNibbles(p, nibbles);
+      std::uint64_t timestamp = m_Timestamp;
+      if (timestamped && !peekTimestamp(p, timestamp)) return false;
+      m_Opcode = opcode;
+      m_Timestamp = timestamp;
+      position = p;
+      onData(static_cast<std::uint8_t>(nibbles * 4), value, marker);
+      return true;
+    }
+    default:
+      return false;
+  }
+  m_Opcode = opcode;
+  position = p;
+  return true;
+}
+
 bool StmDecoderBase::findAsync(std::uint64_t& position) {
   const std::uint64_t end = nibbleCount();
   unsigned run = 0;
@@ -334,6 +420,13 @@ bool StmDecoderBase::decodeStream() {
         return true;
       }
       return false;
+    }
+    // The longest packet decodeCommonPacket takes is 35 nibbles, and its last load reads 8 bytes from the byte of
+    // its last field: 32 bytes from the packet's first byte hold both.
+    if ((position >> 1) + 32 <= m_Buffer.size() && decodeCommonPacket(position)) {
+      m_Position = position;
+      ++m_PacketCount;
+      return true;
     }
     switch (decodePacket(position)) {
       case Read::Ok:

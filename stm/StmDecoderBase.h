@@ -65,22 +65,46 @@ class StmDecoderBase {
     // the bytes are taken one by one.
     const std::uint64_t byte = position >> 1;
     if (count - 1u < 15u && byte + 8 <= m_Buffer.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, m_Buffer.data() + byte, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-      word = __builtin_bswap64(word);
-#endif
-      const std::uint64_t field = (word >> ((position & 1) * 4)) << (64 - 4 * count);
-      // The field now fills the top nibbles; reversing all 16 nibbles brings it to the bottom, first nibble on top.
-      std::uint64_t reversed = __builtin_bswap64(field);
-      reversed = ((reversed & 0x0F0F0F0F0F0F0F0Full) << 4) | ((reversed >> 4) & 0x0F0F0F0F0F0F0F0Full);
-      value = reversed;
-      position += count;
+      readFieldWord(position, count, value);
       return Read::Ok;
     }
     return readNibblesByByte(position, count, value);
   }
   Read readNibblesByByte(std::uint64_t& position, unsigned count, std::uint64_t& value);
+  // A field of 1 to 15 nibbles at `position`, most significant first, read with one load: the buffer must hold 8
+  // bytes from the byte of the position.
+  void readFieldWord(std::uint64_t& position, unsigned count, std::uint64_t& value) const {
+    std::uint64_t word;
+    std::memcpy(&word, m_Buffer.data() + (position >> 1), 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    const std::uint64_t field = (word >> ((position & 1) * 4)) << (64 - 4 * count);
+    // The field now fills the top nibbles; reversing all 16 nibbles brings it to the bottom, first nibble on top.
+    std::uint64_t reversed = __builtin_bswap64(field);
+    reversed = ((reversed & 0x0F0F0F0F0F0F0F0Full) << 4) | ((reversed >> 4) & 0x0F0F0F0F0F0F0F0Full);
+    value = reversed;
+    position += count;
+  }
+  // The same for 1 to 16 nibbles (16 as two loads); the buffer must hold 8 bytes from the byte of the last one.
+  std::uint64_t takeNibbles(std::uint64_t& position, unsigned count) const {
+    std::uint64_t value = 0;
+    if (count == 16) {
+      std::uint64_t low = 0;
+      readFieldWord(position, 8, value);
+      readFieldWord(position, 8, low);
+      return (value << 32) | low;
+    }
+    readFieldWord(position, count, value);
+    return value;
+  }
+  // The packets of almost every stream (data, master and channel, NULL) decoded without the checks for the end of
+  // the buffer, when it holds the longest of them; false, with nothing changed, for any other packet or a
+  // malformed timestamp, which the general path then decodes.
+  bool decodeCommonPacket(std::uint64_t& position);
+  // The timestamp after a timestamp field at `position` in the current format, into `timestamp`; false for a
+  // malformed field or a format the general path reports.
+  bool peekTimestamp(std::uint64_t& position, std::uint64_t& timestamp) const;
   Read fail(std::uint64_t position, std::string message);
   // Decodes the packet at `position`; on Ok `position` is the nibble after it.
   Read decodePacket(std::uint64_t& position);

@@ -2,8 +2,10 @@
 // text, and event storage from the pool, also when events are made on one thread and dropped on another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -116,7 +118,9 @@ TEST(RowPathLookups, SourceNameOfTheRowCell) {
   }
 }
 
-// Every kind appends the text toString gives, after what the caller's text already holds.
+// Every kind appends the text toString gives, after what the caller's text already holds; a kind that puts its
+// description into a buffer puts that text too (one rows may write as it stands: no ",", ";" or quote), and
+// nothing where the buffer is too small for it.
 TEST(RowPathDescriptions, AppendedTextIsTheDescription) {
   auto set = createTraceDataSet(0);
   set->addSoftwareContext(createTraceSoftwareContext(1, "task", 0, -1));
@@ -127,7 +131,14 @@ TEST(RowPathDescriptions, AppendedTextIsTheDescription) {
                            "AsmDataWriteEvent", "CustomEvent", "InfoEvent", "SignalEvent", "ErrorEvent"}) {
     events.push_back(makeEvent(kind, set));
   }
-  events.push_back(createSTMDataEvent(set, -1, 5, -1, -1, 0, 0, "Data", 0xABCD, 16, true, 5));
+  const auto stmData = createSTMDataEvent(set, -1, 5, -1, -1, 0, 0, "Data", 0xABCD, 16, true, 5);
+  events.push_back(stmData);
+  for (std::uint8_t size : {4, 8, 16, 32, 64, 255}) {
+    for (bool marker : {false, true}) {
+      const std::uint64_t value = size >= 64 ? ~0ull : (1ull << size) - 1;
+      events.push_back(createSTMDataEvent(set, -1, 5, -1, -1, 0, 0, "Data", value, size, marker, 5));
+    }
+  }
   events.push_back(createSTMUserEvent(set, -1, 5, -1, -1, 0, 0, "User Data", 0x12, 0xF02));
   events.push_back(createErrorEvent(set, -1, -1, -1, -1, 0, 0, 0xF2, 0x1C, ""));
   events.push_back(createAsmDataReadEvent(set, -1, -1, -1, -1, 0, 0, ~std::uint64_t(0), 12, {1, 2, 3}));
@@ -139,7 +150,20 @@ TEST(RowPathDescriptions, AppendedTextIsTheDescription) {
     std::string appended = "row so far|";
     event->appendDescription(appended);
     EXPECT_EQ(appended, "row so far|" + text);
+    char buffer[512];
+    if (const char* end = event->putDescription(buffer, sizeof buffer)) {
+      EXPECT_EQ(std::string(static_cast<const char*>(buffer), end), text);
+      EXPECT_EQ(text.find_first_of(",;\""), std::string::npos);
+      std::fill(buffer, buffer + sizeof buffer, '#');
+      EXPECT_EQ(event->putDescription(buffer, text.size() - 1), nullptr);
+      EXPECT_EQ(std::string(buffer, text.size()), std::string(text.size(), '#'));
+    }
   }
+  // STM data rows are written from the put form.
+  char buffer[512];
+  const char* end = stmData->putDescription(buffer, sizeof buffer);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(buffer), end), "0xabcd (43981). Size = 16 bit. Marker = true.");
 }
 
 // Events made on several threads and dropped on others keep their contents, and their storage is reused.
@@ -160,7 +184,8 @@ TEST(RowPathDescriptions, PaddedHexMatchesPrintf) {
 }
 
 // Decimal against the C library's %llu on both sides of every power of ten and of two, where the digit count and
-// the switch to 32-bit arithmetic change.
+// the switch to 32-bit arithmetic change, and at random values of every length, whose digits take every value in
+// every place.
 TEST(RowPathDescriptions, DecimalMatchesPrintf) {
   std::vector<std::uint64_t> values = {0, ~0ull, ~0ull - 1};
   std::uint64_t power = 1;
@@ -170,6 +195,8 @@ TEST(RowPathDescriptions, DecimalMatchesPrintf) {
   for (int bit = 0; bit < 64; ++bit) {
     for (std::uint64_t near : {(1ull << bit) - 1, 1ull << bit, (1ull << bit) + 1}) values.push_back(near);
   }
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 20000; ++i) values.push_back(random() >> (random() % 64));
   for (std::uint64_t value : values) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "%llu", static_cast<unsigned long long>(value));

@@ -80,6 +80,11 @@ TEST(PrintVisitorTest, TextCuttingTable) {
        "1,core0,Info,,,\"" + std::string(20, 'a') + "\"\"q\"\"bbbbbbb\",,,5,\n,,,,,\"c\"\n"},
       {RowStyle::Basic, false, std::string(40, 'a') + ";b", "\t",
        "1\tcore0\tInfo\t\t\t\"" + std::string(40, 'a') + "\"\t\t\t5\t\n\t\t\t\t\tb\n"},
+      // Marks in the short last block of a text longer than sixteen characters, with and without marks before it.
+      {RowStyle::Basic, false, "aaaaaaaaaa,aaaaaaa;b", ",",
+       "1,core0,Info,,,\"aaaaaaaaaa,aaaaaaa\",,,5,\n,,,,,\"b\"\n"},
+      {RowStyle::Basic, false, std::string(17, 'a') + ",a\"aaaa", ",",
+       "1,core0,Info,,,\"" + std::string(17, 'a') + "\",,,5,\n,,,,,\"a\"\"aaaa\"\n"},
       {RowStyle::Ov2, true, "A; B. C", ",", "1,core0,Custom,,,\"A; B\",,,9,\n,,,\"B\"\n,,,\"C\"\n"},
       {RowStyle::Ov2, true, "A;; B", ",", "1,core0,Custom,,,\"A;; B\",,,9,\n"},
   };

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 #include "stm/StmDecoderBase.h"
 #include "stm/tests/StpTestStream.h"
+#include "stm/tests/StpWriter.h"
 
 namespace stm {
 namespace {
@@ -143,6 +145,85 @@ TEST(StmDecoderBaseTest, TimestampFieldMerging) {
     decoder.feed(nibbles("E" + row.field + "0"));
     EXPECT_EQ(decoder.timestamp(), row.expected) << row.format << " " << row.field;
   }
+}
+
+// Packets with a long stream behind them, which the decoder reads without checking for the end of the buffer: the
+// same answers as at the end of a stream, and a malformed timestamp still reported.
+TEST(StmDecoderBaseTest, PacketsFollowedByMoreStream) {
+  const std::string more(80, '0');  // 40 bytes of NULL packets
+  const BaseCase table[] = {
+      {"M16 then M8 keeps the upper byte", false, 3, "F11234 156 4AB", "m4694 c0 op4 ts0: data 8 0xab\n"},
+      {"C16 then C8", false, 3, "F3ABCD 301 4CD", "m0 c43777 op4 ts0: data 8 0xcd\n"},
+      {"data sizes", false, 3, "412 51234 612345678 71234567890ABCDEF C7",
+       "m0 c0 op4 ts0: data 8 0x12\nm0 c0 op5 ts0: data 16 0x1234\nm0 c0 op6 ts0: data 32 0x12345678\n"
+       "m0 c0 op7 ts0: data 64 0x1234567890abcdef\nm0 c0 opc ts0: data 4 0x7\n"},
+      {"marker and timestamp forms", false, 3,
+       "D9 2 12 FD5 FC6 1 3 F812 F4AB 1 7 9ABCD 4 1234 FAFEDCBA98 FB0123456789ABCDEF",
+       "m0 c0 opd ts18: data 4 0x9 M\nm0 c0 opfd ts18: data 4 0x5 M\nm0 c0 opfc ts19: data 4 0x6\n"
+       "m0 c0 opf8 ts19: data 8 0x12 M\nm0 c0 opf4 ts23: data 8 0xab\nm0 c0 op9 ts4660: data 16 0xabcd M\n"
+       "m0 c0 opfa ts4660: data 32 0xfedcba98 M\nm0 c0 opfb ts4660: data 64 0x123456789abcdef M\n"},
+      {"timestamp forms 13 and 14", false, 3, "8 12 D 12345678901234 F5 3456 E 123456789ABCDEF0",
+       "m0 c0 op8 ts5124095575331380: data 8 0x12 M\nm0 c0 opf5 ts1311768467463790320: data 16 0x3456\n"},
+      {"timestamp size 15", false, 3, "8 12 F", "m0 c0 op8 ts0: decode error: Invalid timestamp size\n"},
+      {"Gray timestamps", false, 4, "8 12 1 1 8 34 1 3 8 56 2 10",
+       "m0 c0 op8 ts1: data 8 0x12 M\nm0 c0 op8 ts2: data 8 0x34 M\nm0 c0 op8 ts31: data 8 0x56 M\n"},
+      {"delta timestamps", false, 2, "8 12 2 10 8 34 1 5",
+       "m0 c0 op8 ts16: data 8 0x12 M\nm0 c0 op8 ts21: data 8 0x34 M\n"},
+      {"timestamp skipped", false, 1, "8 12 AB 4 34", "m0 c0 op8 ts0: data 8 0x12 M\nm0 c0 op4 ts0: data 8 0x34\n"},
+  };
+  for (const BaseCase& row : table) {
+    Recorder decoder(row.requireAsync, row.format);
+    decoder.feed(nibbles(row.stream + more));
+    EXPECT_EQ(decoder.finish(), row.expected) << row.name;
+  }
+}
+
+// A long stream of every common packet with Gray timestamps of all field lengths, written by the test's own
+// writer, which also says what each packet must report: fed whole and in pieces of 13 bytes.
+TEST(StmDecoderBaseTest, LongWrittenStreamDecodesAsWritten) {
+  std::mt19937_64 random(7);
+  testing::StpWriter writer;
+  writer.version(4);
+  std::ostringstream expected;
+  unsigned master = 0, channel = 0;
+  std::uint64_t ts = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const unsigned pick = random() % 16;
+    if (pick == 0) {
+      master = random() % 256;
+      channel = 0;
+      writer.master8(master);
+    } else if (pick == 1) {
+      channel = random() % 256;
+      writer.channel8(channel);
+    } else if (pick == 2) {
+      writer.flag();
+      expected << "m" << master << " c" << channel << " opfe ts" << ts << ": flag\n";
+    } else {
+      static const unsigned sizes[] = {4, 8, 16, 32, 64};
+      const unsigned size = sizes[random() % 5];
+      const std::uint64_t value = size == 64 ? random() : random() & ((std::uint64_t(1) << size) - 1);
+      const bool marker = random() % 2 == 0, withTs = random() % 2 == 0;
+      if (withTs) ts = random() % 8 == 0 ? random() : ts + 1 + random() % 5000;
+      writer.data(size, value, marker, withTs, ts);
+      const unsigned index = size <= 8 ? 0 : size == 16 ? 1 : size == 32 ? 2 : 3;
+      unsigned opcode = size == 4 ? 0xC + (marker ? 1 : 0) : (marker ? 0x8 : 0x4) + index;
+      if (marker != withTs) opcode |= 0xF0;  // the two-nibble forms
+      expected << "m" << master << " c" << channel << " op" << std::hex << opcode << std::dec << " ts" << ts
+               << ": data " << size << " 0x" << std::hex << value << std::dec << (marker ? " M" : "") << "\n";
+    }
+  }
+  const std::vector<std::uint8_t> stream = writer.bytes();
+  Recorder whole(false, 3);
+  whole.feed(stream);
+  EXPECT_EQ(whole.finish(), expected.str());
+  Recorder pieces(false, 3);
+  for (std::size_t at = 0; at < stream.size(); at += 13) {
+    const std::size_t end = std::min(stream.size(), at + 13);
+    pieces.feed(std::vector<std::uint8_t>(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                                          stream.begin() + static_cast<std::ptrdiff_t>(end)));
+  }
+  EXPECT_EQ(pieces.finish(), expected.str());
 }
 
 TEST(StmDecoderBaseTest, PacketSplitAcrossChunksIsDecodedOnce) {
