@@ -11,12 +11,16 @@ namespace {
 constexpr int kKindError = 3, kKindLinear = 6, kKindBranch = 7;
 
 // The executable that holds the code at the current position, or null.
-const ov_sym_service::Executable* executableAt(const ETM4_0DecoderContext& context) {
-  auto configuration = context.traceDataSet->getTraceConfiguration(0);
+const ov_sym_service::Executable* executableAt(const vexaov::TraceConfiguration* configuration,
+                                               const ETM4_0DecoderContext& context) {
   if (!configuration) return nullptr;
   const vexaov::ExecKey key{static_cast<std::int32_t>(context.currentSourceId),
                             static_cast<std::int32_t>(context.currentContextId)};
   return configuration->findExec(key, context.currentAddress);
+}
+
+const ov_sym_service::Executable* executableAt(const ETM4_0DecoderContext& context) {
+  return executableAt(context.traceDataSet->getTraceConfiguration(0).get(), context);
 }
 
 // The instruction at the current position; empty for an address without decodable code.
@@ -63,9 +67,14 @@ class LinearBlock {
     if (m_History.size() == 0) m_Start = address;
     m_History.pushBack(false, m_Ctx.timestampTotal, nullptr);
   }
+  // `count` instructions one after the other from `address`.
+  void addRun(std::uint64_t address, std::uint32_t count) {
+    if (m_History.size() == 0) m_Start = address;
+    for (std::uint32_t i = 0; i < count; ++i) m_History.pushBack(false, m_Ctx.timestampTotal, nullptr);
+  }
   bool empty() const { return m_History.size() == 0; }
   // Prepares the block in `tmpEvent` (handed over by the next hand-over) and starts a new one.
-  void prepare(const std::string& text, std::int32_t key) {
+  void prepare(const char* text, std::int32_t key) {
     if (empty()) return;
     TmpTraceEvent& e = *m_Ctx.tmpEvent;
     e.kind = kKindLinear;
@@ -169,16 +178,36 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
     etmLog().Get("[createAsmProgTraceEventforETMAtom] Invalid TraceSataSet", vexaov::logERROR);
     return;
   }
+  // The configuration cannot change during the walk.
+  const auto configuration = context.traceDataSet->getTraceConfiguration(0);
+  StraightRuns& runs = context.straightRuns;
+  runs.adopt(configuration);
+  const bool keys = context.exceptionKeysEnabled;
   LinearBlock block(context);
   for (std::uint32_t atom = 0; atom < count; ++atom) {
     if (!resolvePosition(context, events)) return;
-    const auto* executable = executableAt(context);
+    const auto* executable = executableAt(configuration.get(), context);
     if (!executable) {
       missingExecutable(context);
       return;
     }
     const bool taken = (pattern >> atom) & 1u;
-    for (std::uint32_t steps = 0;; ++steps) {
+    std::uint32_t steps = 0;
+    // The straight run walked below one instruction at a time, kept for the next walk from the same address.
+    StraightRuns::Run walked;
+    walked.start = context.currentAddress;
+    walked.executable = executable;
+    walked.keys = keys;
+    if (const StraightRuns::Run* run = runs.find(executable, context.currentAddress, keys)) {
+      if (run->count <= kWalkStepLimit) {
+        block.addRun(context.currentAddress, run->count);
+        context.previousAddress = context.currentAddress + run->bytes - run->lastSize;
+        context.currentAddress += run->bytes;
+        steps = run->count;
+        walked.start = ~std::uint64_t(0);
+      }
+    }
+    for (;; ++steps) {
       if (steps == kWalkStepLimit) {
         block.prepare(kLinearText, -1);
         losePosition(context, events, "no waypoint within " + std::to_string(kWalkStepLimit) + " instructions");
@@ -186,13 +215,15 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
       }
       auto instruction = instructionAt(*executable, context.currentAddress);
       if (!instruction) {
+        runs.record(walked);
         block.prepare(kLinearText, -1);
         losePosition(context, events, "no instruction");
         return;
       }
       auto* impl = instruction.get_impl();
       const std::uint32_t size = impl->get_size();
-      if (context.exceptionKeysEnabled && !impl->is_waypoint() && (impl->is_load() || impl->is_store())) {
+      if (keys && !impl->is_waypoint() && (impl->is_load() || impl->is_store())) {
+        runs.record(walked);
         // With keys, every load and store is a P0 element of its own.
         block.prepare(kLinearText, -1);
         putTraceEventInVector(&context, events);
@@ -204,9 +235,13 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
       }
       if (!impl->is_waypoint()) {
         block.add(context.currentAddress);
+        ++walked.count;
+        walked.bytes += size;
+        walked.lastSize = size;
         advance(context, size);
         continue;
       }
+      runs.record(walked);
       const bool call = impl->is_call(), ret = impl->is_return();
       if (!taken && (call || ret) && etmDebug())
         etmLog().Get("decoder [createAsmProgTraceEventforETMAtom] ****** we expect here an atom of type E, but it is "
