@@ -1,5 +1,7 @@
 #include "etm40.decoder/ETM4AtomWalk.h"
 
+#include <utility>
+
 #include "analysisdata/TraceConfiguration.h"
 #include "analysisdata/TraceDataSet.h"
 #include "etm40.decoder/ETM4EventCollection.h"
@@ -59,38 +61,46 @@ void missingExecutable(ETM4_0DecoderContext& context) {
   context.addressKnown = false;
 }
 
-// The straight-line instructions walked so far, becoming one linear event.
+// The straight-line instructions walked so far, becoming one linear event. Instructions are counted and go into
+// the history together, as one run of entries per timestamp.
 class LinearBlock {
  public:
   explicit LinearBlock(ETM4_0DecoderContext& context) : m_Ctx(context) {}
-  void add(std::uint64_t address) {
-    if (m_History.size() == 0) m_Start = address;
-    m_History.pushBack(false, m_Ctx.timestampTotal, nullptr);
-  }
+  void add(std::uint64_t address) { addRun(address, 1); }
   // `count` instructions one after the other from `address`.
   void addRun(std::uint64_t address, std::uint32_t count) {
-    if (m_History.size() == 0) m_Start = address;
-    for (std::uint32_t i = 0; i < count; ++i) m_History.pushBack(false, m_Ctx.timestampTotal, nullptr);
+    if (empty()) m_Start = address;
+    if (m_Pending != 0 && m_PendingValue != m_Ctx.timestampTotal) flush();
+    m_PendingValue = m_Ctx.timestampTotal;
+    m_Pending += count;
   }
-  bool empty() const { return m_History.size() == 0; }
+  bool empty() const { return m_Pending == 0 && m_History.size() == 0; }
   // Prepares the block in `tmpEvent` (handed over by the next hand-over) and starts a new one.
   void prepare(const char* text, std::int32_t key) {
     if (empty()) return;
+    flush();
     TmpTraceEvent& e = *m_Ctx.tmpEvent;
     e.kind = kKindLinear;
     e.text = text;
     identify(m_Ctx, e, nullptr);
     e.key = key;
-    e.execHistory = m_History;
+    e.execHistory = std::move(m_History);
     e.startAddress = m_Ctx.linearStartAddress = m_Start;
     e.suppressed = false;
     m_History.clear();
   }
 
  private:
+  void flush() {
+    m_History.pushBackRun(m_Pending, false, m_PendingValue);
+    m_Pending = 0;
+  }
+
   ETM4_0DecoderContext& m_Ctx;
   vexaov::ExecHistory m_History;
   std::uint64_t m_Start = 0;
+  std::uint32_t m_Pending = 0;
+  std::uint64_t m_PendingValue = 0;
 };
 
 const char* const kLinearText = "P-header packet (format 1) - ETM ";
@@ -193,18 +203,17 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
     }
     const bool taken = (pattern >> atom) & 1u;
     std::uint32_t steps = 0;
+    StraightRuns::Table& known = runs.of(executable);
     // The straight run walked below one instruction at a time, kept for the next walk from the same address.
-    StraightRuns::Run walked;
-    walked.start = context.currentAddress;
-    walked.executable = executable;
-    walked.keys = keys;
-    if (const StraightRuns::Run* run = runs.find(executable, context.currentAddress, keys)) {
+    const std::uint64_t start = context.currentAddress;
+    std::uint32_t walkedCount = 0, walkedBytes = 0, walkedLastSize = 0;
+    const auto keep = [&] { known.record(start, walkedCount, walkedBytes, walkedLastSize, keys); };
+    if (const StraightRuns::Run* run = known.find(start, keys)) {
       if (run->count <= kWalkStepLimit) {
-        block.addRun(context.currentAddress, run->count);
-        context.previousAddress = context.currentAddress + run->bytes - run->lastSize;
-        context.currentAddress += run->bytes;
+        block.addRun(start, run->count);
+        context.previousAddress = start + run->bytes - run->lastSize;
+        context.currentAddress = start + run->bytes;
         steps = run->count;
-        walked.start = ~std::uint64_t(0);
       }
     }
     for (;; ++steps) {
@@ -215,7 +224,7 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
       }
       auto instruction = instructionAt(*executable, context.currentAddress);
       if (!instruction) {
-        runs.record(walked);
+        keep();
         block.prepare(kLinearText, -1);
         losePosition(context, events, "no instruction");
         return;
@@ -223,7 +232,7 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
       auto* impl = instruction.get_impl();
       const std::uint32_t size = impl->get_size();
       if (keys && !impl->is_waypoint() && (impl->is_load() || impl->is_store())) {
-        runs.record(walked);
+        keep();
         // With keys, every load and store is a P0 element of its own.
         block.prepare(kLinearText, -1);
         putTraceEventInVector(&context, events);
@@ -235,13 +244,13 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
       }
       if (!impl->is_waypoint()) {
         block.add(context.currentAddress);
-        ++walked.count;
-        walked.bytes += size;
-        walked.lastSize = size;
+        ++walkedCount;
+        walkedBytes += size;
+        walkedLastSize = size;
         advance(context, size);
         continue;
       }
-      runs.record(walked);
+      keep();
       const bool call = impl->is_call(), ret = impl->is_return();
       if (!taken && (call || ret) && etmDebug())
         etmLog().Get("decoder [createAsmProgTraceEventforETMAtom] ****** we expect here an atom of type E, but it is "

@@ -5,6 +5,7 @@
 // asking the executable for every instruction.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vexaov {
@@ -17,44 +18,56 @@ class StraightRuns {
  public:
   struct Run {
     std::uint64_t start = ~std::uint64_t(0);
-    const void* executable = nullptr;
-    std::uint32_t count = 0;     // instructions in the run
-    std::uint32_t bytes = 0;     // their sizes added up: the first instruction after the run is at start + bytes
-    std::uint32_t lastSize = 0;  // size of the run's last instruction
-    bool keys = false;           // found with exception keys on (loads and stores end a run)
+    std::uint16_t count = 0;    // instructions in the run
+    std::uint16_t bytes = 0;    // their sizes added up: the first instruction after the run is at start + bytes
+    std::uint8_t lastSize = 0;  // size of the run's last instruction
+    bool keys = false;          // found with exception keys on (loads and stores end a run)
+  };
+  // The runs of one executable: a small direct-mapped table (a run replaces the one that shared its slot).
+  class Table {
+   public:
+    const Run* find(std::uint64_t start, bool keys) const {
+      const Run& run = m_Slots[slotOf(start)];
+      return run.start == start && run.keys == keys ? &run : nullptr;
+    }
+    // Keeps a run of at least one instruction; a run too long to hold is not kept.
+    void record(std::uint64_t start, std::uint32_t count, std::uint32_t bytes, std::uint32_t lastSize, bool keys) {
+      if (count == 0 || count > 0xFFFFu || bytes > 0xFFFFu || lastSize > 0xFFu) return;
+      Run& run = m_Slots[slotOf(start)];
+      run.start = start;
+      run.count = static_cast<std::uint16_t>(count);
+      run.bytes = static_cast<std::uint16_t>(bytes);
+      run.lastSize = static_cast<std::uint8_t>(lastSize);
+      run.keys = keys;
+    }
+
+   private:
+    static constexpr unsigned kSlotBits = 12;
+    static std::size_t slotOf(std::uint64_t start) {
+      return static_cast<std::size_t>((start * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    }
+    std::vector<Run> m_Slots = std::vector<Run>(std::size_t(1) << kSlotBits);
   };
 
   // Executables live as long as the trace configuration that holds them: runs found under another configuration
   // (or one that is gone) are forgotten.
   void adopt(const std::shared_ptr<vexaov::TraceConfiguration>& configuration) {
     if (configuration.get() == m_Raw && !m_Configuration.expired()) return;
-    m_Slots.clear();
+    m_Tables.clear();
     m_Configuration = configuration;
     m_Raw = configuration.get();
   }
 
-  // The run starting at `start` in `executable`; null when none is known.
-  const Run* find(const void* executable, std::uint64_t start, bool keys) const {
-    if (m_Slots.empty()) return nullptr;
-    const Run& run = m_Slots[slotOf(start)];
-    return run.start == start && run.executable == executable && run.keys == keys ? &run : nullptr;
-  }
-
-  // Keeps a run of at least one instruction, in place of whatever run shared its slot.
-  void record(const Run& run) {
-    if (run.count == 0) return;
-    if (m_Slots.empty()) m_Slots.resize(kSlots);
-    m_Slots[slotOf(run.start)] = run;
+  // The runs of `executable`, made on first use.
+  Table& of(const void* executable) {
+    for (auto& entry : m_Tables)
+      if (entry.first == executable) return *entry.second;
+    m_Tables.emplace_back(executable, std::make_unique<Table>());
+    return *m_Tables.back().second;
   }
 
  private:
-  static constexpr unsigned kSlotBits = 13;
-  static constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
-  static std::size_t slotOf(std::uint64_t start) {
-    return static_cast<std::size_t>((start * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
-  }
-
-  std::vector<Run> m_Slots;
+  std::vector<std::pair<const void*, std::unique_ptr<Table>>> m_Tables;
   std::weak_ptr<vexaov::TraceConfiguration> m_Configuration;
   const vexaov::TraceConfiguration* m_Raw = nullptr;
 };
