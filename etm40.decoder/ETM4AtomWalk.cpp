@@ -207,13 +207,22 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
     // The straight run walked below one instruction at a time, kept for the next walk from the same address.
     const std::uint64_t start = context.currentAddress;
     std::uint32_t walkedCount = 0, walkedBytes = 0, walkedLastSize = 0;
-    const auto keep = [&] { known.record(start, walkedCount, walkedBytes, walkedLastSize, keys); };
+    bool recording = true;
+    const auto keep = [&](ov_sym_service::Instruction_Impl* stop) {
+      if (recording) known.record(start, walkedCount, walkedBytes, walkedLastSize, keys, stop);
+    };
+    // The instruction where a known run stops.
+    ov_sym_service::Instruction_Impl* stop = nullptr;
     if (const StraightRuns::Run* run = known.find(start, keys)) {
       if (run->count <= kWalkStepLimit) {
-        block.addRun(start, run->count);
-        context.previousAddress = start + run->bytes - run->lastSize;
-        context.currentAddress = start + run->bytes;
-        steps = run->count;
+        if (run->count != 0) {
+          block.addRun(start, run->count);
+          context.previousAddress = start + run->bytes - run->lastSize;
+          context.currentAddress = start + run->bytes;
+          steps = run->count;
+        }
+        stop = run->stop;
+        recording = false;
       }
     }
     for (;; ++steps) {
@@ -222,9 +231,11 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
         losePosition(context, events, "no waypoint within " + std::to_string(kWalkStepLimit) + " instructions");
         return;
       }
-      auto instruction = instructionAt(*executable, context.currentAddress);
+      const ov_sym_service::Instruction instruction =
+          stop ? ov_sym_service::Instruction(stop) : instructionAt(*executable, context.currentAddress);
+      stop = nullptr;
       if (!instruction) {
-        keep();
+        keep(nullptr);
         block.prepare(kLinearText, -1);
         losePosition(context, events, "no instruction");
         return;
@@ -232,7 +243,7 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
       auto* impl = instruction.get_impl();
       const std::uint32_t size = impl->get_size();
       if (keys && !impl->is_waypoint() && (impl->is_load() || impl->is_store())) {
-        keep();
+        keep(impl);
         // With keys, every load and store is a P0 element of its own.
         block.prepare(kLinearText, -1);
         putTraceEventInVector(&context, events);
@@ -250,7 +261,7 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
         advance(context, size);
         continue;
       }
-      keep();
+      keep(impl);
       const bool call = impl->is_call(), ret = impl->is_return();
       if (!taken && (call || ret) && etmDebug())
         etmLog().Get("decoder [createAsmProgTraceEventforETMAtom] ****** we expect here an atom of type E, but it is "

@@ -12,16 +12,12 @@ constexpr int kEtmSourceType = 1;
 
 }  // namespace
 
-bool contextUsable(const ETM4_0DecoderContext* context) {
-  if (!context) {
+bool reportUnusableContext(const ETM4_0DecoderContext* context) {
+  if (!context)
     etmLog().Get("Invalid decoder context", vexaov::logERROR);
-    return false;
-  }
-  if (!context->tmpEvent || !context->tmpBranchEvent) {
+  else
     etmLog().Get("Invalid decoder context internal data", vexaov::logERROR);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 namespace {
