@@ -21,8 +21,8 @@ const ov_sym_service::Executable* executableAt(const vexaov::TraceConfiguration*
   return configuration->findExec(key, context.currentAddress);
 }
 
-const ov_sym_service::Executable* executableAt(const ETM4_0DecoderContext& context) {
-  return executableAt(context.traceDataSet->getTraceConfiguration(0).get(), context);
+const ov_sym_service::Executable* executableAt(ETM4_0DecoderContext& context) {
+  return executableAt(context.dataSetMemo.configuration(context.traceDataSet), context);
 }
 
 // The instruction at the current position; empty for an address without decodable code.
@@ -188,15 +188,13 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
     etmLog().Get("[createAsmProgTraceEventforETMAtom] Invalid TraceSataSet", vexaov::logERROR);
     return;
   }
-  // The configuration cannot change during the walk.
-  const auto configuration = context.traceDataSet->getTraceConfiguration(0);
-  StraightRuns& runs = context.straightRuns;
-  runs.adopt(configuration);
+  const vexaov::TraceConfiguration* configuration = context.dataSetMemo.configuration(context.traceDataSet);
+  StraightRuns& runs = context.dataSetMemo.runs();
   const bool keys = context.exceptionKeysEnabled;
   LinearBlock block(context);
   for (std::uint32_t atom = 0; atom < count; ++atom) {
     if (!resolvePosition(context, events)) return;
-    const auto* executable = executableAt(configuration.get(), context);
+    const auto* executable = executableAt(configuration, context);
     if (!executable) {
       missingExecutable(context);
       return;

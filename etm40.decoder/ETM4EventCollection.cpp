@@ -93,7 +93,7 @@ void putTraceEventInVector(ETM4_0DecoderContext* context, EventList& events) {
     return;
   }
   TmpTraceEvent& e = *context->tmpEvent;
-  const vexaov::TraceSource* source = context->traceDataSet->findTraceSource(e.sourceId);
+  const vexaov::TraceSource* source = context->dataSetMemo.source(context->traceDataSet, e.sourceId);
   if (!source) {
     etmLog().Get("[putTraceEventInVector] Invalid TraceSource", vexaov::logERROR);
     return;

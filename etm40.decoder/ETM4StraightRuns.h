@@ -8,9 +8,6 @@
 #include <utility>
 #include <vector>
 
-namespace vexaov {
-class TraceConfiguration;
-}  // namespace vexaov
 namespace ov_sym_service {
 class Instruction_Impl;
 }  // namespace ov_sym_service
@@ -56,14 +53,8 @@ class StraightRuns {
     std::vector<Run> m_Slots = std::vector<Run>(std::size_t(1) << kSlotBits);
   };
 
-  // Executables live as long as the trace configuration that holds them: runs found under another configuration
-  // (or one that is gone) are forgotten.
-  void adopt(const std::shared_ptr<vexaov::TraceConfiguration>& configuration) {
-    if (configuration.get() == m_Raw && !m_Configuration.expired()) return;
-    m_Tables.clear();
-    m_Configuration = configuration;
-    m_Raw = configuration.get();
-  }
+  // Forgets every run (the executables may be gone).
+  void clear() { m_Tables.clear(); }
 
   // The runs of `executable`, made on first use.
   Table& of(const void* executable) {
@@ -75,8 +66,6 @@ class StraightRuns {
 
  private:
   std::vector<std::pair<const void*, std::unique_ptr<Table>>> m_Tables;
-  std::weak_ptr<vexaov::TraceConfiguration> m_Configuration;
-  const vexaov::TraceConfiguration* m_Raw = nullptr;
 };
 
 }  // namespace ETM4_0

@@ -9,7 +9,7 @@
 
 #include "analysisdata/ExecHistory.h"
 #include "etm40.decoder/ETM4ContextMap.h"
-#include "etm40.decoder/ETM4StraightRuns.h"
+#include "etm40.decoder/ETM4DataSetMemo.h"
 
 namespace vexaov {
 class ConfigBlock;
@@ -148,8 +148,8 @@ class ETM4_0DecoderContext {
   // TRCCONFIGR.RS: the trace unit leaves out the target of a return its return stack predicts. Off (the default,
   // as the trace configuration programs it) every taken return gets its address packet and no stack entry is used.
   bool returnStackEnabled = false;
-  // Runs of code the atom walk passed before.
-  StraightRuns straightRuns;
+  // Answers of traceDataSet kept while it lives, with the runs of code the atom walk passed before.
+  DataSetMemo dataSetMemo;
   // Context IDs whose missing executable was logged.
   std::set<std::uint32_t> contextsWithoutExecutable;
   // Zeros of an A-sync search that the end of an earlier chunk cut; they are no longer in byteBuffer.
