@@ -1,5 +1,6 @@
 #include "etm40.decoder/ETM4AtomWalk.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "analysisdata/TraceConfiguration.h"
@@ -190,15 +191,20 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
   }
   const vexaov::TraceConfiguration* configuration = context.dataSetMemo.configuration(context.traceDataSet);
   StraightRuns& runs = context.dataSetMemo.runs();
+  // The plain configuration finds executables by source and context alone, which stay during the walk: one
+  // look-up serves every atom.
+  const bool byKeyAlone = configuration && typeid(*configuration) == typeid(vexaov::TraceConfigurationImpl);
+  const ov_sym_service::Executable* walkExecutable = nullptr;
   const bool keys = context.exceptionKeysEnabled;
   LinearBlock block(context);
   for (std::uint32_t atom = 0; atom < count; ++atom) {
     if (!resolvePosition(context, events)) return;
-    const auto* executable = executableAt(configuration, context);
+    const auto* executable = walkExecutable ? walkExecutable : executableAt(configuration, context);
     if (!executable) {
       missingExecutable(context);
       return;
     }
+    if (byKeyAlone) walkExecutable = executable;
     const bool taken = (pattern >> atom) & 1u;
     std::uint32_t steps = 0;
     StraightRuns::Table& known = runs.of(executable);

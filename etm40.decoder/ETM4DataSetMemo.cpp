@@ -5,7 +5,7 @@
 namespace ETM4_0 {
 
 void DataSetMemo::adopt(const std::shared_ptr<vexaov::TraceDataSet>& set) {
-  if (set.get() == m_Raw && !m_Set.expired()) return;
+  if (sameSet(set)) return;
   m_Set = set;
   m_Raw = set.get();
   m_Configuration = nullptr;
@@ -13,19 +13,18 @@ void DataSetMemo::adopt(const std::shared_ptr<vexaov::TraceDataSet>& set) {
   m_Runs.clear();
 }
 
-const vexaov::TraceConfiguration* DataSetMemo::configuration(const std::shared_ptr<vexaov::TraceDataSet>& set) {
+const vexaov::TraceConfiguration* DataSetMemo::lookUpConfiguration(const std::shared_ptr<vexaov::TraceDataSet>& set) {
   adopt(set);
   // A configuration still missing may be added later: only a found one is kept.
   if (!m_Configuration && set) m_Configuration = set->getTraceConfiguration(0).get();
   return m_Configuration;
 }
 
-const vexaov::TraceSource* DataSetMemo::source(const std::shared_ptr<vexaov::TraceDataSet>& set, std::uint32_t id) {
+const vexaov::TraceSource* DataSetMemo::lookUpSource(const std::shared_ptr<vexaov::TraceDataSet>& set,
+                                                     std::uint32_t id) {
   adopt(set);
-  if (!m_Source || m_SourceId != id) {
-    m_Source = set ? set->findTraceSource(id) : nullptr;
-    m_SourceId = id;
-  }
+  m_Source = set ? set->findTraceSource(id) : nullptr;
+  m_SourceId = id;
   return m_Source;
 }
 

@@ -18,15 +18,28 @@ namespace ETM4_0 {
 class DataSetMemo {
  public:
   // Configuration 0 of `set`, or null.
-  const vexaov::TraceConfiguration* configuration(const std::shared_ptr<vexaov::TraceDataSet>& set);
+  const vexaov::TraceConfiguration* configuration(const std::shared_ptr<vexaov::TraceDataSet>& set) {
+    if (sameSet(set) && m_Configuration) return m_Configuration;
+    return lookUpConfiguration(set);
+  }
   // The trace source `id` of `set`, or null.
-  const vexaov::TraceSource* source(const std::shared_ptr<vexaov::TraceDataSet>& set, std::uint32_t id);
+  const vexaov::TraceSource* source(const std::shared_ptr<vexaov::TraceDataSet>& set, std::uint32_t id) {
+    if (sameSet(set) && m_Source && m_SourceId == id) return m_Source;
+    return lookUpSource(set, id);
+  }
   // Straight runs in the executables of configuration 0 of the data set last asked about.
   StraightRuns& runs() { return m_Runs; }
 
  private:
-  // Forgets everything when `set` is not the data set the answers came from (or that one is gone).
+  // The data set the answers came from: the same object and owner (a kept weak reference keeps the owner's
+  // control block, so no other data set can have it).
+  bool sameSet(const std::shared_ptr<vexaov::TraceDataSet>& set) const {
+    return set.get() == m_Raw && !m_Set.owner_before(set) && !set.owner_before(m_Set);
+  }
+  // Forgets everything when `set` is not the data set the answers came from.
   void adopt(const std::shared_ptr<vexaov::TraceDataSet>& set);
+  const vexaov::TraceConfiguration* lookUpConfiguration(const std::shared_ptr<vexaov::TraceDataSet>& set);
+  const vexaov::TraceSource* lookUpSource(const std::shared_ptr<vexaov::TraceDataSet>& set, std::uint32_t id);
 
   std::weak_ptr<vexaov::TraceDataSet> m_Set;
   const vexaov::TraceDataSet* m_Raw = nullptr;
