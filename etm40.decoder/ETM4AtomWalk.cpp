@@ -88,7 +88,7 @@ class LinearBlock {
     e.execHistory = std::move(m_History);
     e.startAddress = m_Ctx.linearStartAddress = m_Start;
     e.suppressed = false;
-    m_History.clear();
+    m_History = vexaov::ExecHistory();
   }
 
  private:
@@ -121,7 +121,7 @@ void prepareBranchEvent(ETM4_0DecoderContext& context, EventList& events, bool i
   b.text = "Branch packet (normal) - ETM ";
   identify(context, b, nullptr);
   b.index = context.timestampTotal;
-  b.execHistory.clear();
+  b.execHistory = vexaov::ExecHistory();  // cleared without a call
   b.execHistory.pushBack(true, context.timestampTotal, nullptr);
   b.startAddress = b.endAddress = context.currentAddress;
   b.suppressed = false;

@@ -55,7 +55,8 @@ std::shared_ptr<vexaov::TraceEvent> makeEvent(const ETM4_0DecoderContext& contex
 
 void handOver(TmpTraceEvent& e) {
   e.suppressed = true;
-  e.execHistory.clear();
+  // The same as clear, without a call: every hand-over does it.
+  e.execHistory = vexaov::ExecHistory();
 }
 
 // A copy of an event of this decoder with a new index; empty for the kinds that cannot carry one.
