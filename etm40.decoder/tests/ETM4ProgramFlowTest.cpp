@@ -9,6 +9,7 @@
 #include "analysisdata/TraceDataSet.h"
 #include "analysisdata/TraceEvents.h"
 #include "etm40.decoder/ETM4AtomWalk.h"
+#include "etm40.decoder/ETM4Config.h"
 #include "etm40.decoder/ETM4EventCollection.h"
 #include "etm40.decoder/ETM4P0Elements.h"
 #include "etm40.decoder/tests/EtmFakeImage.h"
@@ -287,6 +288,22 @@ TEST(AtomWalk, KeysSwitchedOnStopAtTheLoadOfCodeWalkedBefore) {
   EXPECT_EQ(h.run("@5004 E"), "L0x5004+2");
   h.context->exceptionKeysEnabled = true;
   EXPECT_EQ(h.run("@5004 E"), "L0x5004+2 B0x500c>0x5004 L0x5004+1 L0x5008+1");
+}
+
+TEST(AtomWalk, ANewDataSetWalksItsOwnImage) {
+  // Other code at the same addresses: one plain instruction and the branch back.
+  testing::FakeImage other({{0xA000, 4, 'o'}, {0xA004, 4, 'b', 0xA000}});
+  Harness h(0);
+  EXPECT_EQ(h.run("@a000 E"), "L0xa000+3 B0xa00c>0xa000");
+  // A new configuration comes with a new data set.
+  auto set = vexaov::createTraceDataSet(1);
+  ETMCfg("Cortex-A53", testing::kAtbId).configure(nullptr, set);
+  auto configuration = std::make_shared<vexaov::TraceConfigurationImpl>(0);
+  set->addTraceConfiguration(configuration);
+  configuration->addExec({testing::kAtbId, 0}, std::make_shared<ov_sym_service::Executable>(&other));
+  h.events.clear();
+  h.context->traceDataSet = set;
+  EXPECT_EQ(h.run("@a000 E"), "L0xa000+1 B0xa004>0xa000");
 }
 
 TEST(AtomWalk, WithoutAnImageAtomsAreDroppedAndLoggedOnce) {
