@@ -41,6 +41,26 @@ void ExecHistory::pushBack(bool flag, std::uint64_t value, std::shared_ptr<Metri
   m_Flags.resize(n + 1, flag);
 }
 
+void ExecHistory::pushBackRun(std::uint32_t count, bool flag, std::uint64_t value) {
+  if (count == 0) return;
+  const std::uint32_t n = size();
+  // A list exists with either no element or one per entry, so fillers go where pushBack would put them.
+  if (value != 0) {
+    unshare(m_Values);
+    if (!m_Values) m_Values = std::make_shared<ValueList>();
+    m_Values->resize(n);
+    m_Values->insert(m_Values->end(), count, value);
+  } else if (m_Values && !m_Values->empty()) {
+    unshare(m_Values);
+    m_Values->insert(m_Values->end(), count, 0);
+  }
+  if (m_Metrics && !m_Metrics->empty()) {
+    unshare(m_Metrics);
+    m_Metrics->insert(m_Metrics->end(), count, nullptr);
+  }
+  m_Flags.resize(n + count, flag);
+}
+
 std::uint64_t ExecHistory::getValue(std::uint32_t index) const {
   return m_Values && index < m_Values->size() ? (*m_Values)[index] : 0;
 }

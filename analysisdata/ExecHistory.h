@@ -38,6 +38,8 @@ class ExecHistory {
   void clear();
   // Appends one entry; amortised constant time.
   void pushBack(bool flag, std::uint64_t value, std::shared_ptr<MetricsInfo> metrics);
+  // Appends `count` equal entries without metrics: the same as `count` calls of pushBack, in one step.
+  void pushBackRun(std::uint32_t count, bool flag, std::uint64_t value);
   // Removes the last entry and returns it; an empty history returns flag false, value 0, no metrics.
   ExecHistoryEntry popBack();
   // Number of entries.

@@ -1,5 +1,8 @@
 #include "etm40.decoder/ETM4AtomWalk.h"
 
+#include <typeinfo>
+#include <utility>
+
 #include "analysisdata/TraceConfiguration.h"
 #include "analysisdata/TraceDataSet.h"
 #include "etm40.decoder/ETM4EventCollection.h"
@@ -11,12 +14,16 @@ namespace {
 constexpr int kKindError = 3, kKindLinear = 6, kKindBranch = 7;
 
 // The executable that holds the code at the current position, or null.
-const ov_sym_service::Executable* executableAt(const ETM4_0DecoderContext& context) {
-  auto configuration = context.traceDataSet->getTraceConfiguration(0);
+const ov_sym_service::Executable* executableAt(const vexaov::TraceConfiguration* configuration,
+                                               const ETM4_0DecoderContext& context) {
   if (!configuration) return nullptr;
   const vexaov::ExecKey key{static_cast<std::int32_t>(context.currentSourceId),
                             static_cast<std::int32_t>(context.currentContextId)};
   return configuration->findExec(key, context.currentAddress);
+}
+
+const ov_sym_service::Executable* executableAt(ETM4_0DecoderContext& context) {
+  return executableAt(context.dataSetMemo.configuration(context.traceDataSet), context);
 }
 
 // The instruction at the current position; empty for an address without decodable code.
@@ -55,33 +62,46 @@ void missingExecutable(ETM4_0DecoderContext& context) {
   context.addressKnown = false;
 }
 
-// The straight-line instructions walked so far, becoming one linear event.
+// The straight-line instructions walked so far, becoming one linear event. Instructions are counted and go into
+// the history together, as one run of entries per timestamp.
 class LinearBlock {
  public:
   explicit LinearBlock(ETM4_0DecoderContext& context) : m_Ctx(context) {}
-  void add(std::uint64_t address) {
-    if (m_History.size() == 0) m_Start = address;
-    m_History.pushBack(false, m_Ctx.timestampTotal, nullptr);
+  void add(std::uint64_t address) { addRun(address, 1); }
+  // `count` instructions one after the other from `address`.
+  void addRun(std::uint64_t address, std::uint32_t count) {
+    if (empty()) m_Start = address;
+    if (m_Pending != 0 && m_PendingValue != m_Ctx.timestampTotal) flush();
+    m_PendingValue = m_Ctx.timestampTotal;
+    m_Pending += count;
   }
-  bool empty() const { return m_History.size() == 0; }
+  bool empty() const { return m_Pending == 0 && m_History.size() == 0; }
   // Prepares the block in `tmpEvent` (handed over by the next hand-over) and starts a new one.
-  void prepare(const std::string& text, std::int32_t key) {
+  void prepare(const char* text, std::int32_t key) {
     if (empty()) return;
+    flush();
     TmpTraceEvent& e = *m_Ctx.tmpEvent;
     e.kind = kKindLinear;
     e.text = text;
     identify(m_Ctx, e, nullptr);
     e.key = key;
-    e.execHistory = m_History;
+    e.execHistory = std::move(m_History);
     e.startAddress = m_Ctx.linearStartAddress = m_Start;
     e.suppressed = false;
-    m_History.clear();
+    m_History = vexaov::ExecHistory();
   }
 
  private:
+  void flush() {
+    m_History.pushBackRun(m_Pending, false, m_PendingValue);
+    m_Pending = 0;
+  }
+
   ETM4_0DecoderContext& m_Ctx;
   vexaov::ExecHistory m_History;
   std::uint64_t m_Start = 0;
+  std::uint32_t m_Pending = 0;
+  std::uint64_t m_PendingValue = 0;
 };
 
 const char* const kLinearText = "P-header packet (format 1) - ETM ";
@@ -101,7 +121,7 @@ void prepareBranchEvent(ETM4_0DecoderContext& context, EventList& events, bool i
   b.text = "Branch packet (normal) - ETM ";
   identify(context, b, nullptr);
   b.index = context.timestampTotal;
-  b.execHistory.clear();
+  b.execHistory = vexaov::ExecHistory();  // cleared without a call
   b.execHistory.pushBack(true, context.timestampTotal, nullptr);
   b.startAddress = b.endAddress = context.currentAddress;
   b.suppressed = false;
@@ -169,30 +189,65 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
     etmLog().Get("[createAsmProgTraceEventforETMAtom] Invalid TraceSataSet", vexaov::logERROR);
     return;
   }
+  const vexaov::TraceConfiguration* configuration = context.dataSetMemo.configuration(context.traceDataSet);
+  StraightRuns& runs = context.dataSetMemo.runs();
+  // The plain configuration finds executables by source and context alone, which stay during the walk: one
+  // look-up serves every atom.
+  const bool byKeyAlone = configuration && typeid(*configuration) == typeid(vexaov::TraceConfigurationImpl);
+  const ov_sym_service::Executable* walkExecutable = nullptr;
+  const bool keys = context.exceptionKeysEnabled;
   LinearBlock block(context);
   for (std::uint32_t atom = 0; atom < count; ++atom) {
     if (!resolvePosition(context, events)) return;
-    const auto* executable = executableAt(context);
+    const auto* executable = walkExecutable ? walkExecutable : executableAt(configuration, context);
     if (!executable) {
       missingExecutable(context);
       return;
     }
+    if (byKeyAlone) walkExecutable = executable;
     const bool taken = (pattern >> atom) & 1u;
-    for (std::uint32_t steps = 0;; ++steps) {
+    std::uint32_t steps = 0;
+    StraightRuns::Table& known = runs.of(executable);
+    // The straight run walked below one instruction at a time, kept for the next walk from the same address.
+    const std::uint64_t start = context.currentAddress;
+    std::uint32_t walkedCount = 0, walkedBytes = 0, walkedLastSize = 0;
+    bool recording = true;
+    const auto keep = [&](ov_sym_service::Instruction_Impl* stop) {
+      if (recording) known.record(start, walkedCount, walkedBytes, walkedLastSize, keys, stop);
+    };
+    // The instruction where a known run stops.
+    ov_sym_service::Instruction_Impl* stop = nullptr;
+    if (const StraightRuns::Run* run = known.find(start, keys)) {
+      if (run->count <= kWalkStepLimit) {
+        if (run->count != 0) {
+          block.addRun(start, run->count);
+          context.previousAddress = start + run->bytes - run->lastSize;
+          context.currentAddress = start + run->bytes;
+          steps = run->count;
+        }
+        stop = run->stop;
+        recording = false;
+      }
+    }
+    for (;; ++steps) {
       if (steps == kWalkStepLimit) {
         block.prepare(kLinearText, -1);
         losePosition(context, events, "no waypoint within " + std::to_string(kWalkStepLimit) + " instructions");
         return;
       }
-      auto instruction = instructionAt(*executable, context.currentAddress);
+      const ov_sym_service::Instruction instruction =
+          stop ? ov_sym_service::Instruction(stop) : instructionAt(*executable, context.currentAddress);
+      stop = nullptr;
       if (!instruction) {
+        keep(nullptr);
         block.prepare(kLinearText, -1);
         losePosition(context, events, "no instruction");
         return;
       }
       auto* impl = instruction.get_impl();
       const std::uint32_t size = impl->get_size();
-      if (context.exceptionKeysEnabled && !impl->is_waypoint() && (impl->is_load() || impl->is_store())) {
+      if (keys && !impl->is_waypoint() && (impl->is_load() || impl->is_store())) {
+        keep(impl);
         // With keys, every load and store is a P0 element of its own.
         block.prepare(kLinearText, -1);
         putTraceEventInVector(&context, events);
@@ -204,9 +259,13 @@ void walkAtoms(ETM4_0DecoderContext& context, std::uint32_t pattern, std::uint32
       }
       if (!impl->is_waypoint()) {
         block.add(context.currentAddress);
+        ++walkedCount;
+        walkedBytes += size;
+        walkedLastSize = size;
         advance(context, size);
         continue;
       }
+      keep(impl);
       const bool call = impl->is_call(), ret = impl->is_return();
       if (!taken && (call || ret) && etmDebug())
         etmLog().Get("decoder [createAsmProgTraceEventforETMAtom] ****** we expect here an atom of type E, but it is "

@@ -84,6 +84,7 @@ void registerTraceSourceCfg(ETM4_0DecoderContext& context, const std::shared_ptr
   context.sourceIds.emplace(context.sourceName, static_cast<std::int32_t>(made.first));
   made.second->configure(block, context.traceDataSet);
   context.sourceConfigs.emplace(made.first, made.second);
+  context.sourceCfgMemo.known = false;
 }
 
 std::string architectureOfCore(const std::string& uiName) {
@@ -185,6 +186,7 @@ void setConfig(ETM4_0DecoderContext& context, const std::shared_ptr<vexaov::Conf
   context.traceDataSet->addTraceConfiguration(configuration);
 
   for (const auto& source : context.sourceConfigs) source.second->setProperty(PropertyHardwareContext, hardwareId);
+  context.sourceCfgMemo.known = false;
 }
 
 }  // namespace ETM4_0

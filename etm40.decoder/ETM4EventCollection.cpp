@@ -12,16 +12,12 @@ constexpr int kEtmSourceType = 1;
 
 }  // namespace
 
-bool contextUsable(const ETM4_0DecoderContext* context) {
-  if (!context) {
+bool reportUnusableContext(const ETM4_0DecoderContext* context) {
+  if (!context)
     etmLog().Get("Invalid decoder context", vexaov::logERROR);
-    return false;
-  }
-  if (!context->tmpEvent || !context->tmpBranchEvent) {
+  else
     etmLog().Get("Invalid decoder context internal data", vexaov::logERROR);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 namespace {
@@ -59,7 +55,8 @@ std::shared_ptr<vexaov::TraceEvent> makeEvent(const ETM4_0DecoderContext& contex
 
 void handOver(TmpTraceEvent& e) {
   e.suppressed = true;
-  e.execHistory.clear();
+  // The same as clear, without a call: every hand-over does it.
+  e.execHistory = vexaov::ExecHistory();
 }
 
 // A copy of an event of this decoder with a new index; empty for the kinds that cannot carry one.
@@ -97,7 +94,7 @@ void putTraceEventInVector(ETM4_0DecoderContext* context, EventList& events) {
     return;
   }
   TmpTraceEvent& e = *context->tmpEvent;
-  const vexaov::TraceSource* source = context->traceDataSet->findTraceSource(e.sourceId);
+  const vexaov::TraceSource* source = context->dataSetMemo.source(context->traceDataSet, e.sourceId);
   if (!source) {
     etmLog().Get("[putTraceEventInVector] Invalid TraceSource", vexaov::logERROR);
     return;

@@ -5,8 +5,12 @@
 
 namespace ETM4_0 {
 
+// Logs why the context cannot be used and returns false.
+bool reportUnusableContext(const ETM4_0DecoderContext* context);
 // False (after logging why) when the context or one of its temporary events is missing.
-bool contextUsable(const ETM4_0DecoderContext* context);
+inline bool contextUsable(const ETM4_0DecoderContext* context) {
+  return context && context->tmpEvent && context->tmpBranchEvent ? true : reportUnusableContext(context);
+}
 
 // Source, software context and hardware context of a new event; `slot` names the operation in the message for
 // a missing source configuration (nullptr: no message).

@@ -28,13 +28,17 @@ TmpTraceEvent* begin(const ContextPtr& context, EventList& events) {
 void identify(const ETM4_0DecoderContext& context, TmpTraceEvent& e, const char* slot) {
   e.sourceId = context.currentSourceId;
   e.softwareContextId = context.currentContextId;
-  std::uint32_t hardware = 0;
-  if (auto cfg = findSourceCfg(context)) {
-    cfg->getProperty(PropertyHardwareContext, hardware);
-  } else if (slot) {
-    etmLog().Get(std::string("[") + slot + "] Invalid TraceConfiguration", vexaov::logERROR);
+  // Every event asks: the answer is kept until the source configurations change.
+  SourceCfgMemo& memo = context.sourceCfgMemo;
+  if (!memo.known) {
+    const auto cfg = findSourceCfg(context);
+    memo.found = cfg != nullptr;
+    memo.hardware = 0;
+    if (cfg) cfg->getProperty(PropertyHardwareContext, memo.hardware);
+    memo.known = true;
   }
-  e.hardwareContextId = hardware;
+  if (!memo.found && slot) etmLog().Get(std::string("[") + slot + "] Invalid TraceConfiguration", vexaov::logERROR);
+  e.hardwareContextId = memo.hardware;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "analysisdata/ExecHistory.h"
 #include "etm40.decoder/ETM4ContextMap.h"
+#include "etm40.decoder/ETM4DataSetMemo.h"
 
 namespace vexaov {
 class ConfigBlock;
@@ -60,6 +61,13 @@ struct TmpTraceEvent {
   bool bigEndian = false;
   vexaov::ExecHistory execHistory;
   bool suppressed = false;
+};
+
+// What the source's own configuration says for every event: whether it exists and its hardware context ID.
+struct SourceCfgMemo {
+  bool known = false;  // false: look it up again
+  bool found = false;
+  std::uint32_t hardware = 0;
 };
 
 // The whole decoding state of one ETMv4 trace source.
@@ -131,6 +139,8 @@ class ETM4_0DecoderContext {
   std::uint32_t maxSpeculationDepth = 0;
   std::map<std::uint32_t, std::shared_ptr<TraceSourceCfg>> sourceConfigs;
   std::map<std::string, std::int32_t> sourceIds;
+  // Cleared (known false) wherever sourceConfigs, sourceIds or a configuration's properties change.
+  mutable SourceCfgMemo sourceCfgMemo;
   ContextMap contextMap;
   std::string traceScenario;
   // TRCIDR0.COMMOPT: 1 (the default) when cycle-count packets carry no commits.
@@ -138,6 +148,8 @@ class ETM4_0DecoderContext {
   // TRCCONFIGR.RS: the trace unit leaves out the target of a return its return stack predicts. Off (the default,
   // as the trace configuration programs it) every taken return gets its address packet and no stack entry is used.
   bool returnStackEnabled = false;
+  // Answers of traceDataSet kept while it lives, with the runs of code the atom walk passed before.
+  DataSetMemo dataSetMemo;
   // Context IDs whose missing executable was logged.
   std::set<std::uint32_t> contextsWithoutExecutable;
   // Zeros of an A-sync search that the end of an earlier chunk cut; they are no longer in byteBuffer.

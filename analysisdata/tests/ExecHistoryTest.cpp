@@ -107,5 +107,75 @@ TEST(ExecHistory, CopiesShareListsUntilOneChanges) {
   EXPECT_TRUE(event.getFlag(69));
 }
 
+TEST(ExecHistory, RunOfEqualEntries) {
+  ExecHistory history;
+  history.pushBack(true, 0, nullptr);
+  history.pushBackRun(3, false, 9);
+  EXPECT_EQ(history.size(), 4u);
+  ASSERT_TRUE(history.getValues());
+  EXPECT_EQ(*history.getValues(), (std::vector<std::uint64_t>{0, 9, 9, 9}));
+  history.pushBackRun(2, true, 0);
+  EXPECT_EQ(*history.getValues(), (std::vector<std::uint64_t>{0, 9, 9, 9, 0, 0}));
+  const bool flags[] = {true, false, false, false, true, true};
+  for (std::uint32_t i = 0; i < 6; ++i) EXPECT_EQ(history.getFlag(i), flags[i]) << i;
+  EXPECT_FALSE(history.getMetricsList());
+  history.pushBackRun(0, true, 5);
+  EXPECT_EQ(history.size(), 6u);
+}
+
+// A run of n entries leaves the history exactly as n single pushes do, whatever lists it had and whoever shares
+// them.
+TEST(ExecHistory, RunMatchesSinglePushes) {
+  struct Case {
+    const char* start;  // how the history looks before the run
+    std::uint32_t count;
+    bool flag;
+    std::uint64_t value;
+  };
+  const Case cases[] = {
+      {"empty", 5, false, 0},     {"empty", 5, false, 77},     {"values", 3, true, 0},
+      {"values", 70, false, 4},   {"metrics", 2, false, 0},    {"emptied values", 4, true, 0},
+      {"emptied values", 4, true, 8}, {"long", 100, true, 0},  {"long", 30, false, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " +" + std::to_string(c.count));
+    ExecHistory base;
+    const std::string start = c.start;
+    if (start == "values") {
+      base.pushBack(true, 3, nullptr);
+      base.pushBack(false, 0, nullptr);
+    } else if (start == "metrics") {
+      base.pushBack(false, 0, std::make_shared<MetricsInfo>());
+    } else if (start == "emptied values") {
+      base.pushBack(true, 5, nullptr);
+      base.popBack();
+    } else if (start == "long") {
+      for (std::uint64_t i = 0; i < 60; ++i) base.pushBack(i % 2 == 0, i, nullptr);
+    }
+    const std::vector<std::uint64_t> valuesBefore = base.getValues() ? *base.getValues() : std::vector<std::uint64_t>();
+    const std::size_t metricsBefore = base.getMetricsList() ? base.getMetricsList()->size() : 0;
+    ExecHistory run(base), single(base);
+    run.pushBackRun(c.count, c.flag, c.value);
+    for (std::uint32_t i = 0; i < c.count; ++i) single.pushBack(c.flag, c.value, nullptr);
+    ASSERT_EQ(run.size(), single.size());
+    for (std::uint32_t i = 0; i < run.size(); ++i) {
+      ASSERT_EQ(run.getFlag(i), single.getFlag(i)) << i;
+      ASSERT_EQ(run.getValue(i), single.getValue(i)) << i;
+      ASSERT_EQ(run.getMetrics(i), single.getMetrics(i)) << i;
+    }
+    EXPECT_EQ(static_cast<bool>(run.getValues()), static_cast<bool>(single.getValues()));
+    if (run.getValues()) {
+      EXPECT_EQ(*run.getValues(), *single.getValues());
+    }
+    EXPECT_EQ(static_cast<bool>(run.getMetricsList()), static_cast<bool>(single.getMetricsList()));
+    if (run.getMetricsList()) {
+      EXPECT_EQ(run.getMetricsList()->size(), single.getMetricsList()->size());
+    }
+    // The history whose lists the run's history shared is untouched.
+    EXPECT_EQ(base.getValues() ? *base.getValues() : std::vector<std::uint64_t>(), valuesBefore);
+    EXPECT_EQ(base.getMetricsList() ? base.getMetricsList()->size() : 0u, metricsBefore);
+  }
+}
+
 }  // namespace
 }  // namespace vexaov

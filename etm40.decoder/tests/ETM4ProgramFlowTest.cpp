@@ -9,6 +9,7 @@
 #include "analysisdata/TraceDataSet.h"
 #include "analysisdata/TraceEvents.h"
 #include "etm40.decoder/ETM4AtomWalk.h"
+#include "etm40.decoder/ETM4Config.h"
 #include "etm40.decoder/ETM4EventCollection.h"
 #include "etm40.decoder/ETM4P0Elements.h"
 #include "etm40.decoder/tests/EtmFakeImage.h"
@@ -21,7 +22,7 @@ using testing::FakeCode;
 
 // 0x1000: two plain, a direct branch to 0x2000. 0x2000: call 0x3000, plain, indirect branch. 0x3000: plain,
 // return. 0x4000: plain, load that writes the PC, plain. 0x5000: indirect call, plain. 0x6000: plain, ISB, plain,
-// direct branch to 0x1000.
+// direct branch to 0x1000. 0xA000: three plain and a branch back to 0xA000. 0xB000: a branch to itself.
 const std::vector<FakeCode> kCode = {
     {0x1000, 4, 'o'}, {0x1004, 4, 'o'}, {0x1008, 4, 'b', 0x2000},                     //
     {0x2000, 4, 'c', 0x3000}, {0x2004, 4, 'o'}, {0x2008, 4, 'b'},                     //
@@ -29,6 +30,8 @@ const std::vector<FakeCode> kCode = {
     {0x4000, 4, 'o'}, {0x4004, 4, 'w'}, {0x4008, 4, 'o'}, {0x400C, 4, 'b', 0x4000},  //
     {0x5000, 4, 'c'}, {0x5004, 4, 'o'}, {0x5008, 4, 'l'}, {0x500C, 4, 'r'},           //
     {0x6000, 4, 'o'}, {0x6004, 4, 'i'}, {0x6008, 4, 'o'}, {0x600C, 4, 'b', 0x1000},  //
+    {0xA000, 4, 'o'}, {0xA004, 4, 'o'}, {0xA008, 4, 'o'}, {0xA00C, 4, 'b', 0xA000},  //
+    {0xB000, 4, 'b', 0xB000},                                                         //
 };
 
 std::string hex(std::uint64_t v) { return testing::RecordingStrategy::hex(v); }
@@ -170,6 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "B0x5000>0x3000 L0x3000+1 B0x3002>0x5004 L0x5004+2"},
         // N on a call falls through like any waypoint.
         FlowRow{"n_on_call_falls_through", 0, "@2000 N", "L0x2000+1"},
+        // Code walked again (a loop) gives the same events every time, up to the branch and past it.
+        FlowRow{"loop_walked_again", 0, "@a000 EEE",
+                "L0xa000+3 B0xa00c>0xa000 L0xa000+3 B0xa00c>0xa000 L0xa000+3 B0xa00c>0xa000"},
+        FlowRow{"loop_left_by_n", 0, "@a000 EN", "L0xa000+3 B0xa00c>0xa000 L0xa000+3 L0xa00c+1"},
+        FlowRow{"branch_to_itself", 0, "@b000 EEE", "B0xb000>0xb000 B0xb000>0xb000 B0xb000>0xb000"},
         // No instruction at the position: one error, then atoms wait for an address.
         FlowRow{"unknown_code_loses_position", 0, "@7000 E E @1000 E",
                 "X[Program flow lost - ETM - no instruction at address 0x7000] L0x1000+2 B0x1008>0x2000"},
@@ -272,6 +280,30 @@ TEST(AtomWalk, WithKeysEveryLoadSpendsAnAtomOfItsOwn) {
   EXPECT_TRUE(h.context->waitingForTarget);
   EXPECT_EQ(h.context->branchSourceAddress, 0x500Cu);
   EXPECT_EQ(h.context->exceptionKeyCounter, 7u);
+}
+
+TEST(AtomWalk, KeysSwitchedOnStopAtTheLoadOfCodeWalkedBefore) {
+  Harness h(0);
+  // Keys off: the load at 0x5008 is plain, the walk runs to the return and waits for its address.
+  EXPECT_EQ(h.run("@5004 E"), "L0x5004+2");
+  h.context->exceptionKeysEnabled = true;
+  EXPECT_EQ(h.run("@5004 E"), "L0x5004+2 B0x500c>0x5004 L0x5004+1 L0x5008+1");
+}
+
+TEST(AtomWalk, ANewDataSetWalksItsOwnImage) {
+  // Other code at the same addresses: one plain instruction and the branch back.
+  testing::FakeImage other({{0xA000, 4, 'o'}, {0xA004, 4, 'b', 0xA000}});
+  Harness h(0);
+  EXPECT_EQ(h.run("@a000 E"), "L0xa000+3 B0xa00c>0xa000");
+  // A new configuration comes with a new data set.
+  auto set = vexaov::createTraceDataSet(1);
+  ETMCfg("Cortex-A53", testing::kAtbId).configure(nullptr, set);
+  auto configuration = std::make_shared<vexaov::TraceConfigurationImpl>(0);
+  set->addTraceConfiguration(configuration);
+  configuration->addExec({testing::kAtbId, 0}, std::make_shared<ov_sym_service::Executable>(&other));
+  h.events.clear();
+  h.context->traceDataSet = set;
+  EXPECT_EQ(h.run("@a000 E"), "L0xa000+1 B0xa004>0xa000");
 }
 
 TEST(AtomWalk, WithoutAnImageAtomsAreDroppedAndLoggedOnce) {
