@@ -10,7 +10,7 @@
 //   unit 2:     an undeclared abbreviation code inside the unit DIE's children, then "after_bad_code" at
 //               base + [0x400, 0x410): the walk leaves the unit DIE's children at the bad code and goes on with the
 //               next byte, so the function is walked outside the unit DIE
-// No unit names a language, so the parts of a unit's range that no function covers become "(AsmSection)".
+// Each unit's low_pc is 0 in the section and its base by a debug relocation. No unit names a language, so the parts of a unit's range that no function covers become "(AsmSection)".
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,7 +55,10 @@ inline void build_many_units(ryn::internal::DwarfMemoryImage& img) {
     const std::uint64_t base = many_units_base(u);
     const std::string n = std::to_string(u);
     Unit unit(b, 4, 0, 4);
-    b.uleb(kCU).str("u" + n + ".c").u32(base).u32(0x1000);
+    b.uleb(kCU).str("u" + n + ".c");
+    // Each unit's low_pc is also given by a debug relocation, so that the decoding threads look relocations up.
+    img.relocations[b.size()] = base;
+    b.u32(0).u32(0x1000);
     const std::uint64_t abstract = b.size();
     b.uleb(kAbstract).str("inl" + n).u8(1);
     b.uleb(kFunction).str("f" + n).u32(base).u32(0x100);
