@@ -1,5 +1,7 @@
 #include "symbols/DwarfUnitDies.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -8,9 +10,24 @@ namespace ryn {
 namespace internal {
 
 namespace {
+constexpr std::size_t kMappedBytes = 64 * 1024;
 constexpr std::uint64_t kMaxTableOffset = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t kMaxShort = std::numeric_limits<std::uint16_t>::max();
 }  // namespace
+
+void* dwarf_table_allocate(std::size_t bytes) {
+  if (bytes < kMappedBytes) return ::operator new(bytes);
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void dwarf_table_free(void* p, std::size_t bytes) {
+  if (bytes < kMappedBytes)
+    ::operator delete(p);
+  else
+    ::munmap(p, bytes);
+}
 
 DwarfDieTable::DwarfDieTable(Dwarf2DebugData& data, const UnitHeader& unit) : m_Data(data), m_Unit(unit) {
   std::uint64_t at = unit.offset;
@@ -39,8 +56,6 @@ DwarfDieTable::DwarfDieTable(Dwarf2DebugData& data, const UnitHeader& unit) : m_
       m_Attrs.push_back({static_cast<std::uint16_t>(die.attrs[i].value - p),
                          static_cast<std::uint16_t>(die.attrs[i].form)});
   }
-  m_Dies.shrink_to_fit();
-  m_Attrs.shrink_to_fit();
   // The first DIE at or after the start of each block of the unit.
   m_Blocks.resize(static_cast<std::size_t>(((end - unit.offset) >> kBlockShift) + 1));
   std::size_t i = 0;

@@ -15,6 +15,25 @@
 namespace ryn {
 namespace internal {
 
+// Storage of the decoded tables. Large blocks are mapped pages of their own: they are decoded on worker threads
+// and freed on the loading thread, and the heap would keep a freed block in the worker's arena, where the loading
+// thread's later allocations cannot reuse it; unmapped pages leave the process at once.
+void* dwarf_table_allocate(std::size_t bytes);
+void dwarf_table_free(void* p, std::size_t bytes);
+
+template <class T>
+struct DwarfTableAllocator {
+  using value_type = T;
+  DwarfTableAllocator() = default;
+  template <class U>
+  DwarfTableAllocator(const DwarfTableAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(dwarf_table_allocate(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { dwarf_table_free(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const DwarfTableAllocator<U>&) const { return true; }
+  template <class U>
+  bool operator!=(const DwarfTableAllocator<U>&) const { return false; }
+};
 // The DIEs of one unit as read_die decodes them, in offset order: for each DIE its abbreviation, its size and
 // where each kept attribute value starts.
 class DwarfDieTable {
@@ -54,9 +73,9 @@ class DwarfDieTable {
   const std::uint8_t* m_Start = nullptr;
   const std::uint8_t* m_SectionEnd = nullptr;
   std::uint64_t m_StartPos = 0;
-  std::vector<Die> m_Dies;
-  std::vector<Attr> m_Attrs;
-  std::vector<std::uint32_t> m_Blocks;  // per 16 bytes of the unit: the first DIE starting in or after them
+  std::vector<Die, DwarfTableAllocator<Die>> m_Dies;
+  std::vector<Attr, DwarfTableAllocator<Attr>> m_Attrs;
+  std::vector<std::uint32_t, DwarfTableAllocator<std::uint32_t>> m_Blocks;  // per 16 bytes of the unit: the first DIE starting in or after them
   // Where the last searches ended: the DIE after the last one the walk read, and the last referenced DIE.
   mutable std::size_t m_Next = 0;
   mutable std::size_t m_LastReferenced = 0;
