@@ -810,7 +810,9 @@ void Dwarf2Database::add_unit_asm_pieces(DieEntry& die, SymScope* unit) {
 
 bool Dwarf2Database::unit_line_info(std::uint64_t unit_id, std::uint64_t& stmt_list, int& producer,
                                     const char*& comp_dir) {
-  const DwarfCUData* cu = cu_data(scope_by_id(unit_id));
+  // While the units are walked, nearly every file number asked for is one of the unit being walked.
+  const bool walked = m_WalkedUnit != nullptr && m_LastUnitScope != nullptr && m_LastUnitScope->id == unit_id;
+  const DwarfCUData* cu = cu_data(walked ? m_LastUnitScope : scope_by_id(unit_id));
   if (cu == nullptr) return false;
   stmt_list = cu->stmt_list;
   producer = static_cast<int>(cu->producer);
