@@ -199,7 +199,7 @@ void Dwarf2Database::walk_units() {
     const UnitHeader& h = m_AllUnits[k];
     m_Unit = h;
     m_WalkedUnit = &h;
-    m_UnitDies.reset();
+    m_UnitDies.reset();  // before the next is taken: one table less in memory
     if (prefetch != nullptr) m_UnitDies = prefetch->take(k);
     std::uint64_t at = h.offset;
     UnitHeader again;

@@ -75,7 +75,8 @@ class DwarfDieTable {
   std::uint64_t m_StartPos = 0;
   std::vector<Die, DwarfTableAllocator<Die>> m_Dies;
   std::vector<Attr, DwarfTableAllocator<Attr>> m_Attrs;
-  std::vector<std::uint32_t, DwarfTableAllocator<std::uint32_t>> m_Blocks;  // per 16 bytes of the unit: the first DIE starting in or after them
+  // Per 16 bytes of the unit: the first DIE that starts in them or after them.
+  std::vector<std::uint32_t, DwarfTableAllocator<std::uint32_t>> m_Blocks;
   // Where the last searches ended: the DIE after the last one the walk read, and the last referenced DIE.
   mutable std::size_t m_Next = 0;
   mutable std::size_t m_LastReferenced = 0;

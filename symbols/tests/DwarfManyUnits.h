@@ -10,7 +10,8 @@
 //   unit 2:     an undeclared abbreviation code inside the unit DIE's children, then "after_bad_code" at
 //               base + [0x400, 0x410): the walk leaves the unit DIE's children at the bad code and goes on with the
 //               next byte, so the function is walked outside the unit DIE
-// Each unit's low_pc is 0 in the section and its base by a debug relocation. No unit names a language, so the parts of a unit's range that no function covers become "(AsmSection)".
+// Each unit's low_pc is 0 in the section and its base by a debug relocation. No unit names a language, so the
+// parts of a unit's range that no function covers become "(AsmSection)".
 #include <cstdint>
 #include <string>
 #include <vector>
