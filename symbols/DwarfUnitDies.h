@@ -97,7 +97,7 @@ class DwarfUnitPrefetch {
   std::unique_ptr<DwarfDieTable> take(std::size_t index);
 
  private:
-  static constexpr std::uint64_t kBytesAhead = 2u << 20;
+  static constexpr std::uint64_t kBytesAhead = 1u << 20;
 
   void work();
   bool may_decode_next() const;
