@@ -1,5 +1,6 @@
-// DWARF database: load time and peak memory on an image with tens of MB of .debug_info (the peak also in a child
-// process of its own, per byte of .debug_info), and source-location queries per second on 1 and 8 threads.
+// DWARF database: load time (on the default threads and on one) and peak memory on an image with tens of MB of
+// .debug_info (the peak also in a child process of its own, per byte of .debug_info), and source-location queries
+// per second on 1 and 8 threads.
 //
 // The image is KT9_DWARF_BENCH_IMAGE when set; otherwise it is built once into /tmp/kt9_dwarf_bench with g++
 // (30 C++ units that use the standard containers, -O2 -gdwarf-4, so that .debug_info is large).
@@ -62,12 +63,14 @@ struct Loaded {
   std::unique_ptr<ElfFile> elf;
   std::unique_ptr<Dwarf2Database> db;
 
-  explicit Loaded(const std::string& path) {
+  // Loaded on `load_threads` threads; 0: the database's default (the hardware's thread count).
+  explicit Loaded(const std::string& path, unsigned load_threads = 0) {
     stream.open(path);
     elf.reset(new ElfFile(&stream));
     std::lock_guard<std::recursive_mutex> lock(stream.mutex);
     elf->load();
     db.reset(new Dwarf2Database(elf.get()));
+    if (load_threads != 0) db->set_load_threads(load_threads);
     db->load();
   }
 };
@@ -89,6 +92,7 @@ long peak_rss_kb() {
   return u.ru_maxrss;
 }
 
+// Argument: load threads (0: the default, the hardware's thread count; 1: the serial load).
 void BM_DwarfLoad(benchmark::State& state) {
   const std::string path = bench_image();
   long before = peak_rss_kb();
@@ -97,7 +101,7 @@ void BM_DwarfLoad(benchmark::State& state) {
   double first_queries_ms = 0;
   std::size_t line_table_bytes = 0;
   for (auto _ : state) {
-    Loaded l(path);
+    Loaded l(path, static_cast<unsigned>(state.range(0)));
     functions = l.db->function_list().size();
     info = l.db->debug_data()->info_size();
     benchmark::DoNotOptimize(functions);
@@ -115,7 +119,7 @@ void BM_DwarfLoad(benchmark::State& state) {
   state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024.0;
   state.counters["peak_rss_before_MB"] = static_cast<double>(before) / 1024.0;
 }
-BENCHMARK(BM_DwarfLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DwarfLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Peak memory of a process that loads the image and builds every unit's line table (the first query in each), in a
 // child of its own so that earlier benchmarks do not count; also as bytes per byte of .debug_info.

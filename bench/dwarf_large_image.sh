@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds a large C++ image with clang-14 (-O2 -gdwarf-4) and measures, in the same run, the DWARF database
-# (dwarf_bench: load time, peak memory, first and warm source-location queries) against
-# `llvm-dwarfdump-14 --statistics`, which walks every DIE of the same image.
+# (dwarf_bench: load time on the default threads and on one, peak memory, first and warm source-location
+# queries) against `llvm-dwarfdump-14 --statistics`, which walks every DIE of the same image.
 #
 # usage: bench/dwarf_large_image.sh <dwarf_bench binary> [units (default 200)] [work folder (default: a new one)]
 #

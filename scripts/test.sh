@@ -29,7 +29,8 @@ TSAN_TEST_SOURCES=(
   common/tests/ConfigBlockTest.cpp common/tests/ContainersTest.cpp common/tests/LogTest.cpp
   common/tests/PluginIdentityTest.cpp
   common/xml/tests/ConcurrencyTest.cpp
-  symbols/tests/DwarfAnswersTest.cpp symbols/tests/DwarfOracleTest.cpp symbols/tests/ElfInterfaceTest.cpp
+  symbols/tests/DwarfAnswersTest.cpp symbols/tests/DwarfOracleTest.cpp symbols/tests/DwarfUnitDiesTest.cpp
+  symbols/tests/ElfInterfaceTest.cpp
   symbols/tests/HandleRegistryTest.cpp
   sym.services/tests/ConcurrencyTest.cpp sym.services/tests/InstructionCacheTest.cpp
   analysisdata/tests/RowPathTest.cpp

@@ -8,6 +8,7 @@
 #include "common/Log.h"
 #include "symbols/DwarfElfImage.h"
 #include "symbols/DwarfOverlayDatabase.h"
+#include "symbols/DwarfUnitDies.h"
 #include "symbols/ElfInterfaceObjects.h"
 
 namespace ryn {
@@ -114,6 +115,9 @@ std::int32_t Dwarf2Database::load() {
 const UnitHeader* Dwarf2Database::unit_header_of(std::uint64_t offset) const {
   if (m_Debug == nullptr) return nullptr;
   if (offset < m_Debug->info_size()) {
+    // Most references lead into the unit being walked. Units do not overlap, so it is the one the search finds.
+    if (m_WalkedUnit != nullptr && offset >= m_WalkedUnit->offset && offset - m_WalkedUnit->offset < m_WalkedUnit->size)
+      return m_WalkedUnit;
     auto it = std::upper_bound(m_AllUnits.begin(), m_AllUnits.end(), offset,
                                [](std::uint64_t o, const UnitHeader& h) { return o < h.offset; });
     if (it == m_AllUnits.begin()) return nullptr;
@@ -139,7 +143,13 @@ bool Dwarf2Database::read_die_at(std::uint64_t offset, DieEntry& out) {
   const UnitHeader* h = unit_header_of(offset);
   if (h == nullptr) h = &m_Unit;
   std::uint64_t at = offset;
+  if (m_UnitDies != nullptr && m_UnitDies->read(h, at, out, true)) return true;
   return m_Debug->read_die(h, at, out);
+}
+
+bool Dwarf2Database::read_walked_die(const UnitHeader* unit, std::uint64_t& offset, DieEntry& out) {
+  if (m_UnitDies != nullptr && m_UnitDies->read(unit, offset, out, false)) return true;
+  return m_Debug->read_die(unit, offset, out);
 }
 
 void Dwarf2Database::walk_units() {
@@ -180,8 +190,17 @@ void Dwarf2Database::walk_units() {
     off += h.size;
   }
 
-  for (const UnitHeader& h : m_AllUnits) {
+  // Workers decode the DIEs of the next units while this thread files each unit, in unit order.
+  const unsigned threads = m_LoadThreads != 0 ? m_LoadThreads : dwarf_default_load_threads();
+  std::unique_ptr<DwarfUnitPrefetch> prefetch;
+  if (threads > 1 && m_AllUnits.size() > 1)
+    prefetch.reset(new DwarfUnitPrefetch(*m_Debug, m_AllUnits, threads - 1, 2 * static_cast<std::size_t>(threads - 1)));
+  for (std::size_t k = 0; k < m_AllUnits.size(); ++k) {
+    const UnitHeader& h = m_AllUnits[k];
     m_Unit = h;
+    m_WalkedUnit = &h;
+    m_UnitDies.reset();  // before the next is taken: one table less in memory
+    if (prefetch != nullptr) m_UnitDies = prefetch->take(k);
     std::uint64_t at = h.offset;
     UnitHeader again;
     if (!m_Debug->read_unit_header(at, again)) break;
@@ -191,6 +210,9 @@ void Dwarf2Database::walk_units() {
     if (scope_by_id(unit_die) != nullptr && m_Lines != nullptr) m_Lines->resolve_files(unit_die);
     shrink_unit_scopes(h.offset, h.offset + h.size);
   }
+  m_UnitDies.reset();
+  m_WalkedUnit = nullptr;
+  prefetch.reset();
 
   scopeIndex.shrink();
   variableIndex.shrink();
@@ -286,7 +308,7 @@ void Dwarf2Database::skip_subtree(std::uint64_t& offset, const DieEntry& die, in
   }
   DieEntry child;
   while (offset < unit_end) {
-    if (!m_Debug->read_die(&m_Unit, offset, child)) return;
+    if (!read_walked_die(&m_Unit, offset, child)) return;
     skip_subtree(offset, child, depth + 1);
   }
 }
@@ -299,7 +321,7 @@ void Dwarf2Database::walk_dies(SymScope* parent, std::uint64_t& offset, std::uin
   DieEntry die;
   DieEntry linked;
   while (offset < end) {
-    if (!m_Debug->read_die(&m_Unit, offset, die)) return;
+    if (!read_walked_die(&m_Unit, offset, die)) return;
     const DieAttr* ref = find_attr(&die, dw::AT_abstract_origin);
     if (ref == nullptr) ref = find_attr(&die, dw::AT_specification);
     if (ref != nullptr && read_die_at(attr_reference(ref, m_Unit.offset), linked)) die.link = &linked;
@@ -788,7 +810,9 @@ void Dwarf2Database::add_unit_asm_pieces(DieEntry& die, SymScope* unit) {
 
 bool Dwarf2Database::unit_line_info(std::uint64_t unit_id, std::uint64_t& stmt_list, int& producer,
                                     const char*& comp_dir) {
-  const DwarfCUData* cu = cu_data(scope_by_id(unit_id));
+  // While the units are walked, nearly every file number asked for is one of the unit being walked.
+  const bool walked = m_WalkedUnit != nullptr && m_LastUnitScope != nullptr && m_LastUnitScope->id == unit_id;
+  const DwarfCUData* cu = cu_data(walked ? m_LastUnitScope : scope_by_id(unit_id));
   if (cu == nullptr) return false;
   stmt_list = cu->stmt_list;
   producer = static_cast<int>(cu->producer);

@@ -23,6 +23,8 @@
 namespace ryn {
 namespace internal {
 
+class DwarfDieTable;
+
 constexpr std::uint64_t kDwarfNoId = 0xFFFFFFFFu;
 constexpr std::int32_t kDwarfOk = 0;
 constexpr std::int32_t kDwarfInvalidArg = static_cast<std::int32_t>(0x80070057u);
@@ -130,6 +132,10 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   ~Dwarf2Database() override;
 
   std::int32_t load() override;
+  // Threads that load the units: 1 walks them on the calling thread alone; more decode the next units' DIEs on
+  // workers while the calling thread files each unit in order. 0 (the default): the hardware's thread count. The
+  // database is the same for every count.
+  void set_load_threads(unsigned threads) { m_LoadThreads = threads; }
   std::int32_t load_unit_files() override { return 0; }
   std::uint64_t add_source_file(const std::uint64_t* unitId, const char* path, std::uint64_t id,
                                 SymSourceFileExtData* ext) override;
@@ -206,6 +212,8 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   const char* die_name(DieEntry& die, std::uint64_t id, bool use_pubnames);
   const char* linkage_name(const DieEntry& die, std::uint64_t id, bool record);
   bool read_die_at(std::uint64_t offset, DieEntry& out);
+  // read_die of the next DIE of the walk: from the decoded DIEs of the unit being walked when they hold it.
+  bool read_walked_die(const UnitHeader* unit, std::uint64_t& offset, DieEntry& out);
   const UnitHeader* unit_header_of(std::uint64_t offset) const;
   std::uint64_t primary_file_of_unit(SymScope* unit);
   std::uint64_t unit_primary_path_id(SymScope* unit);
@@ -237,6 +245,9 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   std::unique_ptr<Dwarf2Names> m_Names;
   std::unique_ptr<Dwarf2DelaySlots> m_DelaySlots;
   UnitHeader m_Unit;
+  unsigned m_LoadThreads = 0;
+  std::unique_ptr<DwarfDieTable> m_UnitDies;  // the unit being walked, decoded ahead; null without workers
+  const UnitHeader* m_WalkedUnit = nullptr;     // in m_AllUnits, while the units are walked
   std::vector<UnitHeader> m_AllUnits;  // every compilation-unit header of a supported version, ascending
   std::vector<std::uint64_t> m_Units;
   SymScope* m_LastUnitScope = nullptr;  // the scope of m_Units.back()

@@ -292,7 +292,8 @@ bool Dwarf2DebugData::read_type_unit_header(std::uint64_t& offset, UnitHeader& o
   return read_header(offset, out, true);
 }
 
-bool Dwarf2DebugData::read_die(const UnitHeader* unit, std::uint64_t& offset, DieEntry& out) {
+bool Dwarf2DebugData::read_die(const UnitHeader* unit, std::uint64_t& offset, DieEntry& out,
+                               const Abbreviation** abbreviation) {
   if (unit == nullptr) return false;
   const std::uint8_t* p;
   const std::uint8_t* end;
@@ -305,6 +306,7 @@ bool Dwarf2DebugData::read_die(const UnitHeader* unit, std::uint64_t& offset, Di
   if (!r.ok || code == 0) return false;
   const Abbreviation* a = find_abbreviation(static_cast<std::int32_t>(unit->abbrev_offset), code);
   if (a == nullptr) return false;
+  if (abbreviation != nullptr) *abbreviation = a;
   out.data = this;
   out.offset = start;
   out.tag = a->tag;

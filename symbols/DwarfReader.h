@@ -143,7 +143,9 @@ class Dwarf2DebugData {
   const Abbreviation* find_abbreviation(std::int32_t table_offset, std::int32_t code) const;
   bool read_unit_header(std::uint64_t& offset, UnitHeader& out) const;
   bool read_type_unit_header(std::uint64_t& offset, UnitHeader& out) const;
-  bool read_die(const UnitHeader* unit, std::uint64_t& offset, DieEntry& out);
+  // `abbreviation`, when given, receives the declaration the DIE was decoded with.
+  bool read_die(const UnitHeader* unit, std::uint64_t& offset, DieEntry& out,
+                const Abbreviation** abbreviation = nullptr);
 
   bool unit_aranges(std::uint64_t first_die, std::vector<AddressRange>& out) const;
   bool range_list(std::uint64_t offset, std::uint64_t base, const UnitHeader* unit, std::uint64_t& low,
@@ -161,6 +163,13 @@ class Dwarf2DebugData {
   std::map<std::uint64_t, std::uint64_t>& type_signatures() { return m_TypeSignatures; }
   const std::map<std::uint64_t, std::uint64_t>& type_signatures() const { return m_TypeSignatures; }
   std::size_t abbreviation_count() const { return m_Abbrevs.size(); }
+  const Abbreviation& abbreviation(std::uint32_t index) const { return m_Abbrevs[index]; }
+  std::uint32_t abbreviation_index(const Abbreviation* a) const {
+    return static_cast<std::uint32_t>(a - m_Abbrevs.data());
+  }
+  const Abbreviation::AttrPair* attribute_specs(const Abbreviation& a) const {
+    return m_AbbrevSpecs.data() + a.first_spec;
+  }
   const std::vector<ARangeEntry>& aranges_index() const { return m_Aranges; }
 
   // Maps a combined offset to the bytes and file position behind it; false outside both sections.

@@ -3,6 +3,8 @@
 // every line of every file, and the types. Answers given by one thread must equal those given while eight
 // threads ask the same database at once (line tables are built on first use from any of them).
 //
+// A database loaded on several threads must give every answer and id of one loaded on one thread.
+//
 // With KT9_DWARF_ANSWERS_DIR set, the texts are also written there (one file per image), so that two builds of the
 // database can be compared answer by answer.
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 
 #include "symbols/DwarfDatabase.h"
 #include "symbols/ElfFile.h"
+#include "symbols/tests/DwarfManyUnits.h"
 
 using namespace ryn::internal;
 
@@ -32,12 +35,14 @@ struct Image {
   std::unique_ptr<Dwarf2Database> db;
 
   explicit Image(const std::string& name) : Image(name, fixture_path(name)) {}
-  Image(const std::string& name, const std::string& path) {
+  // Loaded on `load_threads` threads (0: the default).
+  Image(const std::string& name, const std::string& path, unsigned load_threads = 0) {
     EXPECT_TRUE(stream.open(path)) << name;
     elf.reset(new ElfFile(&stream));
     std::lock_guard<std::recursive_mutex> lock(stream.mutex);
     EXPECT_EQ(0, elf->load()) << name;
     db.reset(new Dwarf2Database(elf.get()));
+    if (load_threads != 0) db->set_load_threads(load_threads);
     EXPECT_EQ(0, db->load()) << name;
   }
 };
@@ -179,7 +184,44 @@ void expect_threads_agree(const std::string& name, const std::string& path) {
   for (const std::string& a : answers) EXPECT_EQ("", first_difference(expected, a + types));
 }
 
+// Loads on 2 and 8 threads give every answer and id of a load on one thread.
+void expect_parallel_load_agrees(const std::string& name, const std::string& path) {
+  Image serial(name, path, 1);
+  const std::string expected = dump_answers(*serial.db) + dump_types(*serial.db);
+  ASSERT_NE(std::string::npos, expected.find("\nF ")) << "no functions in " << name;
+  for (unsigned threads : {2u, 8u}) {
+    Image parallel(name, path, threads);
+    EXPECT_EQ("", first_difference(expected, dump_answers(*parallel.db) + dump_types(*parallel.db)))
+        << threads << " load threads";
+  }
+}
+
 class DwarfAnswers : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DwarfAnswers, ParallelLoadGivesTheAnswersOfASerialLoad) {
+  expect_parallel_load_agrees(GetParam(), fixture_path(GetParam()));
+}
+
+TEST(DwarfAnswersLarge, ParallelLoadGivesTheAnswersOfASerialLoad) {
+  const char* path = std::getenv("KT9_DWARF_ANSWERS_IMAGE");
+  if (path == nullptr) GTEST_SKIP() << "KT9_DWARF_ANSWERS_IMAGE not set";
+  expect_parallel_load_agrees("large", path);
+}
+
+// Units the decoded tables cannot wholly hold or that refer into the unit before them.
+TEST(DwarfAnswersManyUnits, ParallelLoadGivesTheAnswersOfASerialLoad) {
+  auto answers = [](unsigned threads) {
+    DwarfMemoryImage img;
+    dwarf_test::build_many_units(img);
+    Dwarf2Database db(&img, 1);
+    db.set_load_threads(threads);
+    EXPECT_EQ(0, db.load());
+    return dump_answers(db) + dump_types(db);
+  };
+  const std::string expected = answers(1);
+  ASSERT_NE(std::string::npos, expected.find("after_bad_code"));
+  for (unsigned threads : {2u, 3u, 8u}) EXPECT_EQ("", first_difference(expected, answers(threads))) << threads;
+}
 
 TEST_P(DwarfAnswers, EightThreadsGiveTheAnswersOfOneThread) { expect_threads_agree(GetParam(), fixture_path(GetParam())); }
 
