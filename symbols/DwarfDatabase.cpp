@@ -895,11 +895,19 @@ void Dwarf2Database::build_function_index() {
   std::sort(m_Pieces.begin(), m_Pieces.end(), [](const FunctionPiece& a, const FunctionPiece& b) {
     return a.start != b.start ? a.start < b.start : a.position < b.position;
   });
-  m_GroupMaxEnd.assign((m_Pieces.size() + kPieceGroup - 1) / kPieceGroup, 0);
+  const std::size_t groups = (m_Pieces.size() + kPieceGroup - 1) / kPieceGroup;
+  m_GroupMaxEnd.assign(groups, 0);
+  m_GroupOwnMaxEnd.assign(groups, 0);
+  m_BlockOwnMaxEnd.assign((m_Pieces.size() + kGroupBlock - 1) / kGroupBlock, 0);
   std::uint64_t m = 0;
   for (std::size_t i = 0; i < m_Pieces.size(); ++i) {
-    m = std::max(m, piece_end(m_Pieces[i]));
+    const std::uint64_t end = piece_end(m_Pieces[i]);
+    m = std::max(m, end);
     m_GroupMaxEnd[i >> kPieceGroupShift] = m;
+    std::uint64_t& own = m_GroupOwnMaxEnd[i >> kPieceGroupShift];
+    own = std::max(own, end);
+    std::uint64_t& block = m_BlockOwnMaxEnd[i >> kBlockShift];
+    block = std::max(block, end);
   }
 }
 
@@ -918,7 +926,16 @@ const SymScope* Dwarf2Database::function_scope_at(std::uint64_t address, bool sk
   while (i > 0) {
     const std::size_t group = (i - 1) >> kPieceGroupShift;
     if (m_GroupMaxEnd[group] <= address) break;
-    for (const std::size_t first = group << kPieceGroupShift; i > first; --i) {
+    if ((i & (kGroupBlock - 1)) == 0 && m_BlockOwnMaxEnd[(i - 1) >> kBlockShift] <= address) {
+      i -= kGroupBlock;
+      continue;
+    }
+    const std::size_t first = group << kPieceGroupShift;
+    if (m_GroupOwnMaxEnd[group] <= address) {
+      i = first;
+      continue;
+    }
+    for (; i > first; --i) {
       const FunctionPiece& p = m_Pieces[i - 1];
       if (address >= piece_end(p)) continue;
       const std::int64_t pos = p.position;

@@ -267,8 +267,10 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   std::map<const char*, std::uint64_t, CStrLess> m_ExternalFunctions;
   std::set<std::string> m_OwnStrings;  // interned texts when there is no ElfFile
   // Address pieces of the function list (a scope's ranges, or its [start, end)), sorted by start, in groups of
-  // kPieceGroup with the greatest end of the pieces up to each group's last: a lookup scans back group by group
-  // while a group can still hold the address. 16 bytes a piece: pieces of 2^32-1 addresses or more keep their end
+  // kPieceGroup with the greatest end of the pieces up to each group's last and the greatest end of the group's own
+  // pieces (and of each block of kGroupBlock groups): a lookup scans back group by group while a group or one before
+  // it can still hold the address, passes over whole blocks and groups that cannot, and reads the pieces only of a
+  // group that can. 16 bytes a piece: pieces of 2^32-1 addresses or more keep their end
   // beside the array.
   struct FunctionPiece {
     std::uint64_t start;
@@ -284,6 +286,9 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
   std::map<std::pair<std::uint64_t, std::uint32_t>, std::uint64_t> m_LongPieceEnds;  // by start and position
   static constexpr std::size_t kPieceGroupShift = 3, kPieceGroup = std::size_t(1) << kPieceGroupShift;
   std::vector<std::uint64_t> m_GroupMaxEnd;
+  std::vector<std::uint64_t> m_GroupOwnMaxEnd;
+  static constexpr std::size_t kBlockShift = kPieceGroupShift + 3, kGroupBlock = std::size_t(1) << kBlockShift;
+  std::vector<std::uint64_t> m_BlockOwnMaxEnd;
 };
 
 // Makes the ELF C-style interface open images with DWARF as Dwarf2Database (and with overlays as

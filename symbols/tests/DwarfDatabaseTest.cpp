@@ -194,6 +194,26 @@ TEST(DwarfDatabase, FunctionOfMoreThanFourGigaAddressesIsFoundOverItsLength) {
                            {0x100000010ull, "long"}, {0x10000100Full, "long"}, {0x100001010ull, "(none)"}});
 }
 
+// 300 short functions under one long one that starts before them: lookups pass over whole blocks and groups of
+// pieces that end before the address and still find the long one at the front of the list.
+TEST(DwarfDatabase, FunctionsAmongManyShortOnesUnderALongOneAreFound) {
+  Bytes b;
+  dwarf_test::Unit u(b, 4, 0, 4);
+  b.uleb(kCU).str("many.c").u16(0x0C).u32(0xFFF0).u32(0x1410);
+  b.uleb(kSubprogram).str("span").u32(0xFFF0).u32(0x1410);
+  for (int k = 0; k < 300; ++k) b.uleb(kSubprogram).str("f" + std::to_string(k)).u32(0x10000 + 0x10 * k).u32(0xC);
+  b.u8(0);
+  u.end();
+  DwarfMemoryImage img;
+  img.sections[".debug_abbrev"].bytes = abbreviations().b;
+  img.sections[".debug_info"].bytes = b.b;
+  Dwarf2Database db(&img, 1);
+  ASSERT_EQ(0, db.load());
+  expect_functions_at(db, {{0xFFEF, "(none)"}, {0xFFF0, "span"}, {0x10000, "f0"}, {0x1000C, "span"},
+                           {0x10404, "f64"}, {0x1040C, "span"}, {0x107FB, "f127"}, {0x11000, "f256"},
+                           {0x112BB, "f299"}, {0x112BC, "span"}, {0x113FF, "span"}, {0x11400, "(none)"}});
+}
+
 TEST(DwarfOverlay, RecordsActiveOverlaysAndTranslation) {
   for (std::uint16_t machine : {62, 40}) {
     SCOPED_TRACE(machine);
