@@ -190,8 +190,13 @@ void Dwarf2Database::walk_units() {
     off += h.size;
   }
 
-  // Workers decode the DIEs of the next units while this thread files each unit, in unit order.
-  const unsigned threads = m_LoadThreads != 0 ? m_LoadThreads : dwarf_default_load_threads();
+  // Workers decode the DIEs of the next units while this thread files each unit, in unit order. Unless told
+  // otherwise, only an image with at least 4 MB of .debug_info takes them: below that, starting the threads costs
+  // about what they save.
+  constexpr std::uint64_t kParallelLoadMinInfo = 4u << 20;
+  const unsigned threads = m_LoadThreads != 0          ? m_LoadThreads
+                           : info >= kParallelLoadMinInfo ? dwarf_default_load_threads()
+                                                          : 1;
   std::unique_ptr<DwarfUnitPrefetch> prefetch;
   if (threads > 1 && m_AllUnits.size() > 1)
     prefetch.reset(new DwarfUnitPrefetch(*m_Debug, m_AllUnits, threads - 1, 2 * static_cast<std::size_t>(threads - 1)));

@@ -133,8 +133,8 @@ class Dwarf2Database : public SymDatabase, private DwarfLineOwner {
 
   std::int32_t load() override;
   // Threads that load the units: 1 walks them on the calling thread alone; more decode the next units' DIEs on
-  // workers while the calling thread files each unit in order. 0 (the default): the hardware's thread count. The
-  // database is the same for every count.
+  // workers while the calling thread files each unit in order. 0 (the default): the hardware's thread count for an
+  // image with at least 4 MB of .debug_info, else one. The database is the same for every count.
   void set_load_threads(unsigned threads) { m_LoadThreads = threads; }
   std::int32_t load_unit_files() override { return 0; }
   std::uint64_t add_source_file(const std::uint64_t* unitId, const char* path, std::uint64_t id,
