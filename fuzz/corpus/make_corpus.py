@@ -149,7 +149,7 @@ def etm40_flow_seeds():
     flow = (b"\xf7\xf6\xdb" + long_1018 + b"\xf9" + b"\x06\x05" + long_1018 + b"\xa5\x0c\x03" +
             b"\x2d\x01\x30\x07\x0f\x01\x04")
     etm40_flow_seed("a64_flow", start + a64_at_1000 + flow + a64_at_1000 + b"\xfb\xc2")
-    etm40_flow_seed("a64_speculative", start + a64_at_1000 + flow + b"\x2d\x03\x30\x2d\x02", depth=8,
+    etm40_flow_seed("a64_uncommitted", start + a64_at_1000 + flow + b"\x2d\x03\x30\x2d\x02", depth=8,
                     commit_option1=False)
     etm40_flow_seed("a64_keys", start + a64_at_1000 + b"\xf7\xf7\xdb\xdb\xf9", keys=True)
     etm40_flow_seed("t32_flow", start + t32_at_1000 + b"\xf7\xf6\xdb\xf9" + t32_at_1000 + b"\xfb", thumb=True)

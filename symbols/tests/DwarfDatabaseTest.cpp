@@ -1,6 +1,8 @@
 // The DIE walk of the DWARF database and the overlay database on assembled sections.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "symbols/DwarfDatabase.h"
 #include "symbols/DwarfOverlayDatabase.h"
 #include "symbols/tests/DwarfBytes.h"
@@ -113,6 +115,17 @@ struct Fixture {
   }
 };
 
+// A database over the given abbreviation and info sections, not loaded yet.
+struct SectionsDatabase {
+  DwarfMemoryImage img;
+  std::unique_ptr<Dwarf2Database> db;
+  SectionsDatabase(const Bytes& abbreviations, const Bytes& info) {
+    img.sections[".debug_abbrev"].bytes = abbreviations.b;
+    img.sections[".debug_info"].bytes = info.b;
+    db.reset(new Dwarf2Database(&img, 1));
+  }
+};
+
 std::string name_at(Dwarf2Database& db, std::uint64_t address) {
   const SymScope* s = db.function_scope_at(address, false);
   return s == nullptr ? "(none)" : s->name != nullptr ? s->name : "(null)";
@@ -185,10 +198,8 @@ TEST(DwarfDatabase, FunctionOfMoreThanFourGigaAddressesIsFoundOverItsLength) {
   b.uleb(2).str("short").u64(0x100000000ull).u64(0x10);
   b.u8(0);
   u.end();
-  DwarfMemoryImage img;
-  img.sections[".debug_abbrev"].bytes = a.b;
-  img.sections[".debug_info"].bytes = b.b;
-  Dwarf2Database db(&img, 1);
+  SectionsDatabase loaded(a, b);
+  Dwarf2Database& db = *loaded.db;
   ASSERT_EQ(0, db.load());
   expect_functions_at(db, {{0xFFF, "(none)"}, {0x1000, "long"}, {0xFFFFFFFFull, "long"}, {0x100000008ull, "short"},
                            {0x100000010ull, "long"}, {0x10000100Full, "long"}, {0x100001010ull, "(none)"}});
@@ -204,10 +215,8 @@ TEST(DwarfDatabase, FunctionsAmongManyShortOnesUnderALongOneAreFound) {
   for (int k = 0; k < 300; ++k) b.uleb(kSubprogram).str("f" + std::to_string(k)).u32(0x10000 + 0x10 * k).u32(0xC);
   b.u8(0);
   u.end();
-  DwarfMemoryImage img;
-  img.sections[".debug_abbrev"].bytes = abbreviations().b;
-  img.sections[".debug_info"].bytes = b.b;
-  Dwarf2Database db(&img, 1);
+  SectionsDatabase loaded(abbreviations(), b);
+  Dwarf2Database& db = *loaded.db;
   ASSERT_EQ(0, db.load());
   expect_functions_at(db, {{0xFFEF, "(none)"}, {0xFFF0, "span"}, {0x10000, "f0"}, {0x1000C, "span"},
                            {0x10404, "f64"}, {0x1040C, "span"}, {0x107FB, "f127"}, {0x11000, "f256"},
@@ -305,10 +314,9 @@ TEST(DwarfTypes, TypesAreBuiltOnRequestWithTheirRecords) {
   b.uleb(13).u8(0);
   u.end();
 
-  DwarfMemoryImage img;
-  img.sections[".debug_abbrev"].bytes = a.b;
-  img.sections[".debug_info"].bytes = b.b;
-  Dwarf2Database db(&img, 1);
+  SectionsDatabase loaded(a, b);
+
+  Dwarf2Database& db = *loaded.db;
   ASSERT_EQ(0, db.load());
 
   SymType* i = db.type_by_id(t_int);
