@@ -131,11 +131,15 @@ ChildRun runProgram(const std::string& program, std::vector<std::string> argumen
 }
 
 // Runs a program over a trace of `mib` MiB per iteration and reports input MB/s and the peak resident set.
-template <typename Run>
-void measureRuns(benchmark::State& state, unsigned mib, Run run) {
+// `before` runs ahead of each run, outside the measured time.
+template <typename Run, typename Before>
+void measureRuns(benchmark::State& state, unsigned mib, Run run, Before before) {
   double cpu = 0;
   long peak = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    before();
+    state.ResumeTiming();
     const ChildRun child = run();
     if (child.status != 0) {
       state.SkipWithError("the program failed");
@@ -168,8 +172,11 @@ void BM_StmTrace(benchmark::State& state) {
     arguments.push_back(rows);
   }
   const std::string program = std::string(KT9_BINARY_DIR) + "/bin/kt9.stmtrace";
-  measureRuns(state, mib, [&] { return runProgram(program, arguments, workFolder()); });
-  std::remove(rows.c_str());
+  // Every run writes a new rows file, as a first run does: truncating the last run's output (224 MB of csv for
+  // 16 MiB of trace) costs the file system 0.1-0.3 s, a cost of the old file rather than of this run's trace.
+  const auto removeRows = [&] { std::remove(rows.c_str()); };
+  measureRuns(state, mib, [&] { return runProgram(program, arguments, workFolder()); }, removeRows);
+  removeRows();
 }
 BENCHMARK(BM_StmTrace)
     ->ArgNames({"MiB", "chunk", "out"})
@@ -201,8 +208,9 @@ void BM_OpenCsdListerDecode(benchmark::State& state) {
                                             "file=trace.bin\nformat=coresight\n\n[source_buffers]\nSTM_0=ETB_1\n\n"
                                             "[core_trace_sources]\n";
   const std::vector<std::string> arguments = {"-ss_dir", snapshot, "-decode", "-logfilename", "listing.ppl"};
-  measureRuns(state, mib, [&] { return runProgram("trc_pkt_lister", arguments, snapshot); });
-  std::remove((snapshot + "/listing.ppl").c_str());
+  const auto removeListing = [&] { std::remove((snapshot + "/listing.ppl").c_str()); };
+  measureRuns(state, mib, [&] { return runProgram("trc_pkt_lister", arguments, snapshot); }, removeListing);
+  removeListing();
 }
 BENCHMARK(BM_OpenCsdListerDecode)->ArgNames({"MiB"})->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -1,12 +1,12 @@
 #include "pipeline/ZelkorPlatformLayer.h"
 
 #include <chrono>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <vector>
 
 #include "common/Exception.h"
+#include "pipeline/BackgroundFileBuffer.h"
 #include "pipeline/ZelkorProperty.h"
 #include "pipeline/ZelkorStatus.h"
 
@@ -64,16 +64,14 @@ void ZelkorPlatformLayer::run(bool bigEndian, std::uint32_t exportMode) {
   bool toFile = false, enabled = false;
   getBoolProperty(ZelkorProperty::OutputToFile, toFile);
   getBoolProperty(ZelkorProperty::OutputEnabled, enabled);
-  std::ofstream outputFile;
-  std::vector<char> outputBuffer;
+  // The rows file is written on a thread of its own while the next rows are made.
+  BackgroundFileBuffer outputBuffer;
+  std::ostream outputFile(&outputBuffer);
   std::string outputPath;
   const bool useFile = toFile && enabled;
   if (useFile) {
     getStringProperty(ZelkorProperty::OutputFile, outputPath);
-    outputBuffer.resize(1 << 20);
-    outputFile.rdbuf()->pubsetbuf(outputBuffer.data(), static_cast<std::streamsize>(outputBuffer.size()));
-    outputFile.open(outputPath, std::ios::out | std::ios::trunc);
-    if (!outputFile) {
+    if (!outputBuffer.open(outputPath)) {
       std::cerr << std::endl << "Unable to open `" << outputPath << "`." << std::endl;
       m_LastRunResult = RunOutputFailed;
       return;
@@ -109,8 +107,8 @@ void ZelkorPlatformLayer::run(bool bigEndian, std::uint32_t exportMode) {
   }
 
   if (useFile) {
-    outputFile.close();
-    if (outputFile.fail()) {
+    const bool closed = outputBuffer.close();
+    if (!closed || outputFile.fail()) {
       std::cerr << "ERROR: Cannot write the output file `" << outputPath << "`." << std::endl;
       m_LastRunResult = RunOutputFailed;
     }

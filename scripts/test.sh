@@ -35,7 +35,7 @@ TSAN_TEST_SOURCES=(
   sym.services/tests/ConcurrencyTest.cpp sym.services/tests/InstructionCacheTest.cpp
   analysisdata/tests/RowPathTest.cpp
   disasm/tests/ConcurrencyTest.cpp disasm/tests/DspConcurrencyTest.cpp disasm/tests/DunecoreDnc1PluginTest.cpp
-  pipeline/tests/RowOutputTest.cpp pipeline/tests/WorkerPoolTest.cpp
+  pipeline/tests/BackgroundFileBufferTest.cpp pipeline/tests/RowOutputTest.cpp pipeline/tests/WorkerPoolTest.cpp
   target.access/tests/BrqGdbOracleTest.cpp target.access/tests/BrqMonitorTest.cpp
   target.access/tests/DummyServerTest.cpp target.access/tests/TaProcessBRQTest.cpp
   target.access/tests/TaProcessManagerTest.cpp

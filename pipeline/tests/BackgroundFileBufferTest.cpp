@@ -1,0 +1,98 @@
+#include "pipeline/BackgroundFileBuffer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+namespace zelkor {
+namespace {
+
+class BackgroundFileBufferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Folder = std::filesystem::temp_directory_path() / ("background_file_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(m_Folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(m_Folder); }
+
+  std::string path(const std::string& name) const { return (m_Folder / name).string(); }
+  static std::string contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::filesystem::path m_Folder;
+};
+
+// Pieces of every size against blocks of 7 bytes and of 1 MiB: single characters, pieces that end right at a
+// block's end, a piece longer than three blocks, and enough blocks that the writer and the caller wait for each
+// other. The file holds every byte in order.
+TEST_F(BackgroundFileBufferTest, FileHoldsEveryPieceInOrder) {
+  for (const std::size_t blockSize : {std::size_t(7), std::size_t(1) << 20}) {
+    SCOPED_TRACE(blockSize);
+    BackgroundFileBuffer buffer(blockSize, 2);
+    ASSERT_TRUE(buffer.open(path("rows.txt")));
+    std::ostream out(&buffer);
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+      const std::string piece(static_cast<std::size_t>(i % 23), static_cast<char>('a' + i % 26));
+      out << piece << char('0' + i % 10);
+      expected += piece;
+      expected += char('0' + i % 10);
+    }
+    const std::string large(3 * blockSize + 5, 'L');
+    out.write(large.data(), static_cast<std::streamsize>(large.size()));
+    expected += large;
+    EXPECT_TRUE(buffer.close());
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(contents(path("rows.txt")), expected);
+  }
+}
+
+// A flush hands the text to the file before the buffer is closed; the file is truncated when opened again.
+TEST_F(BackgroundFileBufferTest, FlushWritesAndReopenTruncates) {
+  BackgroundFileBuffer buffer(64, 2);
+  ASSERT_TRUE(buffer.open(path("rows.csv")));
+  std::ostream out(&buffer);
+  out << "first line\n";
+  out.flush();
+  EXPECT_EQ(contents(path("rows.csv")), "first line\n");
+  out << "second line\n";
+  ASSERT_TRUE(buffer.close());
+  EXPECT_EQ(contents(path("rows.csv")), "first line\nsecond line\n");
+
+  ASSERT_TRUE(buffer.open(path("rows.csv")));
+  out << "new";
+  ASSERT_TRUE(buffer.close());
+  EXPECT_EQ(contents(path("rows.csv")), "new");
+}
+
+TEST_F(BackgroundFileBufferTest, MissingFolderIsNotOpened) {
+  BackgroundFileBuffer buffer;
+  EXPECT_FALSE(buffer.open(path("no such folder/rows.csv")));
+  EXPECT_FALSE(buffer.isOpen());
+  std::ostream out(&buffer);
+  out << "text";
+  EXPECT_TRUE(out.bad());
+  EXPECT_TRUE(buffer.close());  // nothing was opened, nothing failed
+}
+
+// A device that takes no bytes: the failure reaches the stream and the close, and the caller is never stuck.
+TEST_F(BackgroundFileBufferTest, FailedWritesAreReported) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  BackgroundFileBuffer buffer(16, 2);
+  ASSERT_TRUE(buffer.open("/dev/full"));
+  std::ostream out(&buffer);
+  for (int i = 0; i < 1000; ++i) out << "a row of text that fills blocks\n";
+  out.flush();
+  EXPECT_TRUE(out.bad());
+  EXPECT_FALSE(buffer.close());
+}
+
+}  // namespace
+}  // namespace zelkor
