@@ -70,9 +70,8 @@ void DecoderContextImpl::onData(std::uint8_t size, std::uint64_t value, bool mar
   const std::uint64_t word = timestampWord();
   if (!m_TextMode || size == 4) {
     if (m_TextMode && !m_Text.empty()) flushText();
-    static const std::string kDataText = "Data";
-    m_Events.push_back(vexaov::createSTMDataEvent(m_TraceDataSet, -1, source, -1, -1, word, m_Timestamp, kDataText, value,
-                                                  size, marker, static_cast<int>(m_Opcode)));
+    vexaov::appendSTMDataEvent(m_Events, m_TraceDataSet, source, word, m_Timestamp, value, size, marker,
+                               static_cast<int>(m_Opcode));
     // The payload of the queued data event, least significant byte first, handed on with it.
     if (m_PayloadLength + 8 > m_Payload.size()) m_Payload.resize(2 * m_Payload.size());
     std::uint64_t littleEndian = value;
@@ -163,9 +162,14 @@ void DecoderContextImpl::onDecodeError(const char* message) {
 void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect,
                                 std::size_t count) {
   // Data events are only made by onData, which keeps their payload aside, so the queue needs no type tests.
-  const auto end = m_Events.begin() + static_cast<std::ptrdiff_t>(count);
-  if (collect) events.insert(events.end(), std::make_move_iterator(m_Events.begin()), std::make_move_iterator(end));
-  m_Events.erase(m_Events.begin(), end);
+  if (collect && events.empty() && count == m_Events.size()) {
+    // The usual case, the whole queue into an empty list: the vectors trade places instead of moving each event.
+    events.swap(m_Events);
+  } else {
+    const auto end = m_Events.begin() + static_cast<std::ptrdiff_t>(count);
+    if (collect) events.insert(events.end(), std::make_move_iterator(m_Events.begin()), std::make_move_iterator(end));
+    m_Events.erase(m_Events.begin(), end);
+  }
   outBytes.insert(outBytes.end(), m_Payload.begin(), m_Payload.begin() + static_cast<std::ptrdiff_t>(m_PayloadLength));
   m_PayloadLength = 0;
 }
