@@ -72,14 +72,7 @@ void DecoderContextImpl::onData(std::uint8_t size, std::uint64_t value, bool mar
     if (m_TextMode && !m_Text.empty()) flushText();
     vexaov::appendSTMDataEvent(m_Events, m_TraceDataSet, source, word, m_Timestamp, value, size, marker,
                                static_cast<int>(m_Opcode));
-    // The payload of the queued data event, least significant byte first, handed on with it.
-    if (m_PayloadLength + 8 > m_Payload.size()) m_Payload.resize(2 * m_Payload.size());
-    std::uint64_t littleEndian = value;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    littleEndian = __builtin_bswap64(littleEndian);
-#endif
-    std::memcpy(m_Payload.data() + m_PayloadLength, &littleEndian, 8);
-    m_PayloadLength += size / 8u;
+    if (m_KeepPayload) keepPayload(size, value);
     return;
   }
   if (source != m_TextSourceId && !m_Text.empty()) flushText();
@@ -96,6 +89,17 @@ void DecoderContextImpl::onData(std::uint8_t size, std::uint64_t value, bool mar
       if (m_Text.size() >= kMaxTextLength) flushText();
     }
   }
+}
+
+// The payload of the queued data event, least significant byte first, handed on with it.
+void DecoderContextImpl::keepPayload(std::uint8_t size, std::uint64_t value) {
+  if (m_PayloadLength + 8 > m_Payload.size()) m_Payload.resize(2 * m_Payload.size());
+  std::uint64_t littleEndian = value;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  littleEndian = __builtin_bswap64(littleEndian);
+#endif
+  std::memcpy(m_Payload.data() + m_PayloadLength, &littleEndian, 8);
+  m_PayloadLength += size / 8u;
 }
 
 void DecoderContextImpl::onUserData(std::uint8_t, std::uint64_t value) {
@@ -159,7 +163,7 @@ void DecoderContextImpl::onDecodeError(const char* message) {
                                               decodeErrorText(message)));
 }
 
-void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect,
+void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint8_t>* outBytes, bool collect,
                                 std::size_t count) {
   // Data events are only made by onData, which keeps their payload aside, so the queue needs no type tests.
   if (collect && events.empty() && count == m_Events.size()) {
@@ -170,12 +174,15 @@ void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint
     if (collect) events.insert(events.end(), std::make_move_iterator(m_Events.begin()), std::make_move_iterator(end));
     m_Events.erase(m_Events.begin(), end);
   }
-  outBytes.insert(outBytes.end(), m_Payload.begin(), m_Payload.begin() + static_cast<std::ptrdiff_t>(m_PayloadLength));
+  if (outBytes) {
+    outBytes->insert(outBytes->end(), m_Payload.begin(), m_Payload.begin() + static_cast<std::ptrdiff_t>(m_PayloadLength));
+  }
   m_PayloadLength = 0;
 }
 
-void DecoderContextImpl::decodeInto(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect,
+void DecoderContextImpl::decodeInto(zelkor::EventList& events, std::vector<std::uint8_t>* outBytes, bool collect,
                                     bool flush) {
+  m_KeepPayload = outBytes != nullptr;
   for (;;) {
     // Events of whole packets; a packet whose report fails may have queued some before it, which stay queued
     // behind its error event.

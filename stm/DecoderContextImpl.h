@@ -20,8 +20,8 @@ class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
   std::shared_ptr<vexaov::TraceDataSet> getTraceDataSet() override { return m_TraceDataSet; }
 
   void appendInput(const std::vector<std::uint8_t>& input);
-  // The decoding loop of one call; see STMDecoder::decode.
-  void decodeInto(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect, bool flush);
+  // The decoding loop of one call; see STMDecoder::decode. Without `outBytes` no payload bytes are kept.
+  void decodeInto(zelkor::EventList& events, std::vector<std::uint8_t>* outBytes, bool collect, bool flush);
 
   void flushText();
   void ensureTraceSource(std::int32_t id);
@@ -43,8 +43,9 @@ class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
     return (std::uint64_t(tag) << 56) | (std::uint64_t(m_PacketCount) & 0x00FFFFFFFFFFFFFFull);
   }
   void flushPendingText();
-  // Hands on the first `count` queued events and all kept payload bytes.
-  void handOn(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect, std::size_t count);
+  // Hands on the first `count` queued events and all kept payload bytes (to `outBytes` when there is one).
+  void handOn(zelkor::EventList& events, std::vector<std::uint8_t>* outBytes, bool collect, std::size_t count);
+  void keepPayload(std::uint8_t size, std::uint64_t value);
 
   std::shared_ptr<vexaov::TraceDataSet> m_TraceDataSet;
   std::vector<std::shared_ptr<vexaov::TraceEvent>> m_Events;
@@ -54,6 +55,8 @@ class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
   // 8 bytes longer than that, so that a payload is stored as one word.
   std::vector<std::uint8_t> m_Payload = std::vector<std::uint8_t>(64);
   std::size_t m_PayloadLength = 0;
+  // Whether the current call wants the payload bytes.
+  bool m_KeepPayload = true;
   std::int32_t m_TextSourceId = -1;
   // Source id registered by the latest ensureTraceSource; -1 is the data set's default source.
   std::int32_t m_LastSourceId = -1;
