@@ -32,18 +32,30 @@ void DecoderContextImpl::appendInput(const std::vector<std::uint8_t>& input) {
   m_Buffer.insert(m_Buffer.end(), input.begin(), input.end());
 }
 
-void DecoderContextImpl::ensureTraceSource(std::int32_t id) {
-  // Sources are never removed, so the source of the previous packet, or one found in its slot, needs no second
-  // look-up.
-  if (id == m_LastSourceId) return;
+void DecoderContextImpl::registerTraceSource(std::int32_t id) {
   m_LastSourceId = id;
-  std::int32_t& known = m_KnownSources[(std::uint32_t(id) * 0x9E3779B1u) >> (32 - kKnownSourceBits)];
-  if (known == id) return;
+  const std::uint32_t master = std::uint32_t(id) >> 16, channel = std::uint32_t(id) & 0xFFFF;
+  std::uint64_t* knownWord = nullptr;
+  std::uint64_t knownBit = 0;
+  std::int32_t* knownSlot = nullptr;
+  if (master < 256 && channel < 256) {
+    const std::uint32_t index = (master << 8) | channel;
+    knownWord = &m_KnownSmallSources[index >> 6];
+    knownBit = std::uint64_t(1) << (index & 63);
+    if (*knownWord & knownBit) return;
+  } else {
+    knownSlot = &m_KnownSources[(std::uint32_t(id) * 0x9E3779B1u) >> (32 - kKnownSourceBits)];
+    if (*knownSlot == id) return;
+  }
   if (!m_TraceDataSet->findTraceSource(static_cast<std::uint32_t>(id))) {
     const std::string name = "STM_" + std::to_string(m_Master) + ":" + std::to_string(m_Channel);
     m_TraceDataSet->addTraceSource(vexaov::createTraceSource(id, name, 5));
   }
-  known = id;
+  if (knownWord) {
+    *knownWord |= knownBit;
+  } else {
+    *knownSlot = id;
+  }
 }
 
 std::shared_ptr<vexaov::TraceEvent> DecoderContextImpl::popEvent() {

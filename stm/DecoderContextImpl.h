@@ -24,7 +24,10 @@ class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
   void decodeInto(zelkor::EventList& events, std::vector<std::uint8_t>* outBytes, bool collect, bool flush);
 
   void flushText();
-  void ensureTraceSource(std::int32_t id);
+  void ensureTraceSource(std::int32_t id) {
+    // Sources are never removed, so the source of the previous packet needs no second look-up.
+    if (id != m_LastSourceId) registerTraceSource(id);
+  }
   std::shared_ptr<vexaov::TraceEvent> popEvent();
 
  protected:
@@ -42,6 +45,8 @@ class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
   std::uint64_t timestampWord(std::uint8_t tag = 0) const {
     return (std::uint64_t(tag) << 56) | (std::uint64_t(m_PacketCount) & 0x00FFFFFFFFFFFFFFull);
   }
+  // ensureTraceSource for a source other than the previous packet's.
+  void registerTraceSource(std::int32_t id);
   void flushPendingText();
   // Hands on the first `count` queued events and all kept payload bytes (to `outBytes` when there is one).
   void handOn(zelkor::EventList& events, std::vector<std::uint8_t>* outBytes, bool collect, std::size_t count);
@@ -60,8 +65,11 @@ class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
   std::int32_t m_TextSourceId = -1;
   // Source id registered by the latest ensureTraceSource; -1 is the data set's default source.
   std::int32_t m_LastSourceId = -1;
-  // Ids known to be registered, each in a slot picked by its hash (-1, the default source, marks an empty slot):
-  // a trace of many sources switches source at almost every packet, and this spares the data set's look-up.
+  // Ids known to be registered, which spares the data set's look-up: a trace of many sources switches source at
+  // almost every packet. Those of 8-bit master and channel numbers, the usual ones, have a bit each (8 KB, so
+  // thousands of sources never evict one another); any other is kept in a slot picked by its hash (-1, the
+  // default source, marks an empty slot).
+  std::vector<std::uint64_t> m_KnownSmallSources = std::vector<std::uint64_t>(std::size_t(1) << (16 - 6));
   static constexpr unsigned kKnownSourceBits = 12;
   std::vector<std::int32_t> m_KnownSources = std::vector<std::int32_t>(std::size_t(1) << kKnownSourceBits, -1);
 };
