@@ -143,8 +143,9 @@ void DecoderContextImpl::onFlag() {
   flushPendingText();
   const std::int32_t source = currentSourceId();
   ensureTraceSource(source);
+  static const std::string kFlagText = "Flag.";
   m_Events.push_back(vexaov::createSTMInfoEvent(m_TraceDataSet, -1, source, -1, -1, timestampWord(), m_Timestamp,
-                                                "Flag.", static_cast<int>(m_Opcode)));
+                                                kFlagText, static_cast<int>(m_Opcode)));
 }
 
 void DecoderContextImpl::onXSync(std::uint8_t value) {

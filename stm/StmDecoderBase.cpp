@@ -325,10 +325,17 @@ inline bool StmDecoderBase::peekTimestamp(std::uint64_t& position, std::uint64_t
     return true;
   }
   if (m_TimestampFormat < 2 || m_TimestampFormat > 4) return false;
-  const unsigned length = nibblesAt(p++) & 0xF;
-  if (length == 15) return false;
+  // The length nibble and the value nibbles come from one load; a field of 16 nibbles (a whole timestamp, rare)
+  // is left to the general path.
+  const std::uint64_t field = nibblesAt(p++);
+  const unsigned length = field & 0xF;
+  if (length >= 14) return false;
   const unsigned count = timestampFieldNibbles(length);
-  const std::uint64_t value = count > 0 ? takeNibbles(p, count) : 0;
+  std::uint64_t value = 0;
+  if (count > 0) {
+    value = fieldValue(field >> 4, count);
+    p += count;
+  }
   // As readTimestamp: a delta, the low-order nibbles of the timestamp, or those of its Gray code.
   if (m_TimestampFormat == 2) {
     timestamp = m_Timestamp + mergeTimestampField(0, value, count);
@@ -346,7 +353,7 @@ namespace {
 // What decodeCommonPacket does with a packet, looked up by its first two nibbles: one table load instead of a
 // chain of tests per packet.
 struct CommonForm {
-  enum Kind : std::uint8_t { Other, Null, Master8, Channel8, Data };
+  enum Kind : std::uint8_t { Other, Null, Master8, Channel8, Data, Flag };
   Kind kind = Other;
   std::uint8_t opcodeNibbles = 0;
   std::uint8_t dataNibbles = 0;
@@ -362,8 +369,8 @@ constexpr CommonForm commonForm(unsigned first, unsigned second) {
   form.opcodeNibbles = 1;
   form.opcode = static_cast<std::uint16_t>(first);
   if (first == 0xF) {
-    // Two-nibble data forms F4-FD are the one-nibble forms 4-D with the timestamp flag turned over.
-    if (second < 0x4 || second > 0xD) return CommonForm();
+    // Two-nibble data forms F4-FE are the one-nibble forms 4-E with the timestamp flag turned over.
+    if (second < 0x4 || second > 0xE) return CommonForm();
     kind = second;
     form.opcodeNibbles = 2;
     form.opcode = static_cast<std::uint16_t>(0xF0 | second);
@@ -383,6 +390,10 @@ constexpr CommonForm commonForm(unsigned first, unsigned second) {
       form.dataNibbles = static_cast<std::uint8_t>(kind >= 0xC ? 1u : 2u << (kind & 3));
       form.marker = (kind >= 0x8 && kind <= 0xB) || kind == 0xD;
       form.timestamped = form.marker != (first == 0xF);
+      break;
+    case 0xE:
+      form.kind = CommonForm::Flag;
+      form.timestamped = first != 0xF;
       break;
     default:
       return CommonForm();
@@ -405,6 +416,16 @@ constexpr CommonForms kCommonForms = makeCommonForms();
 
 }  // namespace
 
+inline bool StmDecoderBase::finishCommonPacket(std::uint32_t opcode, bool timestamped, std::uint64_t p,
+                                               std::uint64_t& position) {
+  std::uint64_t timestamp = m_Timestamp;
+  if (timestamped && !peekTimestamp(p, timestamp)) return false;
+  m_Opcode = opcode;
+  m_Timestamp = timestamp;
+  position = p;
+  return true;
+}
+
 bool StmDecoderBase::decodeCommonPacket(std::uint64_t& position) {
   std::uint64_t p = position;
   const CommonForm& form = kCommonForms.byFirstByte[nibblesAt(p) & 0xFF];
@@ -423,14 +444,14 @@ bool StmDecoderBase::decodeCommonPacket(std::uint64_t& position) {
       break;
     case CommonForm::Data: {
       const std::uint64_t value = takeNibbles(p, form.dataNibbles);
-      std::uint64_t timestamp = m_Timestamp;
-      if (form.timestamped && !peekTimestamp(p, timestamp)) return false;
-      m_Opcode = form.opcode;
-      m_Timestamp = timestamp;
-      position = p;
+      if (!finishCommonPacket(form.opcode, form.timestamped, p, position)) return false;
       onData(static_cast<std::uint8_t>(form.dataNibbles * 4), value, form.marker);
       return true;
     }
+    case CommonForm::Flag:
+      if (!finishCommonPacket(form.opcode, form.timestamped, p, position)) return false;
+      onFlag();
+      return true;
   }
   m_Opcode = form.opcode;
   position = p;

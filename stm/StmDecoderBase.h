@@ -95,12 +95,15 @@ class StmDecoderBase {
   // A field of 1 to 15 nibbles at `position`, most significant first, read with one load: the buffer must hold 8
   // bytes from the byte of the position.
   void readFieldWord(std::uint64_t& position, unsigned count, std::uint64_t& value) const {
-    const std::uint64_t field = nibblesAt(position) << (64 - 4 * count);
-    // The field now fills the top nibbles; reversing all 16 nibbles brings it to the bottom, first nibble on top.
-    std::uint64_t reversed = __builtin_bswap64(field);
-    reversed = ((reversed & 0x0F0F0F0F0F0F0F0Full) << 4) | ((reversed >> 4) & 0x0F0F0F0F0F0F0F0Full);
-    value = reversed;
+    value = fieldValue(nibblesAt(position), count);
     position += count;
+  }
+  // The value of the first `count` (1 to 16) nibbles of `nibbles` (stream order, first in the low 4 bits), most
+  // significant first.
+  static std::uint64_t fieldValue(std::uint64_t nibbles, unsigned count) {
+    // The field is moved to the top nibbles; reversing all 16 nibbles brings it to the bottom, first nibble on top.
+    std::uint64_t reversed = __builtin_bswap64(nibbles << (64 - 4 * count));
+    return ((reversed & 0x0F0F0F0F0F0F0F0Full) << 4) | ((reversed >> 4) & 0x0F0F0F0F0F0F0F0Full);
   }
   // The same for 1 to 16 nibbles (16 as two loads); the buffer must hold 8 bytes from the byte of the last one.
   std::uint64_t takeNibbles(std::uint64_t& position, unsigned count) const {
@@ -119,13 +122,17 @@ class StmDecoderBase {
   static constexpr std::size_t kCommonPacketBytes = 32;
   // decodeStream for the packets the fast path leaves.
   bool decodeStreamGeneral();
-  // The packets of almost every stream (data, master and channel, NULL) decoded without the checks for the end of
+  // The packets of almost every stream (data, flag, master and channel, NULL) decoded without the checks for the end of
   // the buffer, which must hold kCommonPacketBytes from the packet's byte; false, with nothing changed, for any
   // other packet or a malformed timestamp, which the general path then decodes.
   bool decodeCommonPacket(std::uint64_t& position);
   // The timestamp after a timestamp field at `position` in the current format, into `timestamp`; false for a
   // malformed field or a format the general path reports.
   bool peekTimestamp(std::uint64_t& position, std::uint64_t& timestamp) const;
+  // The end of a data or flag packet whose timestamp (if `timestamped`) is at `p`: `opcode` and the timestamp
+  // become the current ones and `position` the nibble after the packet. False, with nothing changed, where
+  // peekTimestamp leaves the packet to the general path.
+  bool finishCommonPacket(std::uint32_t opcode, bool timestamped, std::uint64_t p, std::uint64_t& position);
   Read fail(std::uint64_t position, std::string message);
   // Decodes the packet at `position`; on Ok `position` is the nibble after it.
   Read decodePacket(std::uint64_t& position);
