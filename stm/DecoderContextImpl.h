@@ -11,7 +11,8 @@
 namespace stm {
 
 // Turns the stream decoder's callbacks into STM trace events, queued until the decoder hands them on.
-class DecoderContextImpl : public DecoderContext, public StmDecoderBase {
+// The stream decoder is the first base, so that its callbacks reach this class without a this-adjusting thunk.
+class DecoderContextImpl : public StmDecoderBase, public DecoderContext {
  public:
   // Longest text collected in text mode before it is handed on as an event of its own.
   static constexpr std::size_t kMaxTextLength = 64 * 1024;

@@ -430,6 +430,13 @@ bool StmDecoderBase::decodeCommonPacket(std::uint64_t& position) {
   std::uint64_t p = position;
   const CommonForm& form = kCommonForms.byFirstByte[nibblesAt(p) & 0xFF];
   p += form.opcodeNibbles;
+  // Data first, by a test rather than a jump table: it is by far the most frequent kind.
+  if (form.kind == CommonForm::Data) {
+    const std::uint64_t value = takeNibbles(p, form.dataNibbles);
+    if (!finishCommonPacket(form.opcode, form.timestamped, p, position)) return false;
+    onData(static_cast<std::uint8_t>(form.dataNibbles * 4), value, form.marker);
+    return true;
+  }
   switch (form.kind) {
     case CommonForm::Other:
       return false;
@@ -442,16 +449,12 @@ bool StmDecoderBase::decodeCommonPacket(std::uint64_t& position) {
     case CommonForm::Channel8:
       m_Channel = static_cast<std::uint16_t>((m_Channel & 0xFF00) | takeNibbles(p, 2));
       break;
-    case CommonForm::Data: {
-      const std::uint64_t value = takeNibbles(p, form.dataNibbles);
-      if (!finishCommonPacket(form.opcode, form.timestamped, p, position)) return false;
-      onData(static_cast<std::uint8_t>(form.dataNibbles * 4), value, form.marker);
-      return true;
-    }
     case CommonForm::Flag:
       if (!finishCommonPacket(form.opcode, form.timestamped, p, position)) return false;
       onFlag();
       return true;
+    case CommonForm::Data:  // taken above
+      break;
   }
   m_Opcode = form.opcode;
   position = p;
