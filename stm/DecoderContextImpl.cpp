@@ -79,14 +79,19 @@ void DecoderContextImpl::flushPendingText() {
 void DecoderContextImpl::onData(std::uint8_t size, std::uint64_t value, bool marker) {
   const std::int32_t source = currentSourceId();
   ensureTraceSource(source);
-  const std::uint64_t word = timestampWord();
-  if (!m_TextMode || size == 4) {
-    if (m_TextMode && !m_Text.empty()) flushText();
-    vexaov::appendSTMDataEvent(m_Events, m_TraceDataSet, source, word, m_Timestamp, value, size, marker,
-                               static_cast<int>(m_Opcode));
-    if (m_KeepPayload) keepPayload(size, value);
-    return;
+  if (m_TextMode) {
+    if (size != 4) {
+      collectText(source, size, value);
+      return;
+    }
+    if (!m_Text.empty()) flushText();
   }
+  if (m_KeepPayload) keepPayload(size, value);
+  vexaov::appendSTMDataEvent(m_Events, m_TraceDataSet, source, timestampWord(), m_Timestamp, value, size, marker,
+                             static_cast<int>(m_Opcode));
+}
+
+void DecoderContextImpl::collectText(std::int32_t source, std::uint8_t size, std::uint64_t value) {
   if (source != m_TextSourceId && !m_Text.empty()) flushText();
   m_TextSourceId = source;
   for (unsigned i = 0; i < size / 8u; ++i) {

@@ -52,6 +52,8 @@ class DecoderContextImpl : public StmDecoderBase, public DecoderContext {
   // Hands on the first `count` queued events and all kept payload bytes (to `outBytes` when there is one).
   void handOn(zelkor::EventList& events, std::vector<std::uint8_t>* outBytes, bool collect, std::size_t count);
   void keepPayload(std::uint8_t size, std::uint64_t value);
+  // Text mode: the bytes of a data packet of `size` bits added to the text of `source`, lines handed on as events.
+  void collectText(std::int32_t source, std::uint8_t size, std::uint64_t value);
 
   std::shared_ptr<vexaov::TraceDataSet> m_TraceDataSet;
   std::vector<std::shared_ptr<vexaov::TraceEvent>> m_Events;
