@@ -138,8 +138,8 @@ void appendSTMDataEvent(std::vector<std::shared_ptr<TraceEvent>>& events, const 
                         std::int32_t sourceId, std::uint64_t timestamp, std::uint64_t index, std::uint64_t data,
                         std::uint8_t sizeInBits, bool marker, int opcode) {
   static const std::string* const text = keptDataText();
-  events.push_back(detail::makePooledEvent<STMDataEventImpl>(makeIdentity(dataSet, -1, sourceId, -1, -1, timestamp, index),
-                                                             text, data, sizeInBits, marker, opcode));
+  events.push_back(detail::makePooledEvent<STMDataEventImpl>(
+      makeIdentity(dataSet, -1, sourceId, -1, -1, timestamp, index), text, data, sizeInBits, marker, opcode));
 }
 
 std::shared_ptr<STMUserEvent> createSTMUserEvent(TraceDataSetPtr dataSet, std::int32_t configurationId,

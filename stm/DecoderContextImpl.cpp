@@ -193,7 +193,8 @@ void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint
     m_Events.erase(m_Events.begin(), end);
   }
   if (outBytes) {
-    outBytes->insert(outBytes->end(), m_Payload.begin(), m_Payload.begin() + static_cast<std::ptrdiff_t>(m_PayloadLength));
+    outBytes->insert(outBytes->end(), m_Payload.begin(),
+                     m_Payload.begin() + static_cast<std::ptrdiff_t>(m_PayloadLength));
   }
   m_PayloadLength = 0;
 }

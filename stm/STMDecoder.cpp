@@ -13,7 +13,9 @@ void STMDecoder::decodeEvents(const std::vector<std::uint8_t>& input, zelkor::Ev
   decode(input, events, scratch, true, false);
 }
 
-void STMDecoder::decode(zelkor::ByteVector input, zelkor::EventList& events, std::string) { decodeEvents(input, events); }
+void STMDecoder::decode(zelkor::ByteVector input, zelkor::EventList& events, std::string) {
+  decodeEvents(input, events);
+}
 
 void STMDecoder::decodeToBytes(zelkor::ByteVector input, zelkor::ByteVector& output) {
   zelkor::EventList scratch;

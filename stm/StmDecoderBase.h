@@ -122,9 +122,9 @@ class StmDecoderBase {
   static constexpr std::size_t kCommonPacketBytes = 32;
   // decodeStream for the packets the fast path leaves.
   bool decodeStreamGeneral();
-  // The packets of almost every stream (data, flag, master and channel, NULL) decoded without the checks for the end of
-  // the buffer, which must hold kCommonPacketBytes from the packet's byte; false, with nothing changed, for any
-  // other packet or a malformed timestamp, which the general path then decodes.
+  // The packets of almost every stream (data, flag, master and channel, NULL) decoded without the checks for the
+  // end of the buffer, which must hold kCommonPacketBytes from the packet's byte; false, with nothing changed, for
+  // any other packet, a malformed timestamp or a whole-timestamp field, which the general path then decodes.
   bool decodeCommonPacket(std::uint64_t& position);
   // The timestamp after a timestamp field at `position` in the current format, into `timestamp`; false for a
   // malformed field or a format the general path reports.
