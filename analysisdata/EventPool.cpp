@@ -82,25 +82,6 @@ class Depot {
   std::vector<void*> m_Slabs;
 };
 
-// The first `count` blocks of `list`, cut off as a list of their own.
-FreeList cutBatch(FreeList& list, std::size_t count) {
-  FreeList batch;
-  if (count == 0 || list.count == 0) return batch;
-  if (count >= list.count) {
-    batch = list;
-    list = FreeList();
-    return batch;
-  }
-  FreeBlock* last = list.head;
-  for (std::size_t i = 1; i < count; ++i) last = last->next;
-  batch.head = list.head;
-  batch.count = count;
-  list.head = last->next;
-  list.count -= count;
-  last->next = nullptr;
-  return batch;
-}
-
 // Never destroyed: events may outlive every other static object.
 Depot& depot() {
   static Depot* instance = new Depot();
@@ -112,7 +93,9 @@ struct Release {
   ~Release() {
     for (std::size_t c = 0; c < kClassCount; ++c) {
       depot().give(c, t_EventLists.lists[c]);
+      depot().give(c, t_EventLists.spares[c]);
       t_EventLists.lists[c] = FreeList();
+      t_EventLists.spares[c] = FreeList();
     }
     t_EventLists.retired = true;
   }
@@ -126,8 +109,14 @@ void* allocateEventBlockSlow(std::size_t bytes) {
   const std::size_t sizeClass = classOf(bytes);
   FreeList& list = t_EventLists.lists[sizeClass];
   if (list.count == 0) {
-    if (!t_EventLists.retired) (void)&t_Release;  // registers the hand-back at thread end
-    depot().refill(sizeClass, list);
+    FreeList& spare = t_EventLists.spares[sizeClass];
+    if (spare.count != 0) {
+      list = spare;
+      spare = FreeList();
+    } else {
+      if (!t_EventLists.retired) (void)&t_Release;  // registers the hand-back at thread end
+      depot().refill(sizeClass, list);
+    }
   }
   return list.pop();
 }
@@ -140,11 +129,22 @@ void releaseEventBlockSlow(void* block, std::size_t bytes) noexcept {
   }
   const std::size_t sizeClass = classOf(bytes);
   FreeList& list = t_EventLists.lists[sizeClass];
-  list.push(static_cast<FreeBlock*>(block));
-  // A thread that frees more than it makes (or one that is ending) passes blocks on for the others.
-  if (list.count >= 2 * kBatch || t_EventLists.retired) {
-    depot().give(sizeClass, cutBatch(list, t_EventLists.retired ? list.count : kBatch));
+  if (t_EventLists.retired) {
+    // A thread that is ending passes every block on for the others.
+    list.push(static_cast<FreeBlock*>(block));
+    depot().give(sizeClass, list);
+    list = FreeList();
+    return;
   }
+  if (list.count >= kBatch) {
+    // A full list becomes the spare; a thread that frees more than it makes passes the older spare on.
+    (void)&t_Release;  // a thread that only drops events hands its blocks back at its end too
+    FreeList& spare = t_EventLists.spares[sizeClass];
+    if (spare.count != 0) depot().give(sizeClass, spare);
+    spare = list;
+    list = FreeList();
+  }
+  list.push(static_cast<FreeBlock*>(block));
 }
 
 }  // namespace detail

@@ -40,11 +40,15 @@ struct FreeEventList {
   }
 };
 
-// The calling thread's free lists, one per size class. Plain data with constant initialisation, so that the inline
-// paths below read it without a guard and it stays usable while the thread's other thread-local objects are
-// destroyed; `retired` is set once the thread has handed its blocks back at its end.
+// The calling thread's free lists, two per size class: blocks are taken from and returned to `lists` (at most a
+// batch), and `spares` holds one more whole batch or none. A full list becomes the spare, an empty one takes the
+// spare, so only every other batch goes to or comes from the depot, and whole lists move without walking their
+// blocks. Plain data with constant initialisation, so that the inline paths below read it without a guard and it
+// stays usable while the thread's other thread-local objects are destroyed; `retired` is set once the thread has
+// handed its blocks back at its end.
 struct ThreadEventLists {
   FreeEventList lists[kEventClassCount];
+  FreeEventList spares[kEventClassCount];
   bool retired = false;
 };
 inline thread_local ThreadEventLists t_EventLists;
@@ -67,7 +71,7 @@ inline void* allocateEventBlock(std::size_t bytes) {
 inline void releaseEventBlock(void* block, std::size_t bytes) noexcept {
   if (block && bytes - 1 < kLargestEventBlock) {
     FreeEventList& list = t_EventLists.lists[(bytes - 1) / kEventGranule];
-    if (list.count + 1 < 2 * kEventBatch && !t_EventLists.retired) {
+    if (list.count < kEventBatch && !t_EventLists.retired) {
       list.push(static_cast<FreeEventBlock*>(block));
       return;
     }

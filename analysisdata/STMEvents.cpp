@@ -110,19 +110,36 @@ class STMTextEventImpl : public STMEventImplBase<STMTextEvent> {
   std::uint64_t getKindMask() const override { return kSTMBits | 0x800000000000ull; }
 };
 
+namespace {
+
+constexpr char kDataText[] = "Data";
+
+// The decoder gives every data event the same text: that one is kept once, not copied into each event.
+const std::string* keptDataText() {
+  static const std::string* const text = new std::string(kDataText);
+  return text;
+}
+
+}  // namespace
+
 std::shared_ptr<STMDataEvent> createSTMDataEvent(TraceDataSetPtr dataSet, std::int32_t configurationId,
                                                  std::int32_t sourceId, std::int32_t softwareContextId,
                                                  std::int32_t hardwareContextId, const std::uint64_t& timestamp,
                                                  std::uint64_t index, const std::string& text, std::uint64_t data,
                                                  std::uint8_t sizeInBits, bool marker, int opcode) {
-  // The decoder gives every data event the same text: that one is kept once, not copied into each event.
-  static constexpr char kData[] = "Data";
-  static const std::string* const kDataText = new std::string(kData);
-  if (text.size() == sizeof kData - 1 && std::memcmp(text.data(), kData, sizeof kData - 1) == 0) {
-    return detail::makePooledEvent<STMDataEventImpl>(VEXAOV_EVENT_IDENTITY, kDataText, data, sizeInBits, marker,
+  if (text.size() == sizeof kDataText - 1 && std::memcmp(text.data(), kDataText, sizeof kDataText - 1) == 0) {
+    return detail::makePooledEvent<STMDataEventImpl>(VEXAOV_EVENT_IDENTITY, keptDataText(), data, sizeInBits, marker,
                                                      opcode);
   }
   return detail::makePooledEvent<STMDataEventImpl>(VEXAOV_EVENT_IDENTITY, text, data, sizeInBits, marker, opcode);
+}
+
+void appendSTMDataEvent(std::vector<std::shared_ptr<TraceEvent>>& events, const TraceDataSetPtr& dataSet,
+                        std::int32_t sourceId, std::uint64_t timestamp, std::uint64_t index, std::uint64_t data,
+                        std::uint8_t sizeInBits, bool marker, int opcode) {
+  static const std::string* const text = keptDataText();
+  events.push_back(detail::makePooledEvent<STMDataEventImpl>(
+      makeIdentity(dataSet, -1, sourceId, -1, -1, timestamp, index), text, data, sizeInBits, marker, opcode));
 }
 
 std::shared_ptr<STMUserEvent> createSTMUserEvent(TraceDataSetPtr dataSet, std::int32_t configurationId,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysisdata/TraceEvents.h"
 
@@ -74,6 +75,13 @@ std::shared_ptr<STMDataEvent> createSTMDataEvent(TraceDataSetPtr dataSet, std::i
                                                  std::int32_t hardwareContextId, const std::uint64_t& timestamp,
                                                  std::uint64_t index, const std::string& text, std::uint64_t data,
                                                  std::uint8_t sizeInBits, bool marker, int opcode);
+
+// The data event of one data packet as the STM decoder makes it: createSTMDataEvent with configuration and both
+// context ids -1 and the text "Data", appended to `events`. One per packet: it spares the general factory's
+// arguments, text comparison and pointer conversions.
+void appendSTMDataEvent(std::vector<std::shared_ptr<TraceEvent>>& events, const TraceDataSetPtr& dataSet,
+                        std::int32_t sourceId, std::uint64_t timestamp, std::uint64_t index, std::uint64_t data,
+                        std::uint8_t sizeInBits, bool marker, int opcode);
 
 std::shared_ptr<STMUserEvent> createSTMUserEvent(TraceDataSetPtr dataSet, std::int32_t configurationId,
                                                  std::int32_t sourceId, std::int32_t softwareContextId,

@@ -32,18 +32,30 @@ void DecoderContextImpl::appendInput(const std::vector<std::uint8_t>& input) {
   m_Buffer.insert(m_Buffer.end(), input.begin(), input.end());
 }
 
-void DecoderContextImpl::ensureTraceSource(std::int32_t id) {
-  // Sources are never removed, so the source of the previous packet, or one found in its slot, needs no second
-  // look-up.
-  if (id == m_LastSourceId) return;
+void DecoderContextImpl::registerTraceSource(std::int32_t id) {
   m_LastSourceId = id;
-  std::int32_t& known = m_KnownSources[(std::uint32_t(id) * 0x9E3779B1u) >> (32 - kKnownSourceBits)];
-  if (known == id) return;
+  const std::uint32_t master = std::uint32_t(id) >> 16, channel = std::uint32_t(id) & 0xFFFF;
+  std::uint64_t* knownWord = nullptr;
+  std::uint64_t knownBit = 0;
+  std::int32_t* knownSlot = nullptr;
+  if (master < 256 && channel < 256) {
+    const std::uint32_t index = (master << 8) | channel;
+    knownWord = &m_KnownSmallSources[index >> 6];
+    knownBit = std::uint64_t(1) << (index & 63);
+    if (*knownWord & knownBit) return;
+  } else {
+    knownSlot = &m_KnownSources[(std::uint32_t(id) * 0x9E3779B1u) >> (32 - kKnownSourceBits)];
+    if (*knownSlot == id) return;
+  }
   if (!m_TraceDataSet->findTraceSource(static_cast<std::uint32_t>(id))) {
     const std::string name = "STM_" + std::to_string(m_Master) + ":" + std::to_string(m_Channel);
     m_TraceDataSet->addTraceSource(vexaov::createTraceSource(id, name, 5));
   }
-  known = id;
+  if (knownWord) {
+    *knownWord |= knownBit;
+  } else {
+    *knownSlot = id;
+  }
 }
 
 std::shared_ptr<vexaov::TraceEvent> DecoderContextImpl::popEvent() {
@@ -67,22 +79,19 @@ void DecoderContextImpl::flushPendingText() {
 void DecoderContextImpl::onData(std::uint8_t size, std::uint64_t value, bool marker) {
   const std::int32_t source = currentSourceId();
   ensureTraceSource(source);
-  const std::uint64_t word = timestampWord();
-  if (!m_TextMode || size == 4) {
-    if (m_TextMode && !m_Text.empty()) flushText();
-    static const std::string kDataText = "Data";
-    m_Events.push_back(vexaov::createSTMDataEvent(m_TraceDataSet, -1, source, -1, -1, word, m_Timestamp, kDataText, value,
-                                                  size, marker, static_cast<int>(m_Opcode)));
-    // The payload of the queued data event, least significant byte first, handed on with it.
-    if (m_PayloadLength + 8 > m_Payload.size()) m_Payload.resize(2 * m_Payload.size());
-    std::uint64_t littleEndian = value;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    littleEndian = __builtin_bswap64(littleEndian);
-#endif
-    std::memcpy(m_Payload.data() + m_PayloadLength, &littleEndian, 8);
-    m_PayloadLength += size / 8u;
-    return;
+  if (m_TextMode) {
+    if (size != 4) {
+      collectText(source, size, value);
+      return;
+    }
+    if (!m_Text.empty()) flushText();
   }
+  if (m_KeepPayload) keepPayload(size, value);
+  vexaov::appendSTMDataEvent(m_Events, m_TraceDataSet, source, timestampWord(), m_Timestamp, value, size, marker,
+                             static_cast<int>(m_Opcode));
+}
+
+void DecoderContextImpl::collectText(std::int32_t source, std::uint8_t size, std::uint64_t value) {
   if (source != m_TextSourceId && !m_Text.empty()) flushText();
   m_TextSourceId = source;
   for (unsigned i = 0; i < size / 8u; ++i) {
@@ -97,6 +106,17 @@ void DecoderContextImpl::onData(std::uint8_t size, std::uint64_t value, bool mar
       if (m_Text.size() >= kMaxTextLength) flushText();
     }
   }
+}
+
+// The payload of the queued data event, least significant byte first, handed on with it.
+void DecoderContextImpl::keepPayload(std::uint8_t size, std::uint64_t value) {
+  if (m_PayloadLength + 8 > m_Payload.size()) m_Payload.resize(2 * m_Payload.size());
+  std::uint64_t littleEndian = value;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  littleEndian = __builtin_bswap64(littleEndian);
+#endif
+  std::memcpy(m_Payload.data() + m_PayloadLength, &littleEndian, 8);
+  m_PayloadLength += size / 8u;
 }
 
 void DecoderContextImpl::onUserData(std::uint8_t, std::uint64_t value) {
@@ -128,8 +148,9 @@ void DecoderContextImpl::onFlag() {
   flushPendingText();
   const std::int32_t source = currentSourceId();
   ensureTraceSource(source);
+  static const std::string kFlagText = "Flag.";
   m_Events.push_back(vexaov::createSTMInfoEvent(m_TraceDataSet, -1, source, -1, -1, timestampWord(), m_Timestamp,
-                                                "Flag.", static_cast<int>(m_Opcode)));
+                                                kFlagText, static_cast<int>(m_Opcode)));
 }
 
 void DecoderContextImpl::onXSync(std::uint8_t value) {
@@ -160,18 +181,27 @@ void DecoderContextImpl::onDecodeError(const char* message) {
                                               decodeErrorText(message)));
 }
 
-void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect,
+void DecoderContextImpl::handOn(zelkor::EventList& events, std::vector<std::uint8_t>* outBytes, bool collect,
                                 std::size_t count) {
   // Data events are only made by onData, which keeps their payload aside, so the queue needs no type tests.
-  const auto end = m_Events.begin() + static_cast<std::ptrdiff_t>(count);
-  if (collect) events.insert(events.end(), std::make_move_iterator(m_Events.begin()), std::make_move_iterator(end));
-  m_Events.erase(m_Events.begin(), end);
-  outBytes.insert(outBytes.end(), m_Payload.begin(), m_Payload.begin() + static_cast<std::ptrdiff_t>(m_PayloadLength));
+  if (collect && events.empty() && count == m_Events.size()) {
+    // The usual case, the whole queue into an empty list: the vectors trade places instead of moving each event.
+    events.swap(m_Events);
+  } else {
+    const auto end = m_Events.begin() + static_cast<std::ptrdiff_t>(count);
+    if (collect) events.insert(events.end(), std::make_move_iterator(m_Events.begin()), std::make_move_iterator(end));
+    m_Events.erase(m_Events.begin(), end);
+  }
+  if (outBytes) {
+    outBytes->insert(outBytes->end(), m_Payload.begin(),
+                     m_Payload.begin() + static_cast<std::ptrdiff_t>(m_PayloadLength));
+  }
   m_PayloadLength = 0;
 }
 
-void DecoderContextImpl::decodeInto(zelkor::EventList& events, std::vector<std::uint8_t>& outBytes, bool collect,
+void DecoderContextImpl::decodeInto(zelkor::EventList& events, std::vector<std::uint8_t>* outBytes, bool collect,
                                     bool flush) {
+  m_KeepPayload = outBytes != nullptr;
   for (;;) {
     // Events of whole packets; a packet whose report fails may have queued some before it, which stay queued
     // behind its error event.

@@ -8,9 +8,13 @@ namespace {
 vexaov::Log s_Log("vexaov.stmdecoder");
 }
 
-void STMDecoder::decode(zelkor::ByteVector input, zelkor::EventList& events, std::string) {
+void STMDecoder::decodeEvents(const std::vector<std::uint8_t>& input, zelkor::EventList& events) {
   std::vector<std::uint8_t> scratch;
   decode(input, events, scratch, true, false);
+}
+
+void STMDecoder::decode(zelkor::ByteVector input, zelkor::EventList& events, std::string) {
+  decodeEvents(input, events);
 }
 
 void STMDecoder::decodeToBytes(zelkor::ByteVector input, zelkor::ByteVector& output) {
@@ -25,6 +29,15 @@ void STMDecoder::finishDecoding(zelkor::EventList& events) {
 
 void STMDecoderImpl::decode(const std::vector<std::uint8_t>& input, zelkor::EventList& events,
                             std::vector<std::uint8_t>& outBytes, bool collect, bool flush) {
+  decodeWithContext(input, events, &outBytes, collect, flush);
+}
+
+void STMDecoderImpl::decodeEvents(const std::vector<std::uint8_t>& input, zelkor::EventList& events) {
+  decodeWithContext(input, events, nullptr, true, false);
+}
+
+void STMDecoderImpl::decodeWithContext(const std::vector<std::uint8_t>& input, zelkor::EventList& events,
+                                       std::vector<std::uint8_t>* outBytes, bool collect, bool flush) {
   if (s_Log.isEnabled(vexaov::logINFO)) s_Log.Get("[PerformanceMetrics][STM_DECODE_DATA]: Start decoding", vexaov::logINFO);
   auto context = std::dynamic_pointer_cast<DecoderContextImpl>(m_Context);
   if (!context) {

@@ -29,6 +29,10 @@ class STMDecoder : public vexaov::Plugin, public zelkor::IDecoder {
   virtual void decode(const std::vector<std::uint8_t>& input, zelkor::EventList& events,
                       std::vector<std::uint8_t>& outBytes, bool collect, bool flush) = 0;
 
+  // The events of `input`'s whole packets appended to `events`, as decode(input, events, name) gives them;
+  // without the payload bytes, which a decoder may then skip keeping.
+  virtual void decodeEvents(const std::vector<std::uint8_t>& input, zelkor::EventList& events);
+
   void decode(zelkor::ByteVector input, zelkor::EventList& events, std::string name) override;
   void decodeToBytes(zelkor::ByteVector input, zelkor::ByteVector& output) override;
   void finishDecoding(zelkor::EventList& events) override;
@@ -39,10 +43,15 @@ class STMDecoderImpl : public STMDecoder {
   explicit STMDecoderImpl(std::shared_ptr<DecoderContext> context) : m_Context(std::move(context)) {}
   void decode(const std::vector<std::uint8_t>& input, zelkor::EventList& events, std::vector<std::uint8_t>& outBytes,
               bool collect, bool flush) override;
+  void decodeEvents(const std::vector<std::uint8_t>& input, zelkor::EventList& events) override;
   using STMDecoder::decode;
   std::shared_ptr<DecoderContext> getContext() const { return m_Context; }
 
  private:
+  // Both decode forms; no payload bytes are kept when `outBytes` is null.
+  void decodeWithContext(const std::vector<std::uint8_t>& input, zelkor::EventList& events,
+                         std::vector<std::uint8_t>* outBytes, bool collect, bool flush);
+
   std::shared_ptr<DecoderContext> m_Context;
 };
 

@@ -16,11 +16,12 @@ std::shared_ptr<vexaov::Plugin> STMZelkorDecoderBuilder::createDecoder(std::uint
 }
 
 void STMZelkorDecoderBuilder::decodeBytes(ByteVector& bytes, std::uint8_t, EventList& events,
-                                          std::shared_ptr<vexaov::Plugin> decoder, SourceInfo, std::string name) {
+                                          std::shared_ptr<vexaov::Plugin> decoder, SourceInfo, std::string) {
   auto stmDecoder = std::dynamic_pointer_cast<stm::STMDecoder>(decoder);
   if (!stmDecoder) return;
   try {
-    static_cast<IDecoder&>(*stmDecoder).decode(bytes, events, std::move(name));
+    // The decoder reads the bytes where they are and keeps no payload bytes, which nobody here asks for.
+    stmDecoder->decodeEvents(bytes, events);
   } catch (...) {
     std::cerr << std::endl << "An error occurred while analyzing STM trace." << std::endl;
   }

@@ -316,7 +316,8 @@ StmDecoderBase::Read StmDecoderBase::decodeThreeNibbleOpcode(std::uint64_t& posi
   return Read::Ok;
 }
 
-bool StmDecoderBase::peekTimestamp(std::uint64_t& position, std::uint64_t& timestamp) const {
+// A member used only here: inline, so that the fast path below is one function.
+inline bool StmDecoderBase::peekTimestamp(std::uint64_t& position, std::uint64_t& timestamp) const {
   std::uint64_t p = position;
   if (m_TimestampFormat == 1) {
     position = p + 2;
@@ -324,10 +325,17 @@ bool StmDecoderBase::peekTimestamp(std::uint64_t& position, std::uint64_t& times
     return true;
   }
   if (m_TimestampFormat < 2 || m_TimestampFormat > 4) return false;
-  const unsigned length = nibble(p++);
-  if (length == 15) return false;
+  // The length nibble and the value nibbles come from one load; a field of 16 nibbles (a whole timestamp, rare)
+  // is left to the general path.
+  const std::uint64_t field = nibblesAt(p++);
+  const unsigned length = field & 0xF;
+  if (length >= 14) return false;
   const unsigned count = timestampFieldNibbles(length);
-  const std::uint64_t value = count > 0 ? takeNibbles(p, count) : 0;
+  std::uint64_t value = 0;
+  if (count > 0) {
+    value = fieldValue(field >> 4, count);
+    p += count;
+  }
   // As readTimestamp: a delta, the low-order nibbles of the timestamp, or those of its Gray code.
   if (m_TimestampFormat == 2) {
     timestamp = m_Timestamp + mergeTimestampField(0, value, count);
@@ -340,44 +348,115 @@ bool StmDecoderBase::peekTimestamp(std::uint64_t& position, std::uint64_t& times
   return true;
 }
 
-bool StmDecoderBase::decodeCommonPacket(std::uint64_t& position) {
-  std::uint64_t p = position;
-  const unsigned first = nibble(p++);
-  unsigned opcode = first, form = first;
+namespace {
+
+// What decodeCommonPacket does with a packet, looked up by its first two nibbles: one table load instead of a
+// chain of tests per packet.
+struct CommonForm {
+  enum Kind : std::uint8_t { Other, Null, Master8, Channel8, Data, Flag };
+  Kind kind = Other;
+  std::uint8_t opcodeNibbles = 0;
+  std::uint8_t dataNibbles = 0;
+  bool marker = false;
+  bool timestamped = false;
+  std::uint16_t opcode = 0;
+};
+
+// The form of the packet whose opcode starts with nibbles `first`, `second`.
+constexpr CommonForm commonForm(unsigned first, unsigned second) {
+  CommonForm form;
+  unsigned kind = first;
+  form.opcodeNibbles = 1;
+  form.opcode = static_cast<std::uint16_t>(first);
   if (first == 0xF) {
-    const unsigned second = nibble(p++);
-    // Two-nibble data forms F4-FD are the one-nibble forms 4-D with the timestamp flag turned over.
-    if (second < 0x4 || second > 0xD) return false;
-    opcode = 0xF0 | second;
-    form = second;
+    // Two-nibble data forms F4-FE are the one-nibble forms 4-E with the timestamp flag turned over.
+    if (second < 0x4 || second > 0xE) return CommonForm();
+    kind = second;
+    form.opcodeNibbles = 2;
+    form.opcode = static_cast<std::uint16_t>(0xF0 | second);
   }
-  switch (form) {
+  switch (kind) {
     case 0x0:
+      form.kind = CommonForm::Null;
       break;
     case 0x1:
+      form.kind = CommonForm::Master8;
+      break;
+    case 0x3:
+      form.kind = CommonForm::Channel8;
+      break;
+    case 0x4: case 0x5: case 0x6: case 0x7: case 0x8: case 0x9: case 0xA: case 0xB: case 0xC: case 0xD:
+      form.kind = CommonForm::Data;
+      form.dataNibbles = static_cast<std::uint8_t>(kind >= 0xC ? 1u : 2u << (kind & 3));
+      form.marker = (kind >= 0x8 && kind <= 0xB) || kind == 0xD;
+      form.timestamped = form.marker != (first == 0xF);
+      break;
+    case 0xE:
+      form.kind = CommonForm::Flag;
+      form.timestamped = first != 0xF;
+      break;
+    default:
+      return CommonForm();
+  }
+  return form;
+}
+
+struct CommonForms {
+  CommonForm byFirstByte[256];
+};
+
+// Indexed by the byte of the first two nibbles: the first in the low half.
+constexpr CommonForms makeCommonForms() {
+  CommonForms forms;
+  for (unsigned byte = 0; byte < 256; ++byte) forms.byFirstByte[byte] = commonForm(byte & 0xF, byte >> 4);
+  return forms;
+}
+
+constexpr CommonForms kCommonForms = makeCommonForms();
+
+}  // namespace
+
+inline bool StmDecoderBase::finishCommonPacket(std::uint32_t opcode, bool timestamped, std::uint64_t p,
+                                               std::uint64_t& position) {
+  std::uint64_t timestamp = m_Timestamp;
+  if (timestamped && !peekTimestamp(p, timestamp)) return false;
+  m_Opcode = opcode;
+  m_Timestamp = timestamp;
+  position = p;
+  return true;
+}
+
+bool StmDecoderBase::decodeCommonPacket(std::uint64_t& position) {
+  std::uint64_t p = position;
+  const CommonForm& form = kCommonForms.byFirstByte[nibblesAt(p) & 0xFF];
+  p += form.opcodeNibbles;
+  // Data first, by a test rather than a jump table: it is by far the most frequent kind.
+  if (form.kind == CommonForm::Data) {
+    const std::uint64_t value = takeNibbles(p, form.dataNibbles);
+    if (!finishCommonPacket(form.opcode, form.timestamped, p, position)) return false;
+    onData(static_cast<std::uint8_t>(form.dataNibbles * 4), value, form.marker);
+    return true;
+  }
+  switch (form.kind) {
+    case CommonForm::Other:
+      return false;
+    case CommonForm::Null:
+      break;
+    case CommonForm::Master8:
       m_Master = static_cast<std::uint16_t>((m_Master & 0xFF00) | takeNibbles(p, 2));
       m_Channel = 0;
       break;
-    case 0x3:
+    case CommonForm::Channel8:
       m_Channel = static_cast<std::uint16_t>((m_Channel & 0xFF00) | takeNibbles(p, 2));
       break;
-    case 0x4: case 0x5: case 0x6: case 0x7: case 0x8: case 0x9: case 0xA: case 0xB: case 0xC: case 0xD: {
-      const unsigned nibbles = form >= 0xC ? 1u : 2u << (form & 3);
-      const bool marker = (form >= 0x8 && form <= 0xB) || form == 0xD;
-      const bool timestamped = marker != (first == 0xF);
-      const std::uint64_t value = takeNibbles(p, nibbles);
-      std::uint64_t timestamp = m_Timestamp;
-      if (timestamped && !peekTimestamp(p, timestamp)) return false;
-      m_Opcode = opcode;
-      m_Timestamp = timestamp;
-      position = p;
-      onData(static_cast<std::uint8_t>(nibbles * 4), value, marker);
+    case CommonForm::Flag:
+      if (!finishCommonPacket(form.opcode, form.timestamped, p, position)) return false;
+      onFlag();
       return true;
-    }
-    default:
-      return false;
+    case CommonForm::Data:  // taken above
+      break;
   }
-  m_Opcode = opcode;
+  m_Opcode = form.opcode;
   position = p;
   return true;
 }
@@ -401,7 +480,7 @@ bool StmDecoderBase::findAsync(std::uint64_t& position) {
   return false;
 }
 
-bool StmDecoderBase::decodeStream() {
+bool StmDecoderBase::decodeStreamGeneral() {
   for (;;) {
     if (!m_Synchronized) {
       std::uint64_t position = m_Position;
@@ -421,9 +500,7 @@ bool StmDecoderBase::decodeStream() {
       }
       return false;
     }
-    // The longest packet decodeCommonPacket takes is 35 nibbles, and its last load reads 8 bytes from the byte of
-    // its last field: 32 bytes from the packet's first byte hold both.
-    if ((position >> 1) + 32 <= m_Buffer.size() && decodeCommonPacket(position)) {
+    if ((position >> 1) + kCommonPacketBytes <= m_Buffer.size() && decodeCommonPacket(position)) {
       m_Position = position;
       ++m_PacketCount;
       return true;

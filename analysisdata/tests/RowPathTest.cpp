@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysisdata/EventPool.h"
 #include "analysisdata/STMEvents.h"
 #include "analysisdata/TQPUEvents.h"
 #include "analysisdata/TextAppend.h"
@@ -247,6 +248,36 @@ TEST(EventPool, EventsCrossThreads) {
     });
   }
   for (auto& thread : droppers) thread.join();
+}
+
+TEST(EventPool, LiveBlocksStayDistinctAcrossBatchBoundaries) {
+  // Numbers of live blocks around the batch a thread moves to and from its spare list and the shared depot; each
+  // live block carries its own stamp, which a block handed out twice, or still on a free list, loses.
+  constexpr std::size_t kBytes = 100;
+  constexpr std::size_t kBatch = detail::kEventBatch;
+  const std::size_t counts[] = {1, kBatch - 1, kBatch, kBatch + 1, 2 * kBatch - 1, 2 * kBatch, 2 * kBatch + 1,
+                                5 * kBatch + 7};
+  for (std::size_t count : counts) {
+    std::vector<unsigned char*> live;
+    std::mt19937 random(static_cast<unsigned>(count));
+    for (int round = 0; round < 6; ++round) {
+      while (live.size() < count) {
+        auto* block = static_cast<unsigned char*>(detail::allocateEventBlock(kBytes));
+        std::fill(block, block + kBytes, static_cast<unsigned char>(live.size()));
+        live.push_back(block);
+      }
+      for (std::size_t i = 0; i < live.size(); ++i) {
+        const auto stamp = static_cast<unsigned char>(i);
+        ASSERT_TRUE(std::all_of(live[i], live[i] + kBytes, [stamp](unsigned char b) { return b == stamp; }))
+            << count << " blocks, round " << round << ", block " << i;
+      }
+      // Drops a random part from the end, so the next round takes some back and makes some anew.
+      const std::size_t keep = random() % (count + 1);
+      for (std::size_t i = keep; i < live.size(); ++i) detail::releaseEventBlock(live[i], kBytes);
+      live.resize(keep);
+    }
+    for (auto* block : live) detail::releaseEventBlock(block, kBytes);
+  }
 }
 
 }  // namespace

@@ -181,6 +181,23 @@ TEST(STMDecoderTest, DecodeToBytesGivesPayloadBytesAndNoEvents) {
   EXPECT_TRUE(events.empty()) << describeAll(events);
 }
 
+TEST(STMDecoderTest, PayloadBytesComeOnlyFromTheCallsThatAskForThem) {
+  auto decoder = createSTMDecoder(false, false, 3);
+  // D8 0x41 and D8 0x42 as events only: no bytes are kept for a later call.
+  zelkor::EventList events;
+  decoder->decode(nibbles("441 442"), events, "");
+  EXPECT_EQ(events.size(), 2u);
+  zelkor::ByteVector out;
+  decoder->decodeToBytes(nibbles("443 0"), out);
+  EXPECT_EQ(out, (zelkor::ByteVector{0x43}));
+  // Events and bytes of one call: D16 0x4544.
+  events.clear();
+  std::vector<std::uint8_t> bytes;
+  decoder->decode(nibbles("54544 0"), events, bytes, true, false);
+  EXPECT_EQ(events.size(), 1u);
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x44, 0x45}));
+}
+
 TEST(STMDecoderTest, PacketSplitOverTwoCallsGivesItsEventOnceInTheSecond) {
   // D64 0x1122334455667788, then a NULL nibble: nine bytes.
   const auto bytes = nibbles("71122334455667788 0");
