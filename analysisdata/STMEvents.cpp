@@ -20,8 +20,13 @@ void dispatchSTM(Event& event, TraceEventVisitor& visitor) {
   }
 }
 
-// The info-event side of every STM event: the info text, no keys.
-template <class I>
+constexpr char kDataTypeName[] = "STM Data";
+constexpr char kUserTypeName[] = "STM User";
+constexpr char kInfoTypeName[] = "STM Info";
+constexpr char kTextTypeName[] = "STM Text";
+
+// The info-event side of every STM event: the info text, no keys, the kind's type name.
+template <class I, const char* TypeName>
 class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
  public:
   template <typename Text>
@@ -30,18 +35,25 @@ class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
   using TraceData::accept;
   void accept(TraceEventVisitor& visitor) override { dispatchSTM<I>(*this, visitor); }
   void acceptSTM(STMTraceEventVisitor& visitor) override { visitor.visit(static_cast<I&>(*this)); }
+  std::string getTypeName() const override { return TypeName; }
   std::string getRightHandKey() const override { return std::string(); }
+  bool viewKeyCells(std::string_view& typeName, std::string_view& leftHandKey,
+                    std::string_view& rightHandKey) const override {
+    typeName = TypeName;
+    leftHandKey = std::string_view();
+    rightHandKey = std::string_view();
+    return true;
+  }
 };
 
 }  // namespace
 
-class STMDataEventImpl final : public STMEventImplBase<STMDataEvent> {
+class STMDataEventImpl final : public STMEventImplBase<STMDataEvent, kDataTypeName> {
  public:
   template <typename Text>
   STMDataEventImpl(EventIdentity&& identity, const Text& text, std::uint64_t data, std::uint8_t size, bool marker,
                    int opcode)
       : STMEventImplBase(std::move(identity), text, opcode), m_Data(data), m_Size(size), m_Marker(marker) {}
-  std::string getTypeName() const override { return "STM Data"; }
   std::uint64_t getKindMask() const override { return kSTMBits | 0x100000000000ull; }
   std::uint64_t getData() const override { return m_Data; }
   std::uint8_t getSize() const override { return m_Size; }
@@ -76,11 +88,10 @@ class STMDataEventImpl final : public STMEventImplBase<STMDataEvent> {
   bool m_Marker;
 };
 
-class STMUserEventImpl : public STMEventImplBase<STMUserEvent> {
+class STMUserEventImpl : public STMEventImplBase<STMUserEvent, kUserTypeName> {
  public:
   STMUserEventImpl(EventIdentity&& identity, const std::string& text, std::uint64_t value, int opcode)
       : STMEventImplBase(std::move(identity), text, opcode), m_Value(value) {}
-  std::string getTypeName() const override { return "STM User"; }
   std::uint64_t getKindMask() const override { return kSTMBits | 0x200000000000ull; }
   std::uint64_t getData() const override { return m_Value; }
 
@@ -96,17 +107,15 @@ class STMUserEventImpl : public STMEventImplBase<STMUserEvent> {
   std::uint64_t m_Value;
 };
 
-class STMInfoEventImpl : public STMEventImplBase<STMInfoEvent> {
+class STMInfoEventImpl : public STMEventImplBase<STMInfoEvent, kInfoTypeName> {
  public:
   using STMEventImplBase::STMEventImplBase;
-  std::string getTypeName() const override { return "STM Info"; }
   std::uint64_t getKindMask() const override { return kSTMBits | 0x400000000000ull; }
 };
 
-class STMTextEventImpl : public STMEventImplBase<STMTextEvent> {
+class STMTextEventImpl : public STMEventImplBase<STMTextEvent, kTextTypeName> {
  public:
   using STMEventImplBase::STMEventImplBase;
-  std::string getTypeName() const override { return "STM Text"; }
   std::uint64_t getKindMask() const override { return kSTMBits | 0x800000000000ull; }
 };
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysisdata/AsmInstructionInfo.h"
@@ -224,6 +225,14 @@ class TraceEvent : public TraceData {
   virtual std::string getRightHandKey() const { return std::string(); }
   virtual void accept(TraceEventVisitor& visitor);
   virtual std::string getTypeName() const { return "Trace"; }
+  // The texts of getTypeName, getLeftHandKey and getRightHandKey in one call and without a string each, for rows:
+  // views of constants of the event's kind, never destroyed or changed, so that a row printer may keep them from
+  // row to row and know them again by address. False, with nothing set, where the event has no such constants (then
+  // the three are asked).
+  virtual bool viewKeyCells(std::string_view& /*typeName*/, std::string_view& /*leftHandKey*/,
+                            std::string_view& /*rightHandKey*/) const {
+    return false;
+  }
   virtual std::uint64_t getKindMask() const { return 0; }
 };
 

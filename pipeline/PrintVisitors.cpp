@@ -150,38 +150,52 @@ void BasicPrintVisitor::printHeader() {
 
 void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
   const std::string_view index = m_IndexText.text(m_RowIndex);
-  // Rows of one source come in runs: the name is looked up when the source changes. A name once found stays, as
-  // sources are registered once and never replaced; an empty answer (no source yet) is asked again next row.
-  const vexaov::TraceDataSet* dataSet = event.findTraceDataSet();
-  const int sourceId = event.getTraceSourceId();
-  if (!dataSet || dataSet != m_SourceDataSet.get() || sourceId != m_SourceId) {
-    m_SourceName.clear();
-    event.appendTraceSourceName(m_SourceName);
-    // The data set is held while its name is kept, so that its address cannot come back as another data set's.
-    if (dataSet && !m_SourceName.empty()) {
-      if (dataSet != m_SourceDataSet.get()) m_SourceDataSet = event.getTraceDataSet();
-      m_SourceId = sourceId;
-    } else {
-      m_SourceDataSet.reset();
-    }
-  }
+  refreshSourceName(event);
   ++m_RowIndex;
-  if (m_Separator.single()) {
-    if (char* at = m_Output.room(index.size() + 1 + m_SourceName.size())) {
-      at = RowText::put(at, index);
+  if (m_Separator.single() && m_SourceCell.kept()) {
+    if (char* at = m_Output.room(CountingDecimal::kRoom + 1 + m_SourceCell.kRoom)) {
+      at = m_IndexText.put(at);
       *at++ = m_Separator.text()[0];
-      m_Output.advance(RowText::put(at, m_SourceName));
+      m_Output.advance(m_SourceCell.put(at));
       return;
     }
   }
   m_Output << index << m_Separator << m_SourceName;
 }
 
+void BasicPrintVisitor::refreshSourceName(vexaov::TraceEvent& event) {
+  // Rows of one source come in runs: the name is looked up when the source changes. A name once found stays, as
+  // sources are registered once and never replaced; an empty answer (no source yet) is asked again next row.
+  const vexaov::TraceDataSet* dataSet = event.findTraceDataSet();
+  const int sourceId = event.getTraceSourceId();
+  if (dataSet && dataSet == m_SourceDataSet.get() && sourceId == m_SourceId) return;
+  m_SourceName.clear();
+  event.appendTraceSourceName(m_SourceName);
+  m_SourceCell.assign(m_SourceName);
+  // The data set is held while its name is kept, so that its address cannot come back as another data set's.
+  if (dataSet && !m_SourceName.empty()) {
+    if (dataSet != m_SourceDataSet.get()) m_SourceDataSet = event.getTraceDataSet();
+    m_SourceId = sourceId;
+  } else {
+    m_SourceDataSet.reset();
+  }
+}
+
 void BasicPrintVisitor::printCommonColumns(vexaov::TraceEvent& event) {
   printIndexAndSource(event);
-  const std::string type = event.getTypeName();
-  const std::string leftKey = event.getLeftHandKey();
-  const std::string rightKey = event.getRightHandKey();
+  printKeyCells(event);
+}
+
+void BasicPrintVisitor::printKeyCells(vexaov::TraceEvent& event) {
+  std::string_view type, leftKey, rightKey;
+  if (event.viewKeyCells(type, leftKey, rightKey)) {
+    printKeyCells(type, leftKey, rightKey);
+  } else {
+    printKeyCells(event.getTypeName(), event.getLeftHandKey(), event.getRightHandKey());
+  }
+}
+
+void BasicPrintVisitor::printKeyCells(std::string_view type, std::string_view leftKey, std::string_view rightKey) {
   if (m_Separator.single()) {
     if (char* at = m_Output.room(type.size() + leftKey.size() + rightKey.size() + 3)) {
       const char separator = m_Separator.text()[0];
@@ -197,9 +211,35 @@ void BasicPrintVisitor::printCommonColumns(vexaov::TraceEvent& event) {
   m_Output << m_Separator << type << m_Separator << leftKey << m_Separator << rightKey;
 }
 
+bool BasicPrintVisitor::putFixedKeyCells(vexaov::TraceEvent& event) {
+  if (!m_Separator.single()) return false;
+  std::string_view type, leftKey, rightKey;
+  if (!event.viewKeyCells(type, leftKey, rightKey)) return false;
+  const auto same = [](std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); };
+  if (!same(type, m_KeyType) || !same(leftKey, m_KeyLeft) || !same(rightKey, m_KeyRight)) {
+    const char separator = m_Separator.text()[0];
+    std::string cells;
+    for (std::string_view cell : {type, leftKey, rightKey}) {
+      cells += separator;
+      cells += cell;
+    }
+    cells += separator;
+    if (!m_KeyCells.assign(cells)) return false;
+    m_KeyType = type;
+    m_KeyLeft = leftKey;
+    m_KeyRight = rightKey;
+  }
+  char* at = m_Output.room(m_KeyCells.kRoom);
+  if (!at) return false;
+  m_Output.advance(m_KeyCells.put(at));
+  return true;
+}
+
 void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {
   printHeader();
-  printCommonColumns(event);
+  printIndexAndSource(event);
+  if (putFixedKeyCells(event)) return;
+  printKeyCells(event);
   m_Output << m_Separator;
 }
 

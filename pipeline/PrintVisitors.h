@@ -117,6 +117,32 @@ class RowText {
   char m_Pending[2048];
 };
 
+// A short text in a buffer of fixed size, written into a row with moves of that fixed size rather than of its own
+// length: more than the text, but without a test of its length; what follows overwrites the rest.
+template <std::size_t N>
+class PaddedText {
+ public:
+  static constexpr std::size_t kRoom = N;
+  // Keeps `text`; false, keeping nothing, where it is longer than the buffer.
+  bool assign(std::string_view text) {
+    m_Kept = text.size() <= N;
+    m_Size = m_Kept ? text.size() : 0;
+    std::memcpy(m_Text, text.data(), m_Size);
+    return m_Kept;
+  }
+  bool kept() const { return m_Kept; }
+  // Writes the text to `at`, where kRoom characters fit; returns the end of the text.
+  char* put(char* at) const {
+    std::memcpy(at, m_Text, N);
+    return at + m_Size;
+  }
+
+ private:
+  char m_Text[N] = {};
+  std::size_t m_Size = 0;
+  bool m_Kept = false;
+};
+
 // Decimal text of a number that mostly grows by one from call to call, as row indexes do: the text of the last
 // number is counted up in place instead of being made again from the number.
 class CountingDecimal {
@@ -129,6 +155,12 @@ class CountingDecimal {
     }
     m_Value = value;
     return std::string_view(m_Digits, m_Length);
+  }
+  static constexpr std::size_t kRoom = 24;
+  // Writes the text of the last number to `at`, where kRoom characters fit, as a PaddedText does; returns its end.
+  char* put(char* at) const {
+    std::memcpy(at, m_Digits, kRoom);
+    return at + m_Length;
   }
 
  private:
@@ -145,7 +177,7 @@ class CountingDecimal {
 
   std::uint64_t m_Value = 0;
   std::size_t m_Length = 0;
-  char m_Digits[24];
+  char m_Digits[kRoom] = {};
 };
 
 // Writes one row of nine cells per visited event (and, for some kinds, further lines below it):
@@ -200,6 +232,14 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
 
  protected:
   void printCommonColumns(vexaov::TraceEvent& event);
+  // The Type, Left-hand key and Right-hand key cells, each after its separator.
+  void printKeyCells(vexaov::TraceEvent& event);
+  void printKeyCells(std::string_view type, std::string_view leftKey, std::string_view rightKey);
+  // The same cells and the separator after them, from the event's fixed texts where it has such and the separator
+  // is one character: false, with nothing written, otherwise.
+  bool putFixedKeyCells(vexaov::TraceEvent& event);
+  // Looks the source name up again where the event's source is not the one of the last row.
+  void refreshSourceName(vexaov::TraceEvent& event);
   // Header (once), cells 1 to 5 and the separator before the Description cell.
   void beginRow(vexaov::TraceEvent& event);
   // A row whose Description cell is the start of the text, with the rest of the text on further lines.
@@ -239,12 +279,17 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::string m_TextCellEnd;  // closing quote of a text cell and the separators of the empty address cells
   std::string m_Description;
   std::string m_SourceName;  // the Source cell of the last row
+  PaddedText<32> m_SourceCell;  // the same, where it fits
   // Data set and source id whose name m_SourceName holds; no data set when the name must be asked again.
   std::shared_ptr<vexaov::TraceDataSet> m_SourceDataSet;
   int m_SourceId = -1;
   std::vector<ov_sym_service::Instruction> m_Executed;  // reused for the instructions of a linear event
   std::string m_Line;                                   // reused for an instruction's line
   CountingDecimal m_IndexText;
+  // The fixed texts the key cells were last written from (compared by address: they are never destroyed) and those
+  // cells with their separators.
+  std::string_view m_KeyType, m_KeyLeft, m_KeyRight;
+  PaddedText<48> m_KeyCells;
 };
 
 // The parallel path's variant: custom events are cut into sentences.

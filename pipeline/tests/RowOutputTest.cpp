@@ -3,6 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "analysisdata/STMEvents.h"
 #include "analysisdata/TraceDataSet.h"
 #include "analysisdata/TraceEvents.h"
 #include "analysisdata/TraceEventsImpl.h"
@@ -112,6 +113,45 @@ TEST(PrintVisitorTest, SourceCellFollowsEachRowsDataSetAndId) {
             "1,core0,Info,,,\"t\",,,5,\n2,core0,Info,,,\"t\",,,5,\n3,dsp7,Info,,,\"t\",,,5,\n"
             "4,dsp8,Info,,,\"t\",,,5,\n5,dsp7,Info,,,\"t\",,,5,\n6,,Info,,,\"t\",,,5,\n"
             "7,core0,Info,,,\"t\",,,5,\n8,,Info,,,\"t\",,,5,\n9,dsp7,Info,,,\"t\",,,5,\n");
+}
+
+// Key cells of consecutive rows of kinds that hand them over as constants (STM) and of kinds that are asked for
+// them, mixed, with a source name short and long, in csv and txt.
+TEST(PrintVisitorTest, KeyCellsAndSourceOfMixedKinds) {
+  auto set = vexaov::createTraceDataSet(2);
+  const std::string longName(40, 'n');
+  set->addTraceSource(vexaov::createTraceSource(3, "stm3", 1));
+  set->addTraceSource(vexaov::createTraceSource(4, longName, 1));
+  const std::vector<std::shared_ptr<TraceEvent>> events = {
+      vexaov::createSTMDataEvent(set, -1, 3, -1, -1, 0, 12, "Data", 0x1F, 8, false, 5),
+      vexaov::createSTMInfoEvent(set, -1, 3, -1, -1, 0, 13, "Sync", 5),
+      vexaov::createInfoEvent(set, -1, 3, -1, -1, 0, 14, "t", 4),
+      vexaov::createSTMDataEvent(set, -1, 4, -1, -1, 0, 15, "Data", 0x1234, 16, true, 5),
+      vexaov::createSTMDataEvent(set, -1, 3, -1, -1, 0, 16, "Data", 0x1, 64, false, 5),
+  };
+  const struct {
+    std::string sep;
+    std::string expected;
+  } table[] = {
+      {",",
+       "1,stm3,STM Data,,,\"0x1f (31). Size = 8 bit.\",,,12,\n"
+       "2,stm3,STM Info,,,\"Sync\",,,13,\n"
+       "3,stm3,Info,,4,\"t\",,,14,\n"
+       "4," + longName + ",STM Data,,,\"0x1234 (4660). Size = 16 bit. Marker = true.\",,,15,\n"
+       "5,stm3,STM Data,,,\"0x0000000000000001 (1). Size = 64 bit.\",,,16,\n"},
+      {"\t",
+       "1\tstm3\tSTM Data\t\t\t\"0x1f (31). Size = 8 bit.\"\t\t\t12\t\n"
+       "2\tstm3\tSTM Info\t\t\t\"Sync\"\t\t\t13\t\n"
+       "3\tstm3\tInfo\t\t4\t\"t\"\t\t\t14\t\n"
+       "4\t" + longName + "\tSTM Data\t\t\t\"0x1234 (4660). Size = 16 bit. Marker = true.\"\t\t\t15\t\n"
+       "5\tstm3\tSTM Data\t\t\t\"0x0000000000000001 (1). Size = 64 bit.\"\t\t\t16\t\n"},
+  };
+  for (const auto& row : table) {
+    std::string text;
+    appendEventRows(RowStyle::Basic, events.data(), events.data() + events.size(), row.sep, 1, RowNumbering::PerRow,
+                    text);
+    EXPECT_EQ(text, row.expected);
+  }
 }
 
 TEST(PrintVisitorTest, KindsWithoutRowsAndSpecialLines) {
