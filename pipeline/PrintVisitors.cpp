@@ -245,18 +245,20 @@ void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {
 
 void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) { printRowEnd(event, std::string_view()); }
 
+char* BasicPrintVisitor::putRowEnd(char* at, std::uint64_t index) const {
+  const char separator = m_Separator.text()[0];
+  *at++ = separator;
+  at = vexaov::text::putDecimal(at, index);
+  at[0] = separator;
+  at[1] = '\n';
+  return at + 2;
+}
+
 void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event, std::string_view cells) {
   const std::uint64_t index = event.getIndex();
   if (m_Separator.single()) {
-    // The cells, a separator, up to 20 digits, a separator and the line end.
-    if (char* at = m_Output.room(cells.size() + 24)) {
-      const char separator = m_Separator.text()[0];
-      at = RowText::put(at, cells);
-      *at++ = separator;
-      at = vexaov::text::putDecimal(at, index);
-      at[0] = separator;
-      at[1] = '\n';
-      m_Output.advance(at + 2);
+    if (char* at = m_Output.room(cells.size() + kRowEndRoom)) {
+      m_Output.advance(putRowEnd(RowText::put(at, cells), index));
       return;
     }
   }
@@ -356,7 +358,20 @@ void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
   // A description the event can put into the gathered pieces holds nothing to cut or double: its cell is written
   // as it stands.
   constexpr std::size_t kPutRoom = 256;
-  if (char* const quote = m_Output.room(kPutRoom)) {
+  if (m_Separator.single()) {
+    // The cell, its closing quote, the two empty address cells and the row end in one run of pieces.
+    if (char* const quote = m_Output.room(kPutRoom + 3 + kRowEndRoom)) {
+      if (char* const end = event.putDescription(quote + 1, kPutRoom - 1)) {
+        const char separator = m_Separator.text()[0];
+        *quote = '"';
+        end[0] = '"';
+        end[1] = separator;
+        end[2] = separator;
+        m_Output.advance(putRowEnd(end + 3, event.getIndex()));
+        return;
+      }
+    }
+  } else if (char* const quote = m_Output.room(kPutRoom)) {
     if (char* const end = event.putDescription(quote + 1, kPutRoom - 1)) {
       *quote = '"';
       m_Output.advance(end);

@@ -250,6 +250,10 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   // The same after `cells` (a text cell's closing quote and the separators of the empty address cells); with a
   // separator of one character the whole end is written as one run of pieces.
   void printRowEnd(vexaov::TraceEvent& event, std::string_view cells);
+  // Room for the rest of a row written by putRowEnd: a separator, up to 20 digits, a separator and the line end.
+  static constexpr std::size_t kRowEndRoom = 24;
+  // Writes that rest for a one-character separator to `at`; returns its end.
+  char* putRowEnd(char* at, std::uint64_t index) const;
   // A cell in double quotes; csv doubles any quote inside it so the file stays valid CSV.
   void printQuoted(std::string_view text);
   // The same, told whether the text holds a quote.
