@@ -1,5 +1,6 @@
 #include "analysisdata/STMEvents.h"
 
+#include <array>
 #include <cstring>
 
 #include "analysisdata/TextAppend.h"
@@ -46,6 +47,28 @@ class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
   }
 };
 
+// The text after a data value's decimal for every size: "). Size = <bits> bit.", made once, so that a description
+// copies it whole (a fixed number of characters, the rest overwritten by what follows) instead of writing the size's
+// digits and the words around them.
+struct SizeText {
+  static constexpr std::size_t kRoom = 24;
+  char text[kRoom] = {};
+  std::size_t length = 0;
+};
+
+std::array<SizeText, 256> makeSizeTexts() {
+  std::array<SizeText, 256> texts;
+  for (unsigned size = 0; size < texts.size(); ++size) {
+    char* at = text::putText(texts[size].text, "). Size = ");
+    at = text::putDecimal(at, size);
+    at = text::putText(at, " bit.");
+    texts[size].length = static_cast<std::size_t>(at - texts[size].text);
+  }
+  return texts;
+}
+
+const std::array<SizeText, 256> kSizeTexts = makeSizeTexts();
+
 }  // namespace
 
 class STMDataEventImpl final : public STMEventImplBase<STMDataEvent, kDataTypeName> {
@@ -75,11 +98,13 @@ class STMDataEventImpl final : public STMEventImplBase<STMDataEvent, kDataTypeNa
     at = text::putHexPadded(at, m_Data, m_Size >= 8 ? m_Size / 4u : 0u);
     at = text::putText(at, " (");
     at = text::putDecimal(at, m_Data);
-    at = text::putText(at, "). Size = ");
-    at = text::putDecimal(at, m_Size);
-    at = text::putText(at, " bit.");
-    if (m_Marker) at = text::putText(at, " Marker = true.");
-    return at;
+    const SizeText& sizeText = kSizeTexts[m_Size];
+    std::memcpy(at, sizeText.text, SizeText::kRoom);
+    at += sizeText.length;
+    // The marker text is always written and kept only with the marker: rows of both kinds come in any order.
+    static constexpr char kMarker[] = " Marker = true.";
+    std::memcpy(at, kMarker, sizeof kMarker);
+    return at + (sizeof kMarker - 1) * static_cast<std::size_t>(m_Marker);
   }
 
  private:

@@ -169,6 +169,11 @@ void BasicPrintVisitor::refreshSourceName(vexaov::TraceEvent& event) {
   const vexaov::TraceDataSet* dataSet = event.findTraceDataSet();
   const int sourceId = event.getTraceSourceId();
   if (dataSet && dataSet == m_SourceDataSet.get() && sourceId == m_SourceId) return;
+  lookUpSourceName(event, dataSet, sourceId);
+}
+
+void BasicPrintVisitor::lookUpSourceName(vexaov::TraceEvent& event, const vexaov::TraceDataSet* dataSet,
+                                         int sourceId) {
   m_SourceName.clear();
   event.appendTraceSourceName(m_SourceName);
   m_SourceCell.assign(m_SourceName);
@@ -217,17 +222,7 @@ bool BasicPrintVisitor::putFixedKeyCells(vexaov::TraceEvent& event) {
   if (!event.viewKeyCells(type, leftKey, rightKey)) return false;
   const auto same = [](std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); };
   if (!same(type, m_KeyType) || !same(leftKey, m_KeyLeft) || !same(rightKey, m_KeyRight)) {
-    const char separator = m_Separator.text()[0];
-    std::string cells;
-    for (std::string_view cell : {type, leftKey, rightKey}) {
-      cells += separator;
-      cells += cell;
-    }
-    cells += separator;
-    if (!m_KeyCells.assign(cells)) return false;
-    m_KeyType = type;
-    m_KeyLeft = leftKey;
-    m_KeyRight = rightKey;
+    if (!keepKeyCells(type, leftKey, rightKey)) return false;
   }
   char* at = m_Output.room(m_KeyCells.kRoom);
   if (!at) return false;
@@ -235,8 +230,22 @@ bool BasicPrintVisitor::putFixedKeyCells(vexaov::TraceEvent& event) {
   return true;
 }
 
+bool BasicPrintVisitor::keepKeyCells(std::string_view type, std::string_view leftKey, std::string_view rightKey) {
+  const char separator = m_Separator.text()[0];
+  std::string cells;
+  for (std::string_view cell : {type, leftKey, rightKey}) {
+    cells += separator;
+    cells += cell;
+  }
+  cells += separator;
+  m_KeyType = type;
+  m_KeyLeft = leftKey;
+  m_KeyRight = rightKey;
+  return m_KeyCells.assign(cells);
+}
+
 void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {
-  printHeader();
+  if (!m_HeaderPrinted) printHeader();
   printIndexAndSource(event);
   if (putFixedKeyCells(event)) return;
   printKeyCells(event);
@@ -379,9 +388,13 @@ void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
       return;
     }
   }
-  // Any other goes straight into the text after the opening quote of its cell. Most hold no "," or ";" to cut
-  // them at and no quote to double: the cell is closed where it stands. Any other is taken back out and written in
-  // its cut form.
+  printAppendedTextCell(event);
+}
+
+void BasicPrintVisitor::printAppendedTextCell(vexaov::TraceEvent& event) {
+  // The description goes straight into the text after the opening quote of its cell. Most hold no "," or ";" to
+  // cut them at and no quote to double: the cell is closed where it stands. Any other is taken back out and written
+  // in its cut form.
   m_Output << '"';
   std::string& rows = m_Output.text();
   const std::size_t start = rows.size();

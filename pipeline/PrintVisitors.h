@@ -238,8 +238,16 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   // The same cells and the separator after them, from the event's fixed texts where it has such and the separator
   // is one character: false, with nothing written, otherwise.
   bool putFixedKeyCells(vexaov::TraceEvent& event);
+  // Keeps those cells made of `type`, `leftKey` and `rightKey`; false where they do not fit. Seldom called (rows of
+  // one kind come in runs): kept out of the row path.
+  [[gnu::noinline]] bool keepKeyCells(std::string_view type, std::string_view leftKey, std::string_view rightKey);
   // Looks the source name up again where the event's source is not the one of the last row.
   void refreshSourceName(vexaov::TraceEvent& event);
+  [[gnu::noinline]] void lookUpSourceName(vexaov::TraceEvent& event, const vexaov::TraceDataSet* dataSet,
+                                          int sourceId);
+  // The Description cell of a text row from the event's appended description, cut where it holds "," or ";", and
+  // the rest of the row.
+  [[gnu::noinline]] void printAppendedTextCell(vexaov::TraceEvent& event);
   // Header (once), cells 1 to 5 and the separator before the Description cell.
   void beginRow(vexaov::TraceEvent& event);
   // A row whose Description cell is the start of the text, with the rest of the text on further lines.
