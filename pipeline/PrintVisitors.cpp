@@ -117,7 +117,52 @@ BasicPrintVisitor::BasicPrintVisitor(std::string& rows, std::string separator, s
       m_RowIndex(firstRowIndex),
       m_TextCellEnd("\"" + m_Separator.text() + m_Separator.text()) {}
 
+BasicPrintVisitor::BasicPrintVisitor(std::string& rows, std::string separator, std::uint64_t firstRowIndex,
+                                     SourceNames* sourceNames)
+    : BasicPrintVisitor(rows, std::move(separator), firstRowIndex) {
+  m_SourceNames = sourceNames;
+}
+
 BasicPrintVisitor::~BasicPrintVisitor() { flush(); }
+
+std::string_view SourceNames::find(const vexaov::TraceDataSet* dataSet, int sourceId) const {
+  if (!dataSet || dataSet != m_DataSet.get()) return std::string_view();
+  for (std::size_t i = slotOf(sourceId);; i = (i + 1) & (m_Entries.size() - 1)) {
+    const Entry& entry = m_Entries[i];
+    if (entry.length == 0) return std::string_view();
+    if (entry.id == sourceId) return std::string_view(entry.name, entry.length);
+  }
+}
+
+void SourceNames::keep(const std::shared_ptr<vexaov::TraceDataSet>& dataSet, int sourceId, std::string_view name) {
+  if (!dataSet || name.empty() || name.size() > kNameRoom) return;
+  if (dataSet != m_DataSet) {
+    m_DataSet = dataSet;
+    m_Entries.assign(64, Entry());
+    m_Used = 0;
+  }
+  if (2 * (m_Used + 1) > m_Entries.size()) grow();
+  std::size_t i = slotOf(sourceId);
+  while (m_Entries[i].length != 0) {
+    if (m_Entries[i].id == sourceId) return;
+    i = (i + 1) & (m_Entries.size() - 1);
+  }
+  m_Entries[i].id = sourceId;
+  m_Entries[i].length = static_cast<std::uint8_t>(name.size());
+  std::memcpy(m_Entries[i].name, name.data(), name.size());
+  ++m_Used;
+}
+
+void SourceNames::grow() {
+  std::vector<Entry> old(m_Entries.size() * 2);
+  old.swap(m_Entries);
+  for (const Entry& entry : old) {
+    if (entry.length == 0) continue;
+    std::size_t i = slotOf(entry.id);
+    while (m_Entries[i].length != 0) i = (i + 1) & (m_Entries.size() - 1);
+    m_Entries[i] = entry;
+  }
+}
 
 void BasicPrintVisitor::flush() {
   m_Output.spill();
@@ -174,13 +219,19 @@ void BasicPrintVisitor::refreshSourceName(vexaov::TraceEvent& event) {
 
 void BasicPrintVisitor::lookUpSourceName(vexaov::TraceEvent& event, const vexaov::TraceDataSet* dataSet,
                                          int sourceId) {
-  m_SourceName.clear();
-  event.appendTraceSourceName(m_SourceName);
+  const std::string_view kept = m_SourceNames ? m_SourceNames->find(dataSet, sourceId) : std::string_view();
+  if (!kept.empty()) {
+    m_SourceName.assign(kept);
+  } else {
+    m_SourceName.clear();
+    event.appendTraceSourceName(m_SourceName);
+  }
   m_SourceCell.assign(m_SourceName);
   // The data set is held while its name is kept, so that its address cannot come back as another data set's.
   if (dataSet && !m_SourceName.empty()) {
     if (dataSet != m_SourceDataSet.get()) m_SourceDataSet = event.getTraceDataSet();
     m_SourceId = sourceId;
+    if (m_SourceNames && kept.empty()) m_SourceNames->keep(m_SourceDataSet, sourceId, m_SourceName);
   } else {
     m_SourceDataSet.reset();
   }
@@ -584,9 +635,10 @@ namespace {
 template <class Visitor>
 std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
                              const std::shared_ptr<vexaov::TraceEvent>* last, const std::string& separator,
-                             std::uint64_t rowIndex, RowNumbering numbering, std::string& rows) {
+                             std::uint64_t rowIndex, RowNumbering numbering, std::string& rows,
+                             SourceNames* sourceNames) {
   // One visitor for the whole run: it appends to `rows` and keeps its description text from row to row.
-  Visitor visitor(rows, separator, rowIndex);
+  Visitor visitor(rows, separator, rowIndex, sourceNames);
   visitor.setHeaderPrinted(true);
   for (const auto* at = first; at != last; ++at) {
     const std::uint64_t index = rowIndex;
@@ -631,9 +683,12 @@ std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
 
 std::uint64_t appendEventRows(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>* first,
                               const std::shared_ptr<vexaov::TraceEvent>* last, const std::string& separator,
-                              std::uint64_t rowIndex, RowNumbering numbering, std::string& rows) {
-  if (style == RowStyle::Ov2) return appendRowsWith<Ov2PrintVisitor>(first, last, separator, rowIndex, numbering, rows);
-  return appendRowsWith<BasicPrintVisitor>(first, last, separator, rowIndex, numbering, rows);
+                              std::uint64_t rowIndex, RowNumbering numbering, std::string& rows,
+                              SourceNames* sourceNames) {
+  if (style == RowStyle::Ov2) {
+    return appendRowsWith<Ov2PrintVisitor>(first, last, separator, rowIndex, numbering, rows, sourceNames);
+  }
+  return appendRowsWith<BasicPrintVisitor>(first, last, separator, rowIndex, numbering, rows, sourceNames);
 }
 
 std::string formatEventRow(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>& event,

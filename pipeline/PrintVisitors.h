@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceEvents.h"
@@ -180,6 +181,36 @@ class CountingDecimal {
   char m_Digits[kRoom] = {};
 };
 
+// Names of the trace sources of one data set by id, for the Source cell, kept by a row writer from batch to batch:
+// a trace may have thousands of sources (STM channels), and a name asked of the data set again at a change of
+// source costs two reads of memory that the rows in between have pushed out of the caches, where a name kept here
+// beside its id costs one. Only names found (not empty) and short enough for an entry are kept; sources are
+// registered once and never replaced, so a name kept stays right.
+class SourceNames {
+ public:
+  static constexpr std::size_t kNameRoom = 26;
+  // The kept name of `sourceId` in `dataSet`; empty where none is kept.
+  std::string_view find(const vexaov::TraceDataSet* dataSet, int sourceId) const;
+  // Keeps `name` for `sourceId` in the data set; the names of any other data set are dropped.
+  void keep(const std::shared_ptr<vexaov::TraceDataSet>& dataSet, int sourceId, std::string_view name);
+
+ private:
+  struct alignas(32) Entry {
+    std::int32_t id = 0;
+    std::uint8_t length = 0;  // 0: a free entry
+    char name[kNameRoom] = {};
+  };
+  std::size_t slotOf(int sourceId) const {
+    return static_cast<std::size_t>((std::uint64_t(std::uint32_t(sourceId)) * 0x9E3779B97F4A7C15ull) >> 32) &
+           (m_Entries.size() - 1);
+  }
+  void grow();
+
+  std::shared_ptr<vexaov::TraceDataSet> m_DataSet;  // held, so that its address cannot come back as another's
+  std::vector<Entry> m_Entries;                     // open addressing; a power of two, at most half full
+  std::size_t m_Used = 0;
+};
+
 // Writes one row of nine cells per visited event (and, for some kinds, further lines below it):
 //   Index, Source, Type, Left-hand key, Right-hand key, Description, Address, Destination, Timestamp
 // every cell followed by the separator ("\t" for txt, "," for csv).
@@ -188,6 +219,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   BasicPrintVisitor(std::ostream& output, std::string separator, std::uint64_t firstRowIndex);
   // Appends the rows straight to `rows`, which must outlive the visitor; nothing is written to a stream.
   BasicPrintVisitor(std::string& rows, std::string separator, std::uint64_t firstRowIndex);
+  // The same, looking source names up in `sourceNames` first and keeping those it asks for there.
+  BasicPrintVisitor(std::string& rows, std::string separator, std::uint64_t firstRowIndex, SourceNames* sourceNames);
   // Writes what is still buffered.
   ~BasicPrintVisitor() override;
 
@@ -292,6 +325,7 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::string m_Description;
   std::string m_SourceName;  // the Source cell of the last row
   PaddedText<32> m_SourceCell;  // the same, where it fits
+  SourceNames* m_SourceNames = nullptr;  // the caller's names kept from batch to batch, if any
   // Data set and source id whose name m_SourceName holds; no data set when the name must be asked again.
   std::shared_ptr<vexaov::TraceDataSet> m_SourceDataSet;
   int m_SourceId = -1;
@@ -322,9 +356,11 @@ enum class RowNumbering { PerRow, PerEvent };
 // Appends the text of each event of [first, last) to `rows`: its row and further lines, "NULL trace event" for an
 // empty pointer, or one error line in place of the row when describing the event throws (any exception type), so
 // one bad event never loses the rest. The first row carries `rowIndex`; returns the index after the run.
+// `sourceNames`, where given, are the source names the caller keeps from run to run (one thread at a time).
 std::uint64_t appendEventRows(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>* first,
                               const std::shared_ptr<vexaov::TraceEvent>* last, const std::string& separator,
-                              std::uint64_t rowIndex, RowNumbering numbering, std::string& rows);
+                              std::uint64_t rowIndex, RowNumbering numbering, std::string& rows,
+                              SourceNames* sourceNames = nullptr);
 
 // The text of one event, as appendEventRows writes it. `nextIndex` receives the index the next row would carry.
 std::string formatEventRow(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>& event,

@@ -154,6 +154,56 @@ TEST(PrintVisitorTest, KeyCellsAndSourceOfMixedKinds) {
   }
 }
 
+// Names kept by id for one data set: every one of many ids (the table grows several times) is found again, a name
+// too long for an entry or empty is not kept, and keeping a name of another data set drops the first one's.
+TEST(PrintVisitorTest, SourceNamesKeepTheNamesOfOneDataSet) {
+  auto set = vexaov::createTraceDataSet(3);
+  auto other = vexaov::createTraceDataSet(4);
+  SourceNames names;
+  EXPECT_EQ(names.find(set.get(), 1), "");
+  for (int id = 0; id < 300; ++id) names.keep(set, id << 16 | 7, "s" + std::to_string(id));
+  names.keep(set, -1, std::string(SourceNames::kNameRoom, 'x'));
+  names.keep(set, -2, std::string(SourceNames::kNameRoom + 1, 'y'));
+  names.keep(set, -3, "");
+  names.keep(set, 7, "again");  // the first name kept for id 7 stays
+  for (int id = 0; id < 300; ++id) EXPECT_EQ(names.find(set.get(), id << 16 | 7), "s" + std::to_string(id)) << id;
+  EXPECT_EQ(names.find(set.get(), -1), std::string(SourceNames::kNameRoom, 'x'));
+  EXPECT_EQ(names.find(set.get(), -2), "");
+  EXPECT_EQ(names.find(set.get(), -3), "");
+  EXPECT_EQ(names.find(set.get(), 8), "");
+  EXPECT_EQ(names.find(other.get(), 7), "");
+  EXPECT_EQ(names.find(nullptr, 7), "");
+  names.keep(other, 7, "o7");
+  EXPECT_EQ(names.find(other.get(), 7), "o7");
+  EXPECT_EQ(names.find(set.get(), 7), "");
+}
+
+// Rows written in several runs with names kept from run to run are the rows written without: sources short and
+// long, one registered only after the first run asked for it, and a second data set with the same ids.
+TEST(PrintVisitorTest, RowsWithKeptSourceNames) {
+  auto set = vexaov::createTraceDataSet(5);
+  auto other = vexaov::createTraceDataSet(6);
+  const std::string longName(40, 'n');
+  set->addTraceSource(vexaov::createTraceSource(1, "one", 1));
+  set->addTraceSource(vexaov::createTraceSource(2, longName, 1));
+  other->addTraceSource(vexaov::createTraceSource(1, "other1", 1));
+  auto at = [](std::shared_ptr<vexaov::TraceDataSet> dataSet, int source) {
+    return vexaov::createSTMDataEvent(std::move(dataSet), -1, source, -1, -1, 0, 9, "Data", 1, 8, false, 5);
+  };
+  const std::vector<std::shared_ptr<TraceEvent>> first = {at(set, 1), at(set, 2), at(set, 3), at(set, 1)};
+  const std::vector<std::shared_ptr<TraceEvent>> second = {at(set, 3), at(set, 2), at(other, 1), at(set, 1)};
+  const std::string row = ",STM Data,,,\"0x01 (1). Size = 8 bit.\",,,9,\n";
+  SourceNames names;
+  std::string text;
+  std::uint64_t index = appendEventRows(RowStyle::Basic, first.data(), first.data() + first.size(), ",", 1,
+                                        RowNumbering::PerRow, text, &names);
+  set->addTraceSource(vexaov::createTraceSource(3, "three", 1));
+  appendEventRows(RowStyle::Basic, second.data(), second.data() + second.size(), ",", index, RowNumbering::PerRow,
+                  text, &names);
+  EXPECT_EQ(text, "1,one" + row + "2," + longName + row + "3," + row + "4,one" + row + "5,three" + row + "6," +
+                      longName + row + "7,other1" + row + "8,one" + row);
+}
+
 TEST(PrintVisitorTest, KindsWithoutRowsAndSpecialLines) {
   auto signal = vexaov::createSignalEvent(dataSet(), -1, 7, -1, -1, 0, 1, "irq", true);
   auto error = vexaov::createErrorEvent(dataSet(), -1, -1, -1, -1, 0, 4, 0, 0, "Error \"x\" decoding");
