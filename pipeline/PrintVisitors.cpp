@@ -272,7 +272,7 @@ bool BasicPrintVisitor::putFixedKeyCells(vexaov::TraceEvent& event) {
   std::string_view type, leftKey, rightKey;
   if (!event.viewKeyCells(type, leftKey, rightKey)) return false;
   const auto same = [](std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); };
-  if (!same(type, m_KeyType) || !same(leftKey, m_KeyLeft) || !same(rightKey, m_KeyRight)) {
+  if (!m_KeyCells.kept() || !same(type, m_KeyType) || !same(leftKey, m_KeyLeft) || !same(rightKey, m_KeyRight)) {
     if (!keepKeyCells(type, leftKey, rightKey)) return false;
   }
   char* at = m_Output.room(m_KeyCells.kRoom);
@@ -282,17 +282,22 @@ bool BasicPrintVisitor::putFixedKeyCells(vexaov::TraceEvent& event) {
 }
 
 bool BasicPrintVisitor::keepKeyCells(std::string_view type, std::string_view leftKey, std::string_view rightKey) {
-  const char separator = m_Separator.text()[0];
-  std::string cells;
-  for (std::string_view cell : {type, leftKey, rightKey}) {
-    cells += separator;
-    cells += cell;
+  // Each cell after its separator, and the separator before the Description cell.
+  char cells[decltype(m_KeyCells)::kRoom];
+  if (type.size() + leftKey.size() + rightKey.size() + 4 > sizeof cells) {
+    m_KeyCells.clear();
+    return false;
   }
-  cells += separator;
+  char* at = cells;
+  for (std::string_view cell : {type, leftKey, rightKey}) {
+    *at++ = m_Separator.text()[0];
+    at = RowText::put(at, cell);
+  }
+  *at++ = m_Separator.text()[0];
   m_KeyType = type;
   m_KeyLeft = leftKey;
   m_KeyRight = rightKey;
-  return m_KeyCells.assign(cells);
+  return m_KeyCells.assign(std::string_view(cells, static_cast<std::size_t>(at - cells)));
 }
 
 void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {

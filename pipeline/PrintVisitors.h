@@ -132,6 +132,10 @@ class PaddedText {
     return m_Kept;
   }
   bool kept() const { return m_Kept; }
+  void clear() {
+    m_Kept = false;
+    m_Size = 0;
+  }
   // Writes the text to `at`, where kRoom characters fit; returns the end of the text.
   char* put(char* at) const {
     std::memcpy(at, m_Text, N);

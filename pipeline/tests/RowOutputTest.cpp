@@ -115,6 +115,20 @@ TEST(PrintVisitorTest, SourceCellFollowsEachRowsDataSetAndId) {
             "7,core0,Info,,,\"t\",,,5,\n8,,Info,,,\"t\",,,5,\n9,dsp7,Info,,,\"t\",,,5,\n");
 }
 
+// An info event whose fixed type name is too long for the key cells kept from row to row.
+class LongTypeEvent : public vexaov::InfoEventImpl {
+ public:
+  static constexpr char kType[] = "A type name longer than the cells a row writer keeps for its kind";
+  LongTypeEvent() : InfoEventImpl(vexaov::EventIdentity{dataSet(), -1, 7, -1, -1, 0, 3}, "x", -1) {}
+  std::string getTypeName() const override { return kType; }
+  bool viewKeyCells(std::string_view& typeName, std::string_view& leftHandKey,
+                    std::string_view& rightHandKey) const override {
+    typeName = kType;
+    leftHandKey = rightHandKey = std::string_view();
+    return true;
+  }
+};
+
 // Key cells of consecutive rows of kinds that hand them over as constants (STM) and of kinds that are asked for
 // them, mixed, with a source name short and long, in csv and txt.
 TEST(PrintVisitorTest, KeyCellsAndSourceOfMixedKinds) {
@@ -152,6 +166,15 @@ TEST(PrintVisitorTest, KeyCellsAndSourceOfMixedKinds) {
                     text);
     EXPECT_EQ(text, row.expected);
   }
+  // A type name too long to keep, twice in a row, between rows of a kind whose cells were kept.
+  const std::vector<std::shared_ptr<TraceEvent>> longTypes = {events[0], std::make_shared<LongTypeEvent>(),
+                                                              std::make_shared<LongTypeEvent>(), events[0]};
+  std::string text;
+  appendEventRows(RowStyle::Basic, longTypes.data(), longTypes.data() + longTypes.size(), ",", 1, RowNumbering::PerRow,
+                  text);
+  const std::string longRow = std::string(",core0,") + LongTypeEvent::kType + ",,,\"x\",,,3,\n";
+  const std::string dataRow = ",stm3,STM Data,,,\"0x1f (31). Size = 8 bit.\",,,12,\n";
+  EXPECT_EQ(text, "1" + dataRow + "2" + longRow + "3" + longRow + "4" + dataRow);
 }
 
 // Names kept by id for one data set: every one of many ids (the table grows several times) is found again, a name
