@@ -645,6 +645,7 @@ std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
   // One visitor for the whole run: it appends to `rows` and keeps its description text from row to row.
   Visitor visitor(rows, separator, rowIndex, sourceNames);
   visitor.setHeaderPrinted(true);
+  std::string reason;  // of a failed row; made once for the run, not per row
   for (const auto* at = first; at != last; ++at) {
     const std::uint64_t index = rowIndex;
     if (!*at) {
@@ -658,7 +659,6 @@ std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
     visitor.setNextIndex(index);
     const std::size_t rowStart = visitor.rowsSize();
     const char* failure = nullptr;
-    std::string reason;
     try {
       (*at)->accept(static_cast<vexaov::TraceEventVisitor&>(visitor));
     } catch (const std::exception& e) {
@@ -666,6 +666,7 @@ std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
       reason = e.what();
     } catch (...) {
       failure = "ERROR: cannot describe trace event";
+      reason.clear();
     }
     if (failure) {
       // An error line stands in place of the row and takes its index.
