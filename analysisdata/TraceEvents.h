@@ -206,8 +206,9 @@ class TraceEvent : public TraceData {
   // Appends the description to `out`: the text of toString without a string of its own. The event model's own
   // events answer this directly; the default appends toString.
   virtual void appendDescription(std::string& out) { out += toString(); }
-  // Writes the description to `at`, where `room` characters fit, and returns its end; nullptr, with nothing
-  // written, where it might not fit or where the event has no such form (then the caller asks appendDescription).
+  // Writes the description to `at`, where `room` characters fit, and returns its end (the room past the end may be
+  // written over too); nullptr, with nothing written, where it might not fit or where the event has no such form
+  // (then the caller asks appendDescription).
   // Only a description that never holds ",", ";" or a double quote may be put this way: rows write it as it stands,
   // without looking for places to cut it or quotes to double. Events described by numbers and fixed words alone
   // answer it, so that a row of them is written without a string call.
