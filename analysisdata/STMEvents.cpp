@@ -1,5 +1,6 @@
 #include "analysisdata/STMEvents.h"
 
+#include <array>
 #include <cstring>
 
 #include "analysisdata/TextAppend.h"
@@ -20,8 +21,13 @@ void dispatchSTM(Event& event, TraceEventVisitor& visitor) {
   }
 }
 
-// The info-event side of every STM event: the info text, no keys.
-template <class I>
+constexpr char kDataTypeName[] = "STM Data";
+constexpr char kUserTypeName[] = "STM User";
+constexpr char kInfoTypeName[] = "STM Info";
+constexpr char kTextTypeName[] = "STM Text";
+
+// The info-event side of every STM event: the info text, no keys, the kind's type name.
+template <class I, const char* TypeName>
 class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
  public:
   template <typename Text>
@@ -30,18 +36,47 @@ class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
   using TraceData::accept;
   void accept(TraceEventVisitor& visitor) override { dispatchSTM<I>(*this, visitor); }
   void acceptSTM(STMTraceEventVisitor& visitor) override { visitor.visit(static_cast<I&>(*this)); }
+  std::string getTypeName() const override { return TypeName; }
   std::string getRightHandKey() const override { return std::string(); }
+  bool viewKeyCells(std::string_view& typeName, std::string_view& leftHandKey,
+                    std::string_view& rightHandKey) const override {
+    typeName = TypeName;
+    leftHandKey = std::string_view();
+    rightHandKey = std::string_view();
+    return true;
+  }
 };
+
+// The text after a data value's decimal for every size: "). Size = <bits> bit.", made once, so that a description
+// copies it whole (a fixed number of characters, the rest overwritten by what follows) instead of writing the size's
+// digits and the words around them.
+struct SizeText {
+  static constexpr std::size_t kRoom = 24;
+  char text[kRoom] = {};
+  std::size_t length = 0;
+};
+
+std::array<SizeText, 256> makeSizeTexts() {
+  std::array<SizeText, 256> texts;
+  for (unsigned size = 0; size < texts.size(); ++size) {
+    char* at = text::putText(texts[size].text, "). Size = ");
+    at = text::putDecimal(at, size);
+    at = text::putText(at, " bit.");
+    texts[size].length = static_cast<std::size_t>(at - texts[size].text);
+  }
+  return texts;
+}
+
+const std::array<SizeText, 256> kSizeTexts = makeSizeTexts();
 
 }  // namespace
 
-class STMDataEventImpl final : public STMEventImplBase<STMDataEvent> {
+class STMDataEventImpl final : public STMEventImplBase<STMDataEvent, kDataTypeName> {
  public:
   template <typename Text>
   STMDataEventImpl(EventIdentity&& identity, const Text& text, std::uint64_t data, std::uint8_t size, bool marker,
                    int opcode)
       : STMEventImplBase(std::move(identity), text, opcode), m_Data(data), m_Size(size), m_Marker(marker) {}
-  std::string getTypeName() const override { return "STM Data"; }
   std::uint64_t getKindMask() const override { return kSTMBits | 0x100000000000ull; }
   std::uint64_t getData() const override { return m_Data; }
   std::uint8_t getSize() const override { return m_Size; }
@@ -63,11 +98,13 @@ class STMDataEventImpl final : public STMEventImplBase<STMDataEvent> {
     at = text::putHexPadded(at, m_Data, m_Size >= 8 ? m_Size / 4u : 0u);
     at = text::putText(at, " (");
     at = text::putDecimal(at, m_Data);
-    at = text::putText(at, "). Size = ");
-    at = text::putDecimal(at, m_Size);
-    at = text::putText(at, " bit.");
-    if (m_Marker) at = text::putText(at, " Marker = true.");
-    return at;
+    const SizeText& sizeText = kSizeTexts[m_Size];
+    std::memcpy(at, sizeText.text, SizeText::kRoom);
+    at += sizeText.length;
+    // The marker text is always written and kept only with the marker: rows of both kinds come in any order.
+    static constexpr char kMarker[] = " Marker = true.";
+    std::memcpy(at, kMarker, sizeof kMarker);
+    return at + (sizeof kMarker - 1) * static_cast<std::size_t>(m_Marker);
   }
 
  private:
@@ -76,11 +113,10 @@ class STMDataEventImpl final : public STMEventImplBase<STMDataEvent> {
   bool m_Marker;
 };
 
-class STMUserEventImpl : public STMEventImplBase<STMUserEvent> {
+class STMUserEventImpl : public STMEventImplBase<STMUserEvent, kUserTypeName> {
  public:
   STMUserEventImpl(EventIdentity&& identity, const std::string& text, std::uint64_t value, int opcode)
       : STMEventImplBase(std::move(identity), text, opcode), m_Value(value) {}
-  std::string getTypeName() const override { return "STM User"; }
   std::uint64_t getKindMask() const override { return kSTMBits | 0x200000000000ull; }
   std::uint64_t getData() const override { return m_Value; }
 
@@ -96,17 +132,15 @@ class STMUserEventImpl : public STMEventImplBase<STMUserEvent> {
   std::uint64_t m_Value;
 };
 
-class STMInfoEventImpl : public STMEventImplBase<STMInfoEvent> {
+class STMInfoEventImpl : public STMEventImplBase<STMInfoEvent, kInfoTypeName> {
  public:
   using STMEventImplBase::STMEventImplBase;
-  std::string getTypeName() const override { return "STM Info"; }
   std::uint64_t getKindMask() const override { return kSTMBits | 0x400000000000ull; }
 };
 
-class STMTextEventImpl : public STMEventImplBase<STMTextEvent> {
+class STMTextEventImpl : public STMEventImplBase<STMTextEvent, kTextTypeName> {
  public:
   using STMEventImplBase::STMEventImplBase;
-  std::string getTypeName() const override { return "STM Text"; }
   std::uint64_t getKindMask() const override { return kSTMBits | 0x800000000000ull; }
 };
 

@@ -53,6 +53,15 @@ inline void putDigitsBackwards(char* end, std::uint64_t value) {
     std::memcpy(end, kDigitPairs + 2 * pair, 2);
   }
   auto small = static_cast<std::uint32_t>(value);
+  if (small >= 1000000) {
+    // The last four digits from a remainder of their own: their divisions need not wait for those of the digits
+    // before them, which go on from the quotient at the same time.
+    const std::uint32_t low = small % 10000;
+    small /= 10000;
+    std::memcpy(end - 2, kDigitPairs + 2 * (low % 100), 2);
+    std::memcpy(end - 4, kDigitPairs + 2 * (low / 100), 2);
+    end -= 4;
+  }
   while (small >= 100) {
     const std::uint32_t pair = small % 100;
     small /= 100;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysisdata/AsmInstructionInfo.h"
@@ -205,8 +206,9 @@ class TraceEvent : public TraceData {
   // Appends the description to `out`: the text of toString without a string of its own. The event model's own
   // events answer this directly; the default appends toString.
   virtual void appendDescription(std::string& out) { out += toString(); }
-  // Writes the description to `at`, where `room` characters fit, and returns its end; nullptr, with nothing
-  // written, where it might not fit or where the event has no such form (then the caller asks appendDescription).
+  // Writes the description to `at`, where `room` characters fit, and returns its end (the room past the end may be
+  // written over too); nullptr, with nothing written, where it might not fit or where the event has no such form
+  // (then the caller asks appendDescription).
   // Only a description that never holds ",", ";" or a double quote may be put this way: rows write it as it stands,
   // without looking for places to cut it or quotes to double. Events described by numbers and fixed words alone
   // answer it, so that a row of them is written without a string call.
@@ -224,6 +226,14 @@ class TraceEvent : public TraceData {
   virtual std::string getRightHandKey() const { return std::string(); }
   virtual void accept(TraceEventVisitor& visitor);
   virtual std::string getTypeName() const { return "Trace"; }
+  // The texts of getTypeName, getLeftHandKey and getRightHandKey in one call and without a string each, for rows:
+  // views of constants of the event's kind, never destroyed or changed, so that a row printer may keep them from
+  // row to row and know them again by address. False, with nothing set, where the event has no such constants (then
+  // the three are asked).
+  virtual bool viewKeyCells(std::string_view& /*typeName*/, std::string_view& /*leftHandKey*/,
+                            std::string_view& /*rightHandKey*/) const {
+    return false;
+  }
   virtual std::uint64_t getKindMask() const { return 0; }
 };
 

@@ -117,7 +117,52 @@ BasicPrintVisitor::BasicPrintVisitor(std::string& rows, std::string separator, s
       m_RowIndex(firstRowIndex),
       m_TextCellEnd("\"" + m_Separator.text() + m_Separator.text()) {}
 
+BasicPrintVisitor::BasicPrintVisitor(std::string& rows, std::string separator, std::uint64_t firstRowIndex,
+                                     SourceNames* sourceNames)
+    : BasicPrintVisitor(rows, std::move(separator), firstRowIndex) {
+  m_SourceNames = sourceNames;
+}
+
 BasicPrintVisitor::~BasicPrintVisitor() { flush(); }
+
+std::string_view SourceNames::find(const vexaov::TraceDataSet* dataSet, int sourceId) const {
+  if (!dataSet || dataSet != m_DataSet.get()) return std::string_view();
+  for (std::size_t i = slotOf(sourceId);; i = (i + 1) & (m_Entries.size() - 1)) {
+    const Entry& entry = m_Entries[i];
+    if (entry.length == 0) return std::string_view();
+    if (entry.id == sourceId) return std::string_view(entry.name, entry.length);
+  }
+}
+
+void SourceNames::keep(const std::shared_ptr<vexaov::TraceDataSet>& dataSet, int sourceId, std::string_view name) {
+  if (!dataSet || name.empty() || name.size() > kNameRoom) return;
+  if (dataSet != m_DataSet) {
+    m_DataSet = dataSet;
+    m_Entries.assign(64, Entry());
+    m_Used = 0;
+  }
+  if (2 * (m_Used + 1) > m_Entries.size()) grow();
+  std::size_t i = slotOf(sourceId);
+  while (m_Entries[i].length != 0) {
+    if (m_Entries[i].id == sourceId) return;
+    i = (i + 1) & (m_Entries.size() - 1);
+  }
+  m_Entries[i].id = sourceId;
+  m_Entries[i].length = static_cast<std::uint8_t>(name.size());
+  std::memcpy(m_Entries[i].name, name.data(), name.size());
+  ++m_Used;
+}
+
+void SourceNames::grow() {
+  std::vector<Entry> old(m_Entries.size() * 2);
+  old.swap(m_Entries);
+  for (const Entry& entry : old) {
+    if (entry.length == 0) continue;
+    std::size_t i = slotOf(entry.id);
+    while (m_Entries[i].length != 0) i = (i + 1) & (m_Entries.size() - 1);
+    m_Entries[i] = entry;
+  }
+}
 
 void BasicPrintVisitor::flush() {
   m_Output.spill();
@@ -150,38 +195,63 @@ void BasicPrintVisitor::printHeader() {
 
 void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
   const std::string_view index = m_IndexText.text(m_RowIndex);
-  // Rows of one source come in runs: the name is looked up when the source changes. A name once found stays, as
-  // sources are registered once and never replaced; an empty answer (no source yet) is asked again next row.
-  const vexaov::TraceDataSet* dataSet = event.findTraceDataSet();
-  const int sourceId = event.getTraceSourceId();
-  if (!dataSet || dataSet != m_SourceDataSet.get() || sourceId != m_SourceId) {
-    m_SourceName.clear();
-    event.appendTraceSourceName(m_SourceName);
-    // The data set is held while its name is kept, so that its address cannot come back as another data set's.
-    if (dataSet && !m_SourceName.empty()) {
-      if (dataSet != m_SourceDataSet.get()) m_SourceDataSet = event.getTraceDataSet();
-      m_SourceId = sourceId;
-    } else {
-      m_SourceDataSet.reset();
-    }
-  }
+  refreshSourceName(event);
   ++m_RowIndex;
-  if (m_Separator.single()) {
-    if (char* at = m_Output.room(index.size() + 1 + m_SourceName.size())) {
-      at = RowText::put(at, index);
+  if (m_Separator.single() && m_SourceCell.kept()) {
+    if (char* at = m_Output.room(CountingDecimal::kRoom + 1 + m_SourceCell.kRoom)) {
+      at = m_IndexText.put(at);
       *at++ = m_Separator.text()[0];
-      m_Output.advance(RowText::put(at, m_SourceName));
+      m_Output.advance(m_SourceCell.put(at));
       return;
     }
   }
   m_Output << index << m_Separator << m_SourceName;
 }
 
+void BasicPrintVisitor::refreshSourceName(vexaov::TraceEvent& event) {
+  // Rows of one source come in runs: the name is looked up when the source changes. A name once found stays, as
+  // sources are registered once and never replaced; an empty answer (no source yet) is asked again next row.
+  const vexaov::TraceDataSet* dataSet = event.findTraceDataSet();
+  const int sourceId = event.getTraceSourceId();
+  if (dataSet && dataSet == m_SourceDataSet.get() && sourceId == m_SourceId) return;
+  lookUpSourceName(event, dataSet, sourceId);
+}
+
+void BasicPrintVisitor::lookUpSourceName(vexaov::TraceEvent& event, const vexaov::TraceDataSet* dataSet,
+                                         int sourceId) {
+  const std::string_view kept = m_SourceNames ? m_SourceNames->find(dataSet, sourceId) : std::string_view();
+  if (!kept.empty()) {
+    m_SourceName.assign(kept);
+  } else {
+    m_SourceName.clear();
+    event.appendTraceSourceName(m_SourceName);
+  }
+  m_SourceCell.assign(m_SourceName);
+  // The data set is held while its name is kept, so that its address cannot come back as another data set's.
+  if (dataSet && !m_SourceName.empty()) {
+    if (dataSet != m_SourceDataSet.get()) m_SourceDataSet = event.getTraceDataSet();
+    m_SourceId = sourceId;
+    if (m_SourceNames && kept.empty()) m_SourceNames->keep(m_SourceDataSet, sourceId, m_SourceName);
+  } else {
+    m_SourceDataSet.reset();
+  }
+}
+
 void BasicPrintVisitor::printCommonColumns(vexaov::TraceEvent& event) {
   printIndexAndSource(event);
-  const std::string type = event.getTypeName();
-  const std::string leftKey = event.getLeftHandKey();
-  const std::string rightKey = event.getRightHandKey();
+  printKeyCells(event);
+}
+
+void BasicPrintVisitor::printKeyCells(vexaov::TraceEvent& event) {
+  std::string_view type, leftKey, rightKey;
+  if (event.viewKeyCells(type, leftKey, rightKey)) {
+    printKeyCells(type, leftKey, rightKey);
+  } else {
+    printKeyCells(event.getTypeName(), event.getLeftHandKey(), event.getRightHandKey());
+  }
+}
+
+void BasicPrintVisitor::printKeyCells(std::string_view type, std::string_view leftKey, std::string_view rightKey) {
   if (m_Separator.single()) {
     if (char* at = m_Output.room(type.size() + leftKey.size() + rightKey.size() + 3)) {
       const char separator = m_Separator.text()[0];
@@ -197,26 +267,63 @@ void BasicPrintVisitor::printCommonColumns(vexaov::TraceEvent& event) {
   m_Output << m_Separator << type << m_Separator << leftKey << m_Separator << rightKey;
 }
 
+bool BasicPrintVisitor::putFixedKeyCells(vexaov::TraceEvent& event) {
+  if (!m_Separator.single()) return false;
+  std::string_view type, leftKey, rightKey;
+  if (!event.viewKeyCells(type, leftKey, rightKey)) return false;
+  const auto same = [](std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); };
+  if (!m_KeyCells.kept() || !same(type, m_KeyType) || !same(leftKey, m_KeyLeft) || !same(rightKey, m_KeyRight)) {
+    if (!keepKeyCells(type, leftKey, rightKey)) return false;
+  }
+  char* at = m_Output.room(m_KeyCells.kRoom);
+  if (!at) return false;
+  m_Output.advance(m_KeyCells.put(at));
+  return true;
+}
+
+bool BasicPrintVisitor::keepKeyCells(std::string_view type, std::string_view leftKey, std::string_view rightKey) {
+  // Each cell after its separator, and the separator before the Description cell.
+  char cells[decltype(m_KeyCells)::kRoom];
+  if (type.size() + leftKey.size() + rightKey.size() + 4 > sizeof cells) {
+    m_KeyCells.clear();
+    return false;
+  }
+  char* at = cells;
+  for (std::string_view cell : {type, leftKey, rightKey}) {
+    *at++ = m_Separator.text()[0];
+    at = RowText::put(at, cell);
+  }
+  *at++ = m_Separator.text()[0];
+  m_KeyType = type;
+  m_KeyLeft = leftKey;
+  m_KeyRight = rightKey;
+  return m_KeyCells.assign(std::string_view(cells, static_cast<std::size_t>(at - cells)));
+}
+
 void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {
-  printHeader();
-  printCommonColumns(event);
+  if (!m_HeaderPrinted) printHeader();
+  printIndexAndSource(event);
+  if (putFixedKeyCells(event)) return;
+  printKeyCells(event);
   m_Output << m_Separator;
 }
 
 void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) { printRowEnd(event, std::string_view()); }
 
+char* BasicPrintVisitor::putRowEnd(char* at, std::uint64_t index) const {
+  const char separator = m_Separator.text()[0];
+  *at++ = separator;
+  at = vexaov::text::putDecimal(at, index);
+  at[0] = separator;
+  at[1] = '\n';
+  return at + 2;
+}
+
 void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event, std::string_view cells) {
   const std::uint64_t index = event.getIndex();
   if (m_Separator.single()) {
-    // The cells, a separator, up to 20 digits, a separator and the line end.
-    if (char* at = m_Output.room(cells.size() + 24)) {
-      const char separator = m_Separator.text()[0];
-      at = RowText::put(at, cells);
-      *at++ = separator;
-      at = vexaov::text::putDecimal(at, index);
-      at[0] = separator;
-      at[1] = '\n';
-      m_Output.advance(at + 2);
+    if (char* at = m_Output.room(cells.size() + kRowEndRoom)) {
+      m_Output.advance(putRowEnd(RowText::put(at, cells), index));
       return;
     }
   }
@@ -316,7 +423,20 @@ void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
   // A description the event can put into the gathered pieces holds nothing to cut or double: its cell is written
   // as it stands.
   constexpr std::size_t kPutRoom = 256;
-  if (char* const quote = m_Output.room(kPutRoom)) {
+  if (m_Separator.single()) {
+    // The cell, its closing quote, the two empty address cells and the row end in one run of pieces.
+    if (char* const quote = m_Output.room(kPutRoom + 3 + kRowEndRoom)) {
+      if (char* const end = event.putDescription(quote + 1, kPutRoom - 1)) {
+        const char separator = m_Separator.text()[0];
+        *quote = '"';
+        end[0] = '"';
+        end[1] = separator;
+        end[2] = separator;
+        m_Output.advance(putRowEnd(end + 3, event.getIndex()));
+        return;
+      }
+    }
+  } else if (char* const quote = m_Output.room(kPutRoom)) {
     if (char* const end = event.putDescription(quote + 1, kPutRoom - 1)) {
       *quote = '"';
       m_Output.advance(end);
@@ -324,9 +444,13 @@ void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
       return;
     }
   }
-  // Any other goes straight into the text after the opening quote of its cell. Most hold no "," or ";" to cut
-  // them at and no quote to double: the cell is closed where it stands. Any other is taken back out and written in
-  // its cut form.
+  printAppendedTextCell(event);
+}
+
+void BasicPrintVisitor::printAppendedTextCell(vexaov::TraceEvent& event) {
+  // The description goes straight into the text after the opening quote of its cell. Most hold no "," or ";" to
+  // cut them at and no quote to double: the cell is closed where it stands. Any other is taken back out and written
+  // in its cut form.
   m_Output << '"';
   std::string& rows = m_Output.text();
   const std::size_t start = rows.size();
@@ -516,10 +640,12 @@ namespace {
 template <class Visitor>
 std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
                              const std::shared_ptr<vexaov::TraceEvent>* last, const std::string& separator,
-                             std::uint64_t rowIndex, RowNumbering numbering, std::string& rows) {
+                             std::uint64_t rowIndex, RowNumbering numbering, std::string& rows,
+                             SourceNames* sourceNames) {
   // One visitor for the whole run: it appends to `rows` and keeps its description text from row to row.
-  Visitor visitor(rows, separator, rowIndex);
+  Visitor visitor(rows, separator, rowIndex, sourceNames);
   visitor.setHeaderPrinted(true);
+  std::string reason;  // of a failed row; made once for the run, not per row
   for (const auto* at = first; at != last; ++at) {
     const std::uint64_t index = rowIndex;
     if (!*at) {
@@ -533,7 +659,6 @@ std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
     visitor.setNextIndex(index);
     const std::size_t rowStart = visitor.rowsSize();
     const char* failure = nullptr;
-    std::string reason;
     try {
       (*at)->accept(static_cast<vexaov::TraceEventVisitor&>(visitor));
     } catch (const std::exception& e) {
@@ -541,6 +666,7 @@ std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
       reason = e.what();
     } catch (...) {
       failure = "ERROR: cannot describe trace event";
+      reason.clear();
     }
     if (failure) {
       // An error line stands in place of the row and takes its index.
@@ -563,9 +689,12 @@ std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
 
 std::uint64_t appendEventRows(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>* first,
                               const std::shared_ptr<vexaov::TraceEvent>* last, const std::string& separator,
-                              std::uint64_t rowIndex, RowNumbering numbering, std::string& rows) {
-  if (style == RowStyle::Ov2) return appendRowsWith<Ov2PrintVisitor>(first, last, separator, rowIndex, numbering, rows);
-  return appendRowsWith<BasicPrintVisitor>(first, last, separator, rowIndex, numbering, rows);
+                              std::uint64_t rowIndex, RowNumbering numbering, std::string& rows,
+                              SourceNames* sourceNames) {
+  if (style == RowStyle::Ov2) {
+    return appendRowsWith<Ov2PrintVisitor>(first, last, separator, rowIndex, numbering, rows, sourceNames);
+  }
+  return appendRowsWith<BasicPrintVisitor>(first, last, separator, rowIndex, numbering, rows, sourceNames);
 }
 
 std::string formatEventRow(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>& event,

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceEvents.h"
@@ -117,6 +118,36 @@ class RowText {
   char m_Pending[2048];
 };
 
+// A short text in a buffer of fixed size, written into a row with moves of that fixed size rather than of its own
+// length: more than the text, but without a test of its length; what follows overwrites the rest.
+template <std::size_t N>
+class PaddedText {
+ public:
+  static constexpr std::size_t kRoom = N;
+  // Keeps `text`; false, keeping nothing, where it is longer than the buffer.
+  bool assign(std::string_view text) {
+    m_Kept = text.size() <= N;
+    m_Size = m_Kept ? text.size() : 0;
+    std::memcpy(m_Text, text.data(), m_Size);
+    return m_Kept;
+  }
+  bool kept() const { return m_Kept; }
+  void clear() {
+    m_Kept = false;
+    m_Size = 0;
+  }
+  // Writes the text to `at`, where kRoom characters fit; returns the end of the text.
+  char* put(char* at) const {
+    std::memcpy(at, m_Text, N);
+    return at + m_Size;
+  }
+
+ private:
+  char m_Text[N] = {};
+  std::size_t m_Size = 0;
+  bool m_Kept = false;
+};
+
 // Decimal text of a number that mostly grows by one from call to call, as row indexes do: the text of the last
 // number is counted up in place instead of being made again from the number.
 class CountingDecimal {
@@ -129,6 +160,12 @@ class CountingDecimal {
     }
     m_Value = value;
     return std::string_view(m_Digits, m_Length);
+  }
+  static constexpr std::size_t kRoom = 24;
+  // Writes the text of the last number to `at`, where kRoom characters fit, as a PaddedText does; returns its end.
+  char* put(char* at) const {
+    std::memcpy(at, m_Digits, kRoom);
+    return at + m_Length;
   }
 
  private:
@@ -145,7 +182,37 @@ class CountingDecimal {
 
   std::uint64_t m_Value = 0;
   std::size_t m_Length = 0;
-  char m_Digits[24];
+  char m_Digits[kRoom] = {};
+};
+
+// Names of the trace sources of one data set by id, for the Source cell, kept by a row writer from batch to batch:
+// a trace may have thousands of sources (STM channels), and a name asked of the data set again at a change of
+// source costs two reads of memory that the rows in between have pushed out of the caches, where a name kept here
+// beside its id costs one. Only names found (not empty) and short enough for an entry are kept; sources are
+// registered once and never replaced, so a name kept stays right.
+class SourceNames {
+ public:
+  static constexpr std::size_t kNameRoom = 26;
+  // The kept name of `sourceId` in `dataSet`; empty where none is kept.
+  std::string_view find(const vexaov::TraceDataSet* dataSet, int sourceId) const;
+  // Keeps `name` for `sourceId` in the data set; the names of any other data set are dropped.
+  void keep(const std::shared_ptr<vexaov::TraceDataSet>& dataSet, int sourceId, std::string_view name);
+
+ private:
+  struct alignas(32) Entry {
+    std::int32_t id = 0;
+    std::uint8_t length = 0;  // 0: a free entry
+    char name[kNameRoom] = {};
+  };
+  std::size_t slotOf(int sourceId) const {
+    return static_cast<std::size_t>((std::uint64_t(std::uint32_t(sourceId)) * 0x9E3779B97F4A7C15ull) >> 32) &
+           (m_Entries.size() - 1);
+  }
+  void grow();
+
+  std::shared_ptr<vexaov::TraceDataSet> m_DataSet;  // held, so that its address cannot come back as another's
+  std::vector<Entry> m_Entries;                     // open addressing; a power of two, at most half full
+  std::size_t m_Used = 0;
 };
 
 // Writes one row of nine cells per visited event (and, for some kinds, further lines below it):
@@ -156,6 +223,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   BasicPrintVisitor(std::ostream& output, std::string separator, std::uint64_t firstRowIndex);
   // Appends the rows straight to `rows`, which must outlive the visitor; nothing is written to a stream.
   BasicPrintVisitor(std::string& rows, std::string separator, std::uint64_t firstRowIndex);
+  // The same, looking source names up in `sourceNames` first and keeping those it asks for there.
+  BasicPrintVisitor(std::string& rows, std::string separator, std::uint64_t firstRowIndex, SourceNames* sourceNames);
   // Writes what is still buffered.
   ~BasicPrintVisitor() override;
 
@@ -200,6 +269,22 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
 
  protected:
   void printCommonColumns(vexaov::TraceEvent& event);
+  // The Type, Left-hand key and Right-hand key cells, each after its separator.
+  void printKeyCells(vexaov::TraceEvent& event);
+  void printKeyCells(std::string_view type, std::string_view leftKey, std::string_view rightKey);
+  // The same cells and the separator after them, from the event's fixed texts where it has such and the separator
+  // is one character: false, with nothing written, otherwise.
+  bool putFixedKeyCells(vexaov::TraceEvent& event);
+  // Keeps those cells made of `type`, `leftKey` and `rightKey`; false where they do not fit. Seldom called (rows of
+  // one kind come in runs): kept out of the row path.
+  [[gnu::noinline]] bool keepKeyCells(std::string_view type, std::string_view leftKey, std::string_view rightKey);
+  // Looks the source name up again where the event's source is not the one of the last row.
+  void refreshSourceName(vexaov::TraceEvent& event);
+  [[gnu::noinline]] void lookUpSourceName(vexaov::TraceEvent& event, const vexaov::TraceDataSet* dataSet,
+                                          int sourceId);
+  // The Description cell of a text row from the event's appended description, cut where it holds "," or ";", and
+  // the rest of the row.
+  [[gnu::noinline]] void printAppendedTextCell(vexaov::TraceEvent& event);
   // Header (once), cells 1 to 5 and the separator before the Description cell.
   void beginRow(vexaov::TraceEvent& event);
   // A row whose Description cell is the start of the text, with the rest of the text on further lines.
@@ -210,6 +295,10 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   // The same after `cells` (a text cell's closing quote and the separators of the empty address cells); with a
   // separator of one character the whole end is written as one run of pieces.
   void printRowEnd(vexaov::TraceEvent& event, std::string_view cells);
+  // Room for the rest of a row written by putRowEnd: a separator, up to 20 digits, a separator and the line end.
+  static constexpr std::size_t kRowEndRoom = 24;
+  // Writes that rest for a one-character separator to `at`; returns its end.
+  char* putRowEnd(char* at, std::uint64_t index) const;
   // A cell in double quotes; csv doubles any quote inside it so the file stays valid CSV.
   void printQuoted(std::string_view text);
   // The same, told whether the text holds a quote.
@@ -239,12 +328,18 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::string m_TextCellEnd;  // closing quote of a text cell and the separators of the empty address cells
   std::string m_Description;
   std::string m_SourceName;  // the Source cell of the last row
+  PaddedText<32> m_SourceCell;  // the same, where it fits
+  SourceNames* m_SourceNames = nullptr;  // the caller's names kept from batch to batch, if any
   // Data set and source id whose name m_SourceName holds; no data set when the name must be asked again.
   std::shared_ptr<vexaov::TraceDataSet> m_SourceDataSet;
   int m_SourceId = -1;
   std::vector<ov_sym_service::Instruction> m_Executed;  // reused for the instructions of a linear event
   std::string m_Line;                                   // reused for an instruction's line
   CountingDecimal m_IndexText;
+  // The fixed texts the key cells were last written from (compared by address: they are never destroyed) and those
+  // cells with their separators.
+  std::string_view m_KeyType, m_KeyLeft, m_KeyRight;
+  PaddedText<48> m_KeyCells;
 };
 
 // The parallel path's variant: custom events are cut into sentences.
@@ -265,9 +360,11 @@ enum class RowNumbering { PerRow, PerEvent };
 // Appends the text of each event of [first, last) to `rows`: its row and further lines, "NULL trace event" for an
 // empty pointer, or one error line in place of the row when describing the event throws (any exception type), so
 // one bad event never loses the rest. The first row carries `rowIndex`; returns the index after the run.
+// `sourceNames`, where given, are the source names the caller keeps from run to run (one thread at a time).
 std::uint64_t appendEventRows(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>* first,
                               const std::shared_ptr<vexaov::TraceEvent>* last, const std::string& separator,
-                              std::uint64_t rowIndex, RowNumbering numbering, std::string& rows);
+                              std::uint64_t rowIndex, RowNumbering numbering, std::string& rows,
+                              SourceNames* sourceNames = nullptr);
 
 // The text of one event, as appendEventRows writes it. `nextIndex` receives the index the next row would carry.
 std::string formatEventRow(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>& event,

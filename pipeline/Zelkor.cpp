@@ -56,7 +56,7 @@ void Zelkor::exportEvents(EventList& events, std::string format, std::ostream& o
   // The rows of the batch are built in one text (kept from batch to batch) and written at once.
   m_Rows.clear();
   index = appendEventRows(RowStyle::Basic, events.data(), events.data() + events.size(), separator, index,
-                          RowNumbering::PerRow, m_Rows);
+                          RowNumbering::PerRow, m_Rows, &m_SourceNames);
   out.write(m_Rows.data(), static_cast<std::streamsize>(m_Rows.size()));
   m_Properties->setUInt(ZelkorProperty::NextEventIndex, index);
 }

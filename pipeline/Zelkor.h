@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "pipeline/IZelkor.h"
+#include "pipeline/PrintVisitors.h"
 #include "pipeline/PropertiesHolder.h"
 
 namespace zelkor {
@@ -43,6 +44,7 @@ class Zelkor : public IZelkor {
   std::shared_ptr<vexaov::PropertiesHolder> m_Properties;
   bool m_HeaderPending = true;
   std::string m_Rows;  // text of the batch being written
+  SourceNames m_SourceNames;  // source names of the rows, kept from batch to batch
 };
 
 // The statistics file of an output path: its folder joined with its stem + ".gems".

@@ -73,6 +73,23 @@ TEST(TQPUAndSTMEvents, EveryKindAnswersItsMaskAndTypeNameAndKeepsItsBaseKind) {
   }
 }
 
+// STM kinds hand their type name and (empty) keys to rows as constants, the same texts as the getters; the views
+// stay valid after the event is gone.
+TEST(TQPUAndSTMEvents, STMKindsViewTheirKeyCellsAsConstants) {
+  for (const TqpuKindRow& row : kTqpuKinds) {
+    SCOPED_TRACE(row.kind);
+    auto event = makeTqpuEvent(row.kind);
+    std::string_view type = "unset", leftKey = "unset", rightKey = "unset";
+    const bool viewed = event->viewKeyCells(type, leftKey, rightKey);
+    EXPECT_EQ(viewed, isKindOf(row.mask, 0x80000000002ull));
+    if (!viewed) continue;
+    event.reset();
+    EXPECT_EQ(type, row.typeName);
+    EXPECT_EQ(leftKey, "");
+    EXPECT_EQ(rightKey, "");
+  }
+}
+
 using BaseVisitor = testsupport::RecordingVisitor<TraceEventVisitor>;
 
 class TQPUVisitor : public testsupport::RecordingVisitor<TQPUTraceEventVisitor> {

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "analysisdata/STMEvents.h"
 #include "analysisdata/TraceDataSet.h"
 #include "analysisdata/TraceEvents.h"
 #include "analysisdata/TraceEventsImpl.h"
@@ -112,6 +113,118 @@ TEST(PrintVisitorTest, SourceCellFollowsEachRowsDataSetAndId) {
             "1,core0,Info,,,\"t\",,,5,\n2,core0,Info,,,\"t\",,,5,\n3,dsp7,Info,,,\"t\",,,5,\n"
             "4,dsp8,Info,,,\"t\",,,5,\n5,dsp7,Info,,,\"t\",,,5,\n6,,Info,,,\"t\",,,5,\n"
             "7,core0,Info,,,\"t\",,,5,\n8,,Info,,,\"t\",,,5,\n9,dsp7,Info,,,\"t\",,,5,\n");
+}
+
+// An info event whose fixed type name is too long for the key cells kept from row to row.
+class LongTypeEvent : public vexaov::InfoEventImpl {
+ public:
+  static constexpr char kType[] = "A type name longer than the cells a row writer keeps for its kind";
+  LongTypeEvent() : InfoEventImpl(vexaov::EventIdentity{dataSet(), -1, 7, -1, -1, 0, 3}, "x", -1) {}
+  std::string getTypeName() const override { return kType; }
+  bool viewKeyCells(std::string_view& typeName, std::string_view& leftHandKey,
+                    std::string_view& rightHandKey) const override {
+    typeName = kType;
+    leftHandKey = rightHandKey = std::string_view();
+    return true;
+  }
+};
+
+// Key cells of consecutive rows of kinds that hand them over as constants (STM) and of kinds that are asked for
+// them, mixed, with a source name short and long, in csv and txt.
+TEST(PrintVisitorTest, KeyCellsAndSourceOfMixedKinds) {
+  auto set = vexaov::createTraceDataSet(2);
+  const std::string longName(40, 'n');
+  set->addTraceSource(vexaov::createTraceSource(3, "stm3", 1));
+  set->addTraceSource(vexaov::createTraceSource(4, longName, 1));
+  const std::vector<std::shared_ptr<TraceEvent>> events = {
+      vexaov::createSTMDataEvent(set, -1, 3, -1, -1, 0, 12, "Data", 0x1F, 8, false, 5),
+      vexaov::createSTMInfoEvent(set, -1, 3, -1, -1, 0, 13, "Sync", 5),
+      vexaov::createInfoEvent(set, -1, 3, -1, -1, 0, 14, "t", 4),
+      vexaov::createSTMDataEvent(set, -1, 4, -1, -1, 0, 15, "Data", 0x1234, 16, true, 5),
+      vexaov::createSTMDataEvent(set, -1, 3, -1, -1, 0, 16, "Data", 0x1, 64, false, 5),
+  };
+  const struct {
+    std::string sep;
+    std::string expected;
+  } table[] = {
+      {",",
+       "1,stm3,STM Data,,,\"0x1f (31). Size = 8 bit.\",,,12,\n"
+       "2,stm3,STM Info,,,\"Sync\",,,13,\n"
+       "3,stm3,Info,,4,\"t\",,,14,\n"
+       "4," + longName + ",STM Data,,,\"0x1234 (4660). Size = 16 bit. Marker = true.\",,,15,\n"
+       "5,stm3,STM Data,,,\"0x0000000000000001 (1). Size = 64 bit.\",,,16,\n"},
+      {"\t",
+       "1\tstm3\tSTM Data\t\t\t\"0x1f (31). Size = 8 bit.\"\t\t\t12\t\n"
+       "2\tstm3\tSTM Info\t\t\t\"Sync\"\t\t\t13\t\n"
+       "3\tstm3\tInfo\t\t4\t\"t\"\t\t\t14\t\n"
+       "4\t" + longName + "\tSTM Data\t\t\t\"0x1234 (4660). Size = 16 bit. Marker = true.\"\t\t\t15\t\n"
+       "5\tstm3\tSTM Data\t\t\t\"0x0000000000000001 (1). Size = 64 bit.\"\t\t\t16\t\n"},
+  };
+  for (const auto& row : table) {
+    std::string text;
+    appendEventRows(RowStyle::Basic, events.data(), events.data() + events.size(), row.sep, 1, RowNumbering::PerRow,
+                    text);
+    EXPECT_EQ(text, row.expected);
+  }
+  // A type name too long to keep, twice in a row, between rows of a kind whose cells were kept.
+  const std::vector<std::shared_ptr<TraceEvent>> longTypes = {events[0], std::make_shared<LongTypeEvent>(),
+                                                              std::make_shared<LongTypeEvent>(), events[0]};
+  std::string text;
+  appendEventRows(RowStyle::Basic, longTypes.data(), longTypes.data() + longTypes.size(), ",", 1, RowNumbering::PerRow,
+                  text);
+  const std::string longRow = std::string(",core0,") + LongTypeEvent::kType + ",,,\"x\",,,3,\n";
+  const std::string dataRow = ",stm3,STM Data,,,\"0x1f (31). Size = 8 bit.\",,,12,\n";
+  EXPECT_EQ(text, "1" + dataRow + "2" + longRow + "3" + longRow + "4" + dataRow);
+}
+
+// Names kept by id for one data set: every one of many ids (the table grows several times) is found again, a name
+// too long for an entry or empty is not kept, and keeping a name of another data set drops the first one's.
+TEST(PrintVisitorTest, SourceNamesKeepTheNamesOfOneDataSet) {
+  auto set = vexaov::createTraceDataSet(3);
+  auto other = vexaov::createTraceDataSet(4);
+  SourceNames names;
+  EXPECT_EQ(names.find(set.get(), 1), "");
+  for (int id = 0; id < 300; ++id) names.keep(set, id << 16 | 7, "s" + std::to_string(id));
+  names.keep(set, -1, std::string(SourceNames::kNameRoom, 'x'));
+  names.keep(set, -2, std::string(SourceNames::kNameRoom + 1, 'y'));
+  names.keep(set, -3, "");
+  names.keep(set, 7, "again");  // the first name kept for id 7 stays
+  for (int id = 0; id < 300; ++id) EXPECT_EQ(names.find(set.get(), id << 16 | 7), "s" + std::to_string(id)) << id;
+  EXPECT_EQ(names.find(set.get(), -1), std::string(SourceNames::kNameRoom, 'x'));
+  EXPECT_EQ(names.find(set.get(), -2), "");
+  EXPECT_EQ(names.find(set.get(), -3), "");
+  EXPECT_EQ(names.find(set.get(), 8), "");
+  EXPECT_EQ(names.find(other.get(), 7), "");
+  EXPECT_EQ(names.find(nullptr, 7), "");
+  names.keep(other, 7, "o7");
+  EXPECT_EQ(names.find(other.get(), 7), "o7");
+  EXPECT_EQ(names.find(set.get(), 7), "");
+}
+
+// Rows written in several runs with names kept from run to run are the rows written without: sources short and
+// long, one registered only after the first run asked for it, and a second data set with the same ids.
+TEST(PrintVisitorTest, RowsWithKeptSourceNames) {
+  auto set = vexaov::createTraceDataSet(5);
+  auto other = vexaov::createTraceDataSet(6);
+  const std::string longName(40, 'n');
+  set->addTraceSource(vexaov::createTraceSource(1, "one", 1));
+  set->addTraceSource(vexaov::createTraceSource(2, longName, 1));
+  other->addTraceSource(vexaov::createTraceSource(1, "other1", 1));
+  auto at = [](std::shared_ptr<vexaov::TraceDataSet> dataSet, int source) {
+    return vexaov::createSTMDataEvent(std::move(dataSet), -1, source, -1, -1, 0, 9, "Data", 1, 8, false, 5);
+  };
+  const std::vector<std::shared_ptr<TraceEvent>> first = {at(set, 1), at(set, 2), at(set, 3), at(set, 1)};
+  const std::vector<std::shared_ptr<TraceEvent>> second = {at(set, 3), at(set, 2), at(other, 1), at(set, 1)};
+  const std::string row = ",STM Data,,,\"0x01 (1). Size = 8 bit.\",,,9,\n";
+  SourceNames names;
+  std::string text;
+  std::uint64_t index = appendEventRows(RowStyle::Basic, first.data(), first.data() + first.size(), ",", 1,
+                                        RowNumbering::PerRow, text, &names);
+  set->addTraceSource(vexaov::createTraceSource(3, "three", 1));
+  appendEventRows(RowStyle::Basic, second.data(), second.data() + second.size(), ",", index, RowNumbering::PerRow,
+                  text, &names);
+  EXPECT_EQ(text, "1,one" + row + "2," + longName + row + "3," + row + "4,one" + row + "5,three" + row + "6," +
+                      longName + row + "7,other1" + row + "8,one" + row);
 }
 
 TEST(PrintVisitorTest, KindsWithoutRowsAndSpecialLines) {
