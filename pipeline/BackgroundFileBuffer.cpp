@@ -2,12 +2,43 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace zelkor {
+namespace {
+
+// Copies a piece into a block with stores that go around the cache: the block is read next by the writer thread on
+// another core, and the decoder's events and the next rows stay cached instead of being pushed out by it.
+void copyToBlock(char* to, const char* from, std::size_t size) {
+  constexpr std::size_t kStreamed = 1024;
+  if (size < kStreamed) {
+    std::memcpy(to, from, size);
+    return;
+  }
+  const std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16;
+  std::memcpy(to, from, head);
+  to += head;
+  from += head;
+  size -= head;
+  for (; size >= 64; size -= 64, to += 64, from += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
+  }
+  std::memcpy(to, from, size);
+}
+
+}  // namespace
 
 BackgroundFileBuffer::BackgroundFileBuffer(std::size_t blockSize, std::size_t blocks)
     : m_BlockSize(std::max<std::size_t>(blockSize, 1)), m_MaxBlocks(std::max<std::size_t>(blocks, 2)) {}
@@ -57,7 +88,7 @@ std::streamsize BackgroundFileBuffer::xsputn(const char* text, std::streamsize s
   while (done < size) {
     if (pptr() == epptr() && (!isOpen() || !handOver())) break;
     const std::streamsize part = std::min<std::streamsize>(size - done, epptr() - pptr());
-    std::memcpy(pptr(), text + done, static_cast<std::size_t>(part));
+    copyToBlock(pptr(), text + done, static_cast<std::size_t>(part));
     pbump(static_cast<int>(part));
     done += part;
   }
@@ -76,6 +107,7 @@ bool BackgroundFileBuffer::handOver() {
   const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
   std::unique_lock<std::mutex> lock(m_Mutex);
   if (size > 0) {
+    _mm_sfence();  // the streamed stores reach memory before the writer may read the block
     m_Filling.size = size;
     m_Full.push_back(std::move(m_Filling));
     m_Filled.notify_one();

@@ -29,11 +29,11 @@ class BackgroundFileBufferTest : public ::testing::Test {
   std::filesystem::path m_Folder;
 };
 
-// Pieces of every size against blocks of 7 bytes and of 1 MiB: single characters, pieces that end right at a
-// block's end, a piece longer than three blocks, and enough blocks that the writer and the caller wait for each
-// other. The file holds every byte in order.
+// Pieces of every size against blocks of 7 bytes, 4,099 bytes and 1 MiB: single characters, pieces that end right
+// at a block's end, long pieces starting at odd offsets in a block, a piece longer than three blocks, and enough
+// blocks that the writer and the caller wait for each other. The file holds every byte in order.
 TEST_F(BackgroundFileBufferTest, FileHoldsEveryPieceInOrder) {
-  for (const std::size_t blockSize : {std::size_t(7), std::size_t(1) << 20}) {
+  for (const std::size_t blockSize : {std::size_t(7), std::size_t(4099), std::size_t(1) << 20}) {
     SCOPED_TRACE(blockSize);
     BackgroundFileBuffer buffer(blockSize, 2);
     ASSERT_TRUE(buffer.open(path("rows.txt")));
@@ -44,6 +44,11 @@ TEST_F(BackgroundFileBufferTest, FileHoldsEveryPieceInOrder) {
       out << piece << char('0' + i % 10);
       expected += piece;
       expected += char('0' + i % 10);
+      if (i % 250 == 0) {
+        const std::string longPiece(static_cast<std::size_t>(1500 + i), static_cast<char>('A' + i % 26));
+        out << longPiece;
+        expected += longPiece;
+      }
     }
     const std::string large(3 * blockSize + 5, 'L');
     out.write(large.data(), static_cast<std::streamsize>(large.size()));
