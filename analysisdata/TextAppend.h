@@ -44,6 +44,12 @@ inline unsigned decimalLength(std::uint64_t value) {
   return estimate + ((value | 1) >= kPowers[estimate] ? 1u : 0u);  // `| 1`: zero has one digit
 }
 
+// Writes the four digits of `value` (below 10000), leading zeros included.
+inline void putFourDigits(char* at, std::uint32_t value) {
+  std::memcpy(at, kDigitPairs + 2 * (value / 100), 2);
+  std::memcpy(at + 2, kDigitPairs + 2 * (value % 100), 2);
+}
+
 // Writes the digits of `value` ending just before `end`, two at a time; 32-bit arithmetic once the value fits.
 inline void putDigitsBackwards(char* end, std::uint64_t value) {
   while (value > 0xFFFFFFFFull) {
@@ -58,9 +64,8 @@ inline void putDigitsBackwards(char* end, std::uint64_t value) {
     // before them, which go on from the quotient at the same time.
     const std::uint32_t low = small % 10000;
     small /= 10000;
-    std::memcpy(end - 2, kDigitPairs + 2 * (low % 100), 2);
-    std::memcpy(end - 4, kDigitPairs + 2 * (low / 100), 2);
     end -= 4;
+    putFourDigits(end, low);
   }
   while (small >= 100) {
     const std::uint32_t pair = small % 100;

@@ -310,10 +310,10 @@ void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {
 
 void BasicPrintVisitor::printRowEnd(vexaov::TraceEvent& event) { printRowEnd(event, std::string_view()); }
 
-char* BasicPrintVisitor::putRowEnd(char* at, std::uint64_t index) const {
+char* BasicPrintVisitor::putRowEnd(char* at, std::uint64_t index) {
   const char separator = m_Separator.text()[0];
   *at++ = separator;
-  at = vexaov::text::putDecimal(at, index);
+  at = m_RowEndText.put(at, index);
   at[0] = separator;
   at[1] = '\n';
   return at + 2;

@@ -185,6 +185,34 @@ class CountingDecimal {
   char m_Digits[kRoom] = {};
 };
 
+// Decimal text of numbers that mostly share all digits but the last four with the number before them, as the
+// timestamps of neighbouring rows do: the text of the digits before those four is kept and made again only when they
+// change.
+class RecentDecimal {
+ public:
+  // Room at `at` for the text: up to 20 digits, and the kept digits are copied whole.
+  static constexpr std::size_t kRoom = 20;
+  // Writes the text of `value` to `at`; returns its end.
+  char* put(char* at, std::uint64_t value) {
+    const std::uint64_t high = value / 10000;
+    if (high == 0) return vexaov::text::putDecimal(at, value);
+    if (high != m_High) {
+      m_High = high;
+      m_Length = static_cast<std::size_t>(vexaov::text::putDecimal(m_Digits, high) - m_Digits);
+    }
+    std::memcpy(at, m_Digits, kHighRoom);
+    at += m_Length;
+    vexaov::text::detail::putFourDigits(at, static_cast<std::uint32_t>(value - high * 10000));
+    return at + 4;
+  }
+
+ private:
+  static constexpr std::size_t kHighRoom = 16;  // digits of a 64-bit number over 10000
+  std::uint64_t m_High = ~std::uint64_t(0);      // no quotient is this large: nothing kept yet
+  std::size_t m_Length = 0;
+  char m_Digits[24] = {};
+};
+
 // Names of the trace sources of one data set by id, for the Source cell, kept by a row writer from batch to batch:
 // a trace may have thousands of sources (STM channels), and a name asked of the data set again at a change of
 // source costs two reads of memory that the rows in between have pushed out of the caches, where a name kept here
@@ -298,7 +326,7 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   // Room for the rest of a row written by putRowEnd: a separator, up to 20 digits, a separator and the line end.
   static constexpr std::size_t kRowEndRoom = 24;
   // Writes that rest for a one-character separator to `at`; returns its end.
-  char* putRowEnd(char* at, std::uint64_t index) const;
+  char* putRowEnd(char* at, std::uint64_t index);
   // A cell in double quotes; csv doubles any quote inside it so the file stays valid CSV.
   void printQuoted(std::string_view text);
   // The same, told whether the text holds a quote.
@@ -336,6 +364,7 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::vector<ov_sym_service::Instruction> m_Executed;  // reused for the instructions of a linear event
   std::string m_Line;                                   // reused for an instruction's line
   CountingDecimal m_IndexText;
+  RecentDecimal m_RowEndText;  // the number at the end of a row (the event's timestamp)
   // The fixed texts the key cells were last written from (compared by address: they are never destroyed) and those
   // cells with their separators.
   std::string_view m_KeyType, m_KeyLeft, m_KeyRight;

@@ -255,6 +255,20 @@ TEST(PrintVisitorTest, CountingDecimalFollowsItsNumbers) {
   EXPECT_EQ(fromNine.text(1000001), "1000001");
 }
 
+// Numbers whose digits before the last four stay, change, shrink to none and grow to the top of the range.
+TEST(PrintVisitorTest, RecentDecimalFollowsItsNumbers) {
+  const std::vector<std::uint64_t> numbers = {0,          7,          9999,       10000,      10001,
+                                              10001,      19999,      20000,      123450000,  123459999,
+                                              123460007,  123460007,  42,         99999999,   100000000,
+                                              100000001,  ~0ull,      ~0ull - 9999, 10000000000000000000ull, 5};
+  RecentDecimal decimal;
+  for (std::uint64_t number : numbers) {
+    char text[RecentDecimal::kRoom];
+    char* end = decimal.put(text, number);
+    EXPECT_EQ(std::string(text, static_cast<std::size_t>(end - text)), std::to_string(number)) << number;
+  }
+}
+
 TEST(PrintVisitorTest, ThrowingEventBecomesOneErrorLine) {
   const std::string text = rows(RowStyle::Ov2, {info("a"), std::make_shared<ThrowingEvent>(), info("b")}, ",");
   EXPECT_EQ(text,
