@@ -141,7 +141,7 @@ void SourceNames::keep(const std::shared_ptr<vexaov::TraceDataSet>& dataSet, int
     m_Entries.assign(64, Entry());
     m_Used = 0;
   }
-  if (2 * (m_Used + 1) > m_Entries.size()) grow();
+  if (4 * (m_Used + 1) > 3 * m_Entries.size()) grow();
   std::size_t i = slotOf(sourceId);
   while (m_Entries[i].length != 0) {
     if (m_Entries[i].id == sourceId) return;

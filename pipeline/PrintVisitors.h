@@ -220,18 +220,21 @@ class RecentDecimal {
 // registered once and never replaced, so a name kept stays right.
 class SourceNames {
  public:
-  static constexpr std::size_t kNameRoom = 26;
+  static constexpr std::size_t kNameRoom = 11;
   // The kept name of `sourceId` in `dataSet`; empty where none is kept.
   std::string_view find(const vexaov::TraceDataSet* dataSet, int sourceId) const;
   // Keeps `name` for `sourceId` in the data set; the names of any other data set are dropped.
   void keep(const std::shared_ptr<vexaov::TraceDataSet>& dataSet, int sourceId, std::string_view name);
 
  private:
-  struct alignas(32) Entry {
+  // Sixteen bytes, a quarter of a cache line, so that the table of thousands of sources stays small enough to be
+  // found in the caches between changes of source.
+  struct alignas(16) Entry {
     std::int32_t id = 0;
     std::uint8_t length = 0;  // 0: a free entry
     char name[kNameRoom] = {};
   };
+  static_assert(sizeof(Entry) == 16, "four entries to a cache line");
   std::size_t slotOf(int sourceId) const {
     return static_cast<std::size_t>((std::uint64_t(std::uint32_t(sourceId)) * 0x9E3779B97F4A7C15ull) >> 32) &
            (m_Entries.size() - 1);
@@ -239,7 +242,7 @@ class SourceNames {
   void grow();
 
   std::shared_ptr<vexaov::TraceDataSet> m_DataSet;  // held, so that its address cannot come back as another's
-  std::vector<Entry> m_Entries;                     // open addressing; a power of two, at most half full
+  std::vector<Entry> m_Entries;                     // open addressing; a power of two, at most three quarters full
   std::size_t m_Used = 0;
 };
 
