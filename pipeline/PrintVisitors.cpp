@@ -205,7 +205,7 @@ void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
       return;
     }
   }
-  m_Output << index << m_Separator << m_SourceName;
+  m_Output << index << m_Separator << (m_SourceCell.kept() ? m_SourceCell.view() : std::string_view(m_SourceName));
 }
 
 void BasicPrintVisitor::refreshSourceName(vexaov::TraceEvent& event) {
@@ -220,15 +220,18 @@ void BasicPrintVisitor::refreshSourceName(vexaov::TraceEvent& event) {
 void BasicPrintVisitor::lookUpSourceName(vexaov::TraceEvent& event, const vexaov::TraceDataSet* dataSet,
                                          int sourceId) {
   const std::string_view kept = m_SourceNames ? m_SourceNames->find(dataSet, sourceId) : std::string_view();
+  bool found;
   if (!kept.empty()) {
-    m_SourceName.assign(kept);
+    m_SourceCell.assign(kept);  // a kept name is short enough for the cell: m_SourceName is not needed
+    found = true;
   } else {
     m_SourceName.clear();
     event.appendTraceSourceName(m_SourceName);
+    m_SourceCell.assign(m_SourceName);
+    found = !m_SourceName.empty();
   }
-  m_SourceCell.assign(m_SourceName);
   // The data set is held while its name is kept, so that its address cannot come back as another data set's.
-  if (dataSet && !m_SourceName.empty()) {
+  if (dataSet && found) {
     if (dataSet != m_SourceDataSet.get()) m_SourceDataSet = event.getTraceDataSet();
     m_SourceId = sourceId;
     if (m_SourceNames && kept.empty()) m_SourceNames->keep(m_SourceDataSet, sourceId, m_SourceName);

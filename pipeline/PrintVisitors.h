@@ -132,6 +132,7 @@ class PaddedText {
     return m_Kept;
   }
   bool kept() const { return m_Kept; }
+  std::string_view view() const { return std::string_view(m_Text, m_Size); }
   void clear() {
     m_Kept = false;
     m_Size = 0;
@@ -358,8 +359,9 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::uint64_t m_RowIndex;
   std::string m_TextCellEnd;  // closing quote of a text cell and the separators of the empty address cells
   std::string m_Description;
-  std::string m_SourceName;  // the Source cell of the last row
-  PaddedText<32> m_SourceCell;  // the same, where it fits
+  PaddedText<32> m_SourceCell;  // the Source cell of the last row, where it fits
+  std::string m_SourceName;     // the same where it does not, and a name just asked of the data set
+  static_assert(SourceNames::kNameRoom <= decltype(m_SourceCell)::kRoom, "a kept name fits the cell");
   SourceNames* m_SourceNames = nullptr;  // the caller's names kept from batch to batch, if any
   // Data set and source id whose name m_SourceName holds; no data set when the name must be asked again.
   std::shared_ptr<vexaov::TraceDataSet> m_SourceDataSet;
