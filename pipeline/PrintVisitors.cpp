@@ -275,21 +275,26 @@ bool BasicPrintVisitor::putFixedKeyCells(vexaov::TraceEvent& event) {
   std::string_view type, leftKey, rightKey;
   if (!event.viewKeyCells(type, leftKey, rightKey)) return false;
   const auto same = [](std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); };
-  if (!m_KeyCells.kept() || !same(type, m_KeyType) || !same(leftKey, m_KeyLeft) || !same(rightKey, m_KeyRight)) {
-    if (!keepKeyCells(type, leftKey, rightKey)) return false;
-  }
-  char* at = m_Output.room(m_KeyCells.kRoom);
+  const auto holds = [&](const KeyCells& kept) {
+    return kept.cells.kept() && same(type, kept.type) && same(leftKey, kept.left) && same(rightKey, kept.right);
+  };
+  const KeyCells* kept = holds(m_KeyCells[0]) ? &m_KeyCells[0] : holds(m_KeyCells[1]) ? &m_KeyCells[1] : nullptr;
+  if (!kept && !(kept = keepKeyCells(type, leftKey, rightKey))) return false;
+  char* at = m_Output.room(kept->cells.kRoom);
   if (!at) return false;
-  m_Output.advance(m_KeyCells.put(at));
+  m_Output.advance(kept->cells.put(at));
   return true;
 }
 
-bool BasicPrintVisitor::keepKeyCells(std::string_view type, std::string_view leftKey, std::string_view rightKey) {
+const BasicPrintVisitor::KeyCells* BasicPrintVisitor::keepKeyCells(std::string_view type, std::string_view leftKey,
+                                                                   std::string_view rightKey) {
+  KeyCells& kept = m_KeyCells[m_NextKeyCells];
+  m_NextKeyCells ^= 1;
   // Each cell after its separator, and the separator before the Description cell.
-  char cells[decltype(m_KeyCells)::kRoom];
+  char cells[decltype(kept.cells)::kRoom];
   if (type.size() + leftKey.size() + rightKey.size() + 4 > sizeof cells) {
-    m_KeyCells.clear();
-    return false;
+    kept.cells.clear();
+    return nullptr;
   }
   char* at = cells;
   for (std::string_view cell : {type, leftKey, rightKey}) {
@@ -297,10 +302,10 @@ bool BasicPrintVisitor::keepKeyCells(std::string_view type, std::string_view lef
     at = RowText::put(at, cell);
   }
   *at++ = m_Separator.text()[0];
-  m_KeyType = type;
-  m_KeyLeft = leftKey;
-  m_KeyRight = rightKey;
-  return m_KeyCells.assign(std::string_view(cells, static_cast<std::size_t>(at - cells)));
+  kept.type = type;
+  kept.left = leftKey;
+  kept.right = rightKey;
+  return kept.cells.assign(std::string_view(cells, static_cast<std::size_t>(at - cells))) ? &kept : nullptr;
 }
 
 void BasicPrintVisitor::beginRow(vexaov::TraceEvent& event) {

@@ -309,7 +309,9 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   bool putFixedKeyCells(vexaov::TraceEvent& event);
   // Keeps those cells made of `type`, `leftKey` and `rightKey`; false where they do not fit. Seldom called (rows of
   // one kind come in runs): kept out of the row path.
-  [[gnu::noinline]] bool keepKeyCells(std::string_view type, std::string_view leftKey, std::string_view rightKey);
+  struct KeyCells;
+  [[gnu::noinline]] const KeyCells* keepKeyCells(std::string_view type, std::string_view leftKey,
+                                                 std::string_view rightKey);
   // Looks the source name up again where the event's source is not the one of the last row.
   void refreshSourceName(vexaov::TraceEvent& event);
   [[gnu::noinline]] void lookUpSourceName(vexaov::TraceEvent& event, const vexaov::TraceDataSet* dataSet,
@@ -372,8 +374,14 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   RecentDecimal m_RowEndText;  // the number at the end of a row (the event's timestamp)
   // The fixed texts the key cells were last written from (compared by address: they are never destroyed) and those
   // cells with their separators.
-  std::string_view m_KeyType, m_KeyLeft, m_KeyRight;
-  PaddedText<48> m_KeyCells;
+  struct KeyCells {
+    std::string_view type, left, right;
+    PaddedText<48> cells;
+  };
+  // Kept for the last two kinds of rows, as rows of two kinds often alternate; the next kind replaces the slot
+  // written before the other.
+  KeyCells m_KeyCells[2];
+  std::size_t m_NextKeyCells = 0;
 };
 
 // The parallel path's variant: custom events are cut into sentences.

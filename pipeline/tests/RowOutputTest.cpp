@@ -177,6 +177,24 @@ TEST(PrintVisitorTest, KeyCellsAndSourceOfMixedKinds) {
   EXPECT_EQ(text, "1" + dataRow + "2" + longRow + "3" + longRow + "4" + dataRow);
 }
 
+// Rows of two kinds with fixed key cells alternating, and a third kind, one whose cells cannot be kept, coming
+// between them: each row keeps its own kind's cells.
+TEST(PrintVisitorTest, KeyCellsOfAlternatingKinds) {
+  auto set = vexaov::createTraceDataSet(2);
+  set->addTraceSource(vexaov::createTraceSource(3, "stm3", 1));
+  const auto data = vexaov::createSTMDataEvent(set, -1, 3, -1, -1, 0, 12, "Data", 0x1F, 8, false, 5);
+  const auto sync = vexaov::createSTMInfoEvent(set, -1, 3, -1, -1, 0, 13, "Sync", 5);
+  const std::shared_ptr<TraceEvent> longType = std::make_shared<LongTypeEvent>();
+  const std::vector<std::shared_ptr<TraceEvent>> events = {data, sync, data, sync, longType, sync, data, longType, data};
+  std::string text;
+  appendEventRows(RowStyle::Basic, events.data(), events.data() + events.size(), ",", 1, RowNumbering::PerRow, text);
+  const std::string dataRow = ",stm3,STM Data,,,\"0x1f (31). Size = 8 bit.\",,,12,\n";
+  const std::string syncRow = ",stm3,STM Info,,,\"Sync\",,,13,\n";
+  const std::string longRow = std::string(",core0,") + LongTypeEvent::kType + ",,,\"x\",,,3,\n";
+  EXPECT_EQ(text, "1" + dataRow + "2" + syncRow + "3" + dataRow + "4" + syncRow + "5" + longRow + "6" + syncRow +
+                      "7" + dataRow + "8" + longRow + "9" + dataRow);
+}
+
 // Names kept by id for one data set: every one of many ids (the table grows several times) is found again, a name
 // too long for an entry or empty is not kept, and keeping a name of another data set drops the first one's.
 TEST(PrintVisitorTest, SourceNamesKeepTheNamesOfOneDataSet) {
