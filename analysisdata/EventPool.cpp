@@ -11,27 +11,19 @@ namespace vexaov {
 namespace detail {
 namespace {
 
-constexpr std::size_t kGranule = kEventGranule;
-constexpr std::size_t kClassCount = kEventClassCount;
-constexpr std::size_t kLargestBlock = kLargestEventBlock;
 constexpr std::size_t kSlabBytes = 1024 * 1024;
-constexpr std::size_t kBatch = kEventBatch;
 
-using FreeBlock = FreeEventBlock;
-using FreeList = FreeEventList;
-
-std::size_t classOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
-std::size_t blockSize(std::size_t sizeClass) { return (sizeClass + 1) * kGranule; }
+std::size_t blockSize(std::size_t sizeClass) { return (sizeClass + 1) * kEventGranule; }
 
 // Free blocks shared by all threads, kept and handed over as whole batches, so that the lock is held for a few
 // instructions whatever the batch size; slabs are kept for the life of the process.
 class Depot {
  public:
   // Moves one batch of class `sizeClass` into the empty `list`; carves a new slab when the depot has none.
-  void refill(std::size_t sizeClass, FreeList& list) {
+  void refill(std::size_t sizeClass, FreeEventList& list) {
     {
       std::lock_guard<std::mutex> guard(m_Lock);
-      std::vector<FreeList>& batches = m_Batches[sizeClass];
+      std::vector<FreeEventList>& batches = m_Batches[sizeClass];
       if (!batches.empty()) {
         list = batches.back();
         batches.pop_back();
@@ -41,7 +33,7 @@ class Depot {
     carve(sizeClass, list);
   }
 
-  void give(std::size_t sizeClass, const FreeList& batch) {
+  void give(std::size_t sizeClass, const FreeEventList& batch) {
     if (batch.count == 0) return;
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Batches[sizeClass].push_back(batch);
@@ -49,16 +41,16 @@ class Depot {
 
  private:
   // Cuts a new slab into blocks: one batch for `list`, the others for the depot.
-  void carve(std::size_t sizeClass, FreeList& list) {
+  void carve(std::size_t sizeClass, FreeEventList& list) {
     const std::size_t size = blockSize(sizeClass);
     auto* slab = static_cast<unsigned char*>(newSlab());
-    std::vector<FreeList> batches;
-    FreeList batch;
+    std::vector<FreeEventList> batches;
+    FreeEventList batch;
     for (std::size_t offset = 0; offset + size <= kSlabBytes; offset += size) {
-      batch.push(reinterpret_cast<FreeBlock*>(slab + offset));
-      if (batch.count == kBatch) {
+      batch.push(reinterpret_cast<FreeEventBlock*>(slab + offset));
+      if (batch.count == kEventBatch) {
         batches.push_back(batch);
-        batch = FreeList();
+        batch = FreeEventList();
       }
     }
     if (batch.count > 0) batches.push_back(batch);
@@ -78,7 +70,7 @@ class Depot {
   }
 
   std::mutex m_Lock;
-  std::vector<FreeList> m_Batches[kClassCount];
+  std::vector<FreeEventList> m_Batches[kEventClassCount];
   std::vector<void*> m_Slabs;
 };
 
@@ -91,11 +83,11 @@ Depot& depot() {
 // `Release` hands the calling thread's blocks back to the depot when the thread ends.
 struct Release {
   ~Release() {
-    for (std::size_t c = 0; c < kClassCount; ++c) {
+    for (std::size_t c = 0; c < kEventClassCount; ++c) {
       depot().give(c, t_EventLists.lists[c]);
       depot().give(c, t_EventLists.spares[c]);
-      t_EventLists.lists[c] = FreeList();
-      t_EventLists.spares[c] = FreeList();
+      t_EventLists.lists[c] = FreeEventList();
+      t_EventLists.spares[c] = FreeEventList();
     }
     t_EventLists.retired = true;
   }
@@ -105,14 +97,14 @@ thread_local Release t_Release;
 }  // namespace
 
 void* allocateEventBlockSlow(std::size_t bytes) {
-  if (bytes == 0 || bytes > kLargestBlock) return ::operator new(bytes);
-  const std::size_t sizeClass = classOf(bytes);
-  FreeList& list = t_EventLists.lists[sizeClass];
+  if (bytes == 0 || bytes > kLargestEventBlock) return ::operator new(bytes);
+  const std::size_t sizeClass = eventClassOf(bytes);
+  FreeEventList& list = t_EventLists.lists[sizeClass];
   if (list.count == 0) {
-    FreeList& spare = t_EventLists.spares[sizeClass];
+    FreeEventList& spare = t_EventLists.spares[sizeClass];
     if (spare.count != 0) {
       list = spare;
-      spare = FreeList();
+      spare = FreeEventList();
     } else {
       if (!t_EventLists.retired) (void)&t_Release;  // registers the hand-back at thread end
       depot().refill(sizeClass, list);
@@ -123,28 +115,28 @@ void* allocateEventBlockSlow(std::size_t bytes) {
 
 void releaseEventBlockSlow(void* block, std::size_t bytes) noexcept {
   if (!block) return;
-  if (bytes == 0 || bytes > kLargestBlock) {
+  if (bytes == 0 || bytes > kLargestEventBlock) {
     ::operator delete(block);
     return;
   }
-  const std::size_t sizeClass = classOf(bytes);
-  FreeList& list = t_EventLists.lists[sizeClass];
+  const std::size_t sizeClass = eventClassOf(bytes);
+  FreeEventList& list = t_EventLists.lists[sizeClass];
   if (t_EventLists.retired) {
     // A thread that is ending passes every block on for the others.
-    list.push(static_cast<FreeBlock*>(block));
+    list.push(static_cast<FreeEventBlock*>(block));
     depot().give(sizeClass, list);
-    list = FreeList();
+    list = FreeEventList();
     return;
   }
-  if (list.count >= kBatch) {
+  if (list.count >= kEventBatch) {
     // A full list becomes the spare; a thread that frees more than it makes passes the older spare on.
     (void)&t_Release;  // a thread that only drops events hands its blocks back at its end too
-    FreeList& spare = t_EventLists.spares[sizeClass];
+    FreeEventList& spare = t_EventLists.spares[sizeClass];
     if (spare.count != 0) depot().give(sizeClass, spare);
     spare = list;
-    list = FreeList();
+    list = FreeEventList();
   }
-  list.push(static_cast<FreeBlock*>(block));
+  list.push(static_cast<FreeEventBlock*>(block));
 }
 
 }  // namespace detail

@@ -18,6 +18,9 @@ constexpr std::size_t kLargestEventBlock = kEventGranule * kEventClassCount;
 // Blocks moved between a thread and the depot at once; a thread keeps at most two batches of a class.
 constexpr std::size_t kEventBatch = 256;
 
+// The size class of a block of `bytes` (1 to kLargestEventBlock) bytes.
+inline std::size_t eventClassOf(std::size_t bytes) { return (bytes - 1) / kEventGranule; }
+
 struct FreeEventBlock {
   FreeEventBlock* next;
 };
@@ -61,7 +64,7 @@ void releaseEventBlockSlow(void* block, std::size_t bytes) noexcept;
 // A block of the thread's own list is taken inline: one event per packet makes this a per-packet cost.
 inline void* allocateEventBlock(std::size_t bytes) {
   if (bytes - 1 < kLargestEventBlock) {
-    FreeEventList& list = t_EventLists.lists[(bytes - 1) / kEventGranule];
+    FreeEventList& list = t_EventLists.lists[eventClassOf(bytes)];
     if (list.count != 0) return list.pop();
   }
   return allocateEventBlockSlow(bytes);
@@ -70,7 +73,7 @@ inline void* allocateEventBlock(std::size_t bytes) {
 // Returns a block of `allocateEventBlock(bytes)`, from any thread.
 inline void releaseEventBlock(void* block, std::size_t bytes) noexcept {
   if (block && bytes - 1 < kLargestEventBlock) {
-    FreeEventList& list = t_EventLists.lists[(bytes - 1) / kEventGranule];
+    FreeEventList& list = t_EventLists.lists[eventClassOf(bytes)];
     if (list.count < kEventBatch && !t_EventLists.retired) {
       list.push(static_cast<FreeEventBlock*>(block));
       return;

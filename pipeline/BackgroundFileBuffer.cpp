@@ -1,8 +1,8 @@
 #include "pipeline/BackgroundFileBuffer.h"
 
+#include <emmintrin.h>
 #include <fcntl.h>
 #include <unistd.h>
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -500,11 +500,7 @@ bool StmDecoderBase::decodeStreamGeneral() {
       }
       return false;
     }
-    if ((position >> 1) + kCommonPacketBytes <= m_Buffer.size() && decodeCommonPacket(position)) {
-      m_Position = position;
-      ++m_PacketCount;
-      return true;
-    }
+    // decodeStream has tried the fast path already: every packet here takes the general one.
     switch (decodePacket(position)) {
       case Read::Ok:
         m_Position = position;
