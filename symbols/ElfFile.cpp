@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,13 +29,11 @@ bool ElfStream::open(const std::string& path)
     // Mapping costs page faults and an unmap; below this size one read is cheaper.
     constexpr std::uint64_t kMapFrom = 1u << 20;
     if (size >= kMapFrom) {
-        void* map = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map == MAP_FAILED) {
+        if (!mapping.map(fd, static_cast<std::size_t>(size))) {
             ::close(fd);
             return false;
         }
-        bytes = static_cast<const std::uint8_t*>(map);
-        mapped = true;
+        bytes = mapping.bytes();
     } else if (size > 0) {
         copy.resize(static_cast<std::size_t>(size));
         std::uint64_t got = 0;
@@ -51,7 +48,7 @@ bool ElfStream::open(const std::string& path)
         bytes = copy.empty() ? nullptr : copy.data();
     }
     ::close(fd);  // a mapping stays valid without the descriptor
-    fileLength = bytes != nullptr ? (mapped ? size : copy.size()) : 0;
+    fileLength = bytes != nullptr ? (mapping.bytes() ? size : copy.size()) : 0;
     cursor = 0;
     opened = true;
     return true;
@@ -59,9 +56,8 @@ bool ElfStream::open(const std::string& path)
 
 void ElfStream::close()
 {
-    if (mapped) ::munmap(const_cast<std::uint8_t*>(bytes), static_cast<std::size_t>(fileLength));
+    mapping.unmap();
     std::vector<std::uint8_t>().swap(copy);
-    mapped = false;
     bytes = nullptr;
     fileLength = 0;
     cursor = 0;

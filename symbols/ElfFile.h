@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/MappedFile.h"
 #include "symbols/ResultCodes.h"
 
 namespace ryn {
@@ -59,7 +60,7 @@ struct ElfStream {
 private:
     const std::uint8_t* bytes = nullptr;  // the file's bytes; null for an empty file
     std::vector<std::uint8_t> copy;       // holds a small file's bytes; empty when the file is mapped
-    bool mapped = false;
+    vexaov::MappedFile mapping;           // holds a large file's bytes
     std::uint64_t fileLength = 0;
     std::uint64_t cursor = 0;
     bool opened = false;

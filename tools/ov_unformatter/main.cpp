@@ -14,14 +14,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#define KT9_MAPPED_INPUT 1
-#endif
-
+#include "common/MappedFile.h"
 #include "common/Version.h"
 #include "unformatter/UnformatterOvPlugin.h"
 
@@ -128,47 +121,6 @@ class OutputFiles {
   std::string m_Prefix;
   std::array<Output, 128> m_Outputs;
   bool m_Failed = false;
-};
-
-// A regular input file mapped into memory whole: its bytes are read where they lie in the page cache, which spares
-// copying each block out of it (a copy that costs about as much as writing the output files).
-class MappedFile {
- public:
-  MappedFile() = default;
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  ~MappedFile() {
-#ifdef KT9_MAPPED_INPUT
-    if (m_Bytes) ::munmap(const_cast<std::uint8_t*>(m_Bytes), m_Size);
-#endif
-  }
-
-  // False when the file is not mapped (not a regular file, empty, or no mapping on this system): it is read instead.
-  bool map(const std::string& path) {
-#ifdef KT9_MAPPED_INPUT
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-      const auto size = static_cast<std::size_t>(info.st_size);
-      void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-      if (bytes != MAP_FAILED) {
-        m_Bytes = static_cast<const std::uint8_t*>(bytes);
-        m_Size = size;
-      }
-    }
-    ::close(fd);  // the mapping stays valid without the descriptor
-#else
-    (void)path;
-#endif
-    return m_Bytes != nullptr;
-  }
-  const std::uint8_t* bytes() const { return m_Bytes; }
-  std::size_t size() const { return m_Size; }
-
- private:
-  const std::uint8_t* m_Bytes = nullptr;
-  std::size_t m_Size = 0;
 };
 
 // Whether a formatter frame holds an ID change (an even byte with bit 0 set).
@@ -328,8 +280,9 @@ int main(int argc, char** argv) {
   vexaov::AtbPayloadMap perId;
   std::string listing;
   const std::uint32_t flags = includeSync ? vexaov::kUnformatSyncPackets : 0;
-  // The bytes come from `input` through `block`, or all at once from the mapped file.
-  MappedFile mapped;
+  // The bytes come from `input` through `block`, or all at once from the mapped file (a regular file: a pipe is
+  // read block by block).
+  vexaov::MappedFile mapped;
   std::vector<std::uint8_t> block;
   const std::uint8_t* bytes = nullptr;
   std::size_t have = 0, pos = 0;
