@@ -1,32 +1,22 @@
 #include "pipeline/BackgroundFileBuffer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
+
+#include "common/tests/ConfigTestSupport.h"
 
 namespace zelkor {
 namespace {
 
 class BackgroundFileBufferTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_Folder = std::filesystem::temp_directory_path() / ("background_file_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(m_Folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(m_Folder); }
+  std::string path(const std::string& name) const { return m_Folder.path(name); }
+  static std::string contents(const std::string& file) { return vexaov::testing_support::readFile(file); }
 
-  std::string path(const std::string& name) const { return (m_Folder / name).string(); }
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::filesystem::path m_Folder;
+  vexaov::testing_support::ScratchFolder m_Folder;
 };
 
 // Pieces of every size against blocks of 7 bytes, 4,099 bytes and 1 MiB: single characters, pieces that end right
