@@ -39,6 +39,10 @@ class IZelkor {
                             SourceInfo info) = 0;
   virtual void exportEvents(EventList& events, std::string format, std::ostream& out) = 0;
   virtual void processEvents(std::shared_ptr<vexaov::TraceEvent> event) = 0;
+  // Whether processEvents does anything with an event. A stage that answers false lets its caller skip handing it
+  // the events one by one (a copied pointer and a call per stage each). True is always a safe answer: a stage that
+  // overrides processEvents keeps it.
+  virtual bool processesEvents() { return true; }
   virtual void start() = 0;
   virtual SourceInfo getSourceInfo(std::uint32_t sourceId, int& status) = 0;
   virtual void finish() = 0;
@@ -97,6 +101,8 @@ class ZelkorDecorator : public IZelkor {
     m_Inner->exportEvents(events, std::move(format), out);
   }
   void processEvents(std::shared_ptr<vexaov::TraceEvent> event) override { m_Inner->processEvents(std::move(event)); }
+  // A layer that overrides processEvents answers true (or what its own handling needs) here too.
+  bool processesEvents() override { return m_Inner->processesEvents(); }
   void start() override { m_Inner->start(); }
   SourceInfo getSourceInfo(std::uint32_t sourceId, int& status) override {
     return m_Inner->getSourceInfo(sourceId, status);

@@ -3,6 +3,8 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <typeinfo>
+
 #include "common/ConfigLoader.h"
 #include "common/PathHelpers.h"
 #include "pipeline/PrintVisitors.h"
@@ -62,6 +64,9 @@ void Zelkor::exportEvents(EventList& events, std::string format, std::ostream& o
 }
 
 void Zelkor::processEvents(std::shared_ptr<vexaov::TraceEvent>) {}
+
+// The core drops every event; a stage derived from it may not.
+bool Zelkor::processesEvents() { return typeid(*this) != typeid(Zelkor); }
 
 std::string statisticsPathFor(const std::string& outputPath) {
   const boost::filesystem::path path(outputPath);

@@ -25,6 +25,7 @@ class Zelkor : public IZelkor {
                     SourceInfo info) override;
   void exportEvents(EventList& events, std::string format, std::ostream& out) override;
   void processEvents(std::shared_ptr<vexaov::TraceEvent> event) override;
+  bool processesEvents() override;
   void start() override;
   SourceInfo getSourceInfo(std::uint32_t sourceId, int& status) override;
   void finish() override;

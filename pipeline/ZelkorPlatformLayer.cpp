@@ -126,7 +126,9 @@ void ZelkorPlatformLayer::flushDecoders(std::ostream& out, bool enabled) {
   EventList events;
   endOfInput(events);
   if (events.empty()) return;
-  for (const auto& event : events) processEvents(event);
+  if (processesEvents()) {
+    for (const auto& event : events) processEvents(event);
+  }
   if (!enabled) return;
   std::string format;
   getStringProperty(ZelkorProperty::OutputFormat, format);
@@ -148,6 +150,8 @@ int ZelkorPlatformLayer::processStream(bool bigEndian, std::uint32_t exportMode,
   getBoolProperty(ZelkorProperty::ShowProgress, progress);
   getStringProperty(ZelkorProperty::ConfigurationFile, configurationPath);
   std::ostream& rows = toFile ? out : std::cout;
+  // Without a stage that does anything with them, events are not handed over one by one.
+  const bool process = processesEvents();
 
   bool firstPiece = true;
   std::uint64_t done = 0;
@@ -176,7 +180,9 @@ int ZelkorPlatformLayer::processStream(bool bigEndian, std::uint32_t exportMode,
       firstPiece = false;
       const bool ok = parsed ? decode(messages, atbId, events, name) : decode(piece.second, atbId, events, name);
       if (ok) {
-        for (const auto& event : events) processEvents(event);
+        if (process) {
+          for (const auto& event : events) processEvents(event);
+        }
         if (enabled) {
           if (!parsed) {
             exportEvents(events, format, rows);

@@ -24,6 +24,7 @@ class ZelkorProcessorLayer : public ZelkorDecorator {
   // Every processor gets the event, in creation order; the event goes no further inward. A processor that throws
   // does not keep the event from the others.
   void processEvents(std::shared_ptr<vexaov::TraceEvent> event) override;
+  bool processesEvents() override { return true; }  // processors may be added at any time
   void start() override;
 
   virtual void addProcessor(ProcessorPtr processor);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/DecoderStack.h"
 #include "pipeline/PropertiesHolder.h"
 #include "pipeline/Zelkor.h"
 #include "pipeline/ZelkorProperty.h"
@@ -24,6 +25,7 @@ class CountingStage : public ZelkorDecorator {
  public:
   using ZelkorDecorator::ZelkorDecorator;
   void processEvents(std::shared_ptr<vexaov::TraceEvent>) override { ++events; }
+  bool processesEvents() override { return true; }
   int events = 0;
 };
 
@@ -172,6 +174,26 @@ TEST(CriticalCodeOptionsTest, ParseSetsTheSwitches) {
       EXPECT_EQ(err.substr(err.size() - 2), "\n\n");
     }
   }
+}
+
+// The platform skips handing events over only where no stage does anything with them: kt9.decoder's stack, with
+// the processor layer inside, takes them; kt9.stmtrace's stack and a bare core do not; a stage derived from the
+// core, which may, does.
+TEST(ProcessesEventsTest, OnlyStacksWithAStageThatTakesEventsAskForThem) {
+  auto properties = std::make_shared<vexaov::PropertiesHolder>();
+  const DecoderStack withProcessors = buildDecoderStack(properties, [](std::shared_ptr<IZelkor> inner) {
+    return std::make_shared<ZelkorProcessorLayer>(inner);
+  });
+  EXPECT_TRUE(withProcessors.platform->processesEvents());
+  EXPECT_FALSE(buildStmTraceStack(properties).platform->processesEvents());
+  EXPECT_FALSE(buildDecoderStack(properties).platform->processesEvents());
+
+  class DerivedCore : public Zelkor {
+   public:
+    using Zelkor::Zelkor;
+  };
+  EXPECT_FALSE(Zelkor(properties).processesEvents());
+  EXPECT_TRUE(DerivedCore(properties).processesEvents());
 }
 
 }  // namespace
