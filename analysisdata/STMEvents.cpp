@@ -45,6 +45,13 @@ class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
     rightHandKey = std::string_view();
     return true;
   }
+  bool viewRowFacts(TraceEvent::RowFacts& facts) const override {
+    if (!this->viewRowIdentity(facts)) return false;
+    facts.typeName = TypeName;
+    facts.leftHandKey = std::string_view();
+    facts.rightHandKey = std::string_view();
+    return true;
+  }
 };
 
 // The text after a data value's decimal for every size: "). Size = <bits> bit.", made once, so that a description

@@ -234,6 +234,16 @@ class TraceEvent : public TraceData {
                             std::string_view& /*rightHandKey*/) const {
     return false;
   }
+  // What a row shows of the event besides its description, in one call for row printers that write many rows: the
+  // data set of findTraceDataSet, getTraceSourceId, getIndex and the views of viewKeyCells. False, with nothing set,
+  // where the event has no such key constants or no data set (then each is asked on its own).
+  struct RowFacts {
+    const TraceDataSet* dataSet = nullptr;
+    int sourceId = -1;
+    std::uint64_t index = 0;
+    std::string_view typeName, leftHandKey, rightHandKey;
+  };
+  virtual bool viewRowFacts(RowFacts& /*facts*/) const { return false; }
   virtual std::uint64_t getKindMask() const { return 0; }
 };
 

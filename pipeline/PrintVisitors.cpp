@@ -274,15 +274,54 @@ bool BasicPrintVisitor::putFixedKeyCells(vexaov::TraceEvent& event) {
   if (!m_Separator.single()) return false;
   std::string_view type, leftKey, rightKey;
   if (!event.viewKeyCells(type, leftKey, rightKey)) return false;
+  const KeyCells* kept = keyCellsFor(type, leftKey, rightKey);
+  if (!kept) return false;
+  char* at = m_Output.room(kept->cells.kRoom);
+  if (!at) return false;
+  m_Output.advance(kept->cells.put(at));
+  return true;
+}
+
+const BasicPrintVisitor::KeyCells* BasicPrintVisitor::keyCellsFor(std::string_view type, std::string_view leftKey,
+                                                                  std::string_view rightKey) {
   const auto same = [](std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); };
   const auto holds = [&](const KeyCells& kept) {
     return kept.cells.kept() && same(type, kept.type) && same(leftKey, kept.left) && same(rightKey, kept.right);
   };
-  const KeyCells* kept = holds(m_KeyCells[0]) ? &m_KeyCells[0] : holds(m_KeyCells[1]) ? &m_KeyCells[1] : nullptr;
-  if (!kept && !(kept = keepKeyCells(type, leftKey, rightKey))) return false;
-  char* at = m_Output.room(kept->cells.kRoom);
+  if (holds(m_KeyCells[0])) return &m_KeyCells[0];
+  if (holds(m_KeyCells[1])) return &m_KeyCells[1];
+  return keepKeyCells(type, leftKey, rightKey);
+}
+
+bool BasicPrintVisitor::putFixedRow(vexaov::TraceEvent& event) {
+  vexaov::TraceEvent::RowFacts facts;
+  if (!event.viewRowFacts(facts)) return false;
+  if (facts.dataSet != m_SourceDataSet.get() || facts.sourceId != m_SourceId) {
+    lookUpSourceName(event, facts.dataSet, facts.sourceId);
+  }
+  if (!m_SourceCell.kept() || !m_SourceDataSet) return false;
+  const KeyCells* const keys = keyCellsFor(facts.typeName, facts.leftHandKey, facts.rightHandKey);
+  if (!keys) return false;
+  constexpr std::size_t kRoom = CountingDecimal::kRoom + 1 + decltype(m_SourceCell)::kRoom +
+                                decltype(keys->cells)::kRoom + kPutRoom + 3 + kRowEndRoom;
+  char* at = m_Output.room(kRoom);
   if (!at) return false;
-  m_Output.advance(kept->cells.put(at));
+  // The description first: where the event cannot put it, nothing of the row is kept (the pieces past the end of
+  // the gathered text are only scratch) and the caller writes the row the long way.
+  const char separator = m_Separator.text()[0];
+  m_IndexText.text(m_RowIndex);
+  at = m_IndexText.put(at);
+  *at++ = separator;
+  at = keys->cells.put(m_SourceCell.put(at));
+  char* const quote = at;
+  char* const end = event.putDescription(quote + 1, kPutRoom - 1);
+  if (!end) return false;
+  ++m_RowIndex;
+  *quote = '"';
+  end[0] = '"';
+  end[1] = separator;
+  end[2] = separator;
+  m_Output.advance(putRowEnd(end + 3, facts.index));
   return true;
 }
 
@@ -427,10 +466,10 @@ void BasicPrintVisitor::printQuotedTextRow(vexaov::TraceEvent& event) {
 }
 
 void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
+  if (m_HeaderPrinted && m_Separator.single() && putFixedRow(event)) return;
   beginRow(event);
   // A description the event can put into the gathered pieces holds nothing to cut or double: its cell is written
   // as it stands.
-  constexpr std::size_t kPutRoom = 256;
   if (m_Separator.single()) {
     // The cell, its closing quote, the two empty address cells and the row end in one run of pieces.
     if (char* const quote = m_Output.room(kPutRoom + 3 + kRowEndRoom)) {

@@ -312,6 +312,14 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   struct KeyCells;
   [[gnu::noinline]] const KeyCells* keepKeyCells(std::string_view type, std::string_view leftKey,
                                                  std::string_view rightKey);
+  // The kept cells of those texts, kept now where they are not yet; nullptr where they do not fit.
+  const KeyCells* keyCellsFor(std::string_view type, std::string_view leftKey, std::string_view rightKey);
+  // A whole text row, where the separator is one character, the header is written and the event tells its row facts
+  // in one call and puts its description: every cell in one run of pieces, the cells those of beginRow and of the
+  // put form of printTextRow. False, with nothing written, otherwise.
+  bool putFixedRow(vexaov::TraceEvent& event);
+  // Room given to an event that puts its description into the gathered pieces.
+  static constexpr std::size_t kPutRoom = 256;
   // Looks the source name up again where the event's source is not the one of the last row.
   void refreshSourceName(vexaov::TraceEvent& event);
   [[gnu::noinline]] void lookUpSourceName(vexaov::TraceEvent& event, const vexaov::TraceDataSet* dataSet,

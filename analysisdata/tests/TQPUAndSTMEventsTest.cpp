@@ -90,6 +90,32 @@ TEST(TQPUAndSTMEvents, STMKindsViewTheirKeyCellsAsConstants) {
   }
 }
 
+// Rows read an STM event's data set, source id, index and key texts in one call: the same answers as the getters.
+// Without a data set there is nothing to keep names by, and the call answers false.
+TEST(TQPUAndSTMEvents, STMKindsViewTheirRowFactsInOneCall) {
+  const auto dataSet = createTraceDataSet(0);
+  const std::shared_ptr<TraceEvent> events[] = {
+      createSTMDataEvent(dataSet, -1, 0x20003, -1, -1, kTqpuTs, 41, "Data", 1, 8, false, 4),
+      createSTMUserEvent(dataSet, -1, 0x20004, -1, -1, kTqpuTs, 42, "User", 1, 6),
+      createSTMInfoEvent(dataSet, -1, 0x20005, -1, -1, kTqpuTs, 43, "Info", 1),
+      createSTMTextEvent(dataSet, -1, 0x20006, -1, -1, kTqpuTs, 44, "Text", 1),
+  };
+  for (const auto& event : events) {
+    SCOPED_TRACE(event->getTypeName());
+    TraceEvent::RowFacts facts;
+    ASSERT_TRUE(event->viewRowFacts(facts));
+    EXPECT_EQ(facts.dataSet, dataSet.get());
+    EXPECT_EQ(facts.sourceId, event->getTraceSourceId());
+    EXPECT_EQ(facts.index, event->getIndex());
+    EXPECT_EQ(facts.typeName, event->getTypeName());
+    EXPECT_EQ(facts.leftHandKey, "");
+    EXPECT_EQ(facts.rightHandKey, "");
+  }
+  TraceEvent::RowFacts facts;
+  EXPECT_FALSE(makeTqpuEvent("data")->viewRowFacts(facts));
+  EXPECT_FALSE(makeTqpuEvent("TQPU info")->viewRowFacts(facts));
+}
+
 using BaseVisitor = testsupport::RecordingVisitor<TraceEventVisitor>;
 
 class TQPUVisitor : public testsupport::RecordingVisitor<TQPUTraceEventVisitor> {
