@@ -60,8 +60,8 @@ class STMBaseEventImpl : public virtual STMBaseEvent {
 
 class STMTraceEventVisitor : public TraceEventVisitor {
  public:
+  STMTraceEventVisitor() { m_STMVisitor = this; }
   using TraceEventVisitor::visit;
-  STMTraceEventVisitor* asSTMVisitor() final { return this; }
   virtual void visit(STMTextEvent& event) = 0;
   virtual void visit(STMInfoEvent& event) = 0;
   virtual void visit(STMUserEvent& event) = 0;

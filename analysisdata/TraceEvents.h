@@ -121,8 +121,12 @@ class TraceEventVisitor : public AnalysisDataVisitor {
   // An event whose class has no overload of its own.
   virtual void visit(TraceEvent& event) = 0;
   // This visitor as an STM event visitor, or nullptr: how STM events find their own overloads without a dynamic
-  // cast per event.
-  virtual STMTraceEventVisitor* asSTMVisitor() { return nullptr; }
+  // cast or a call per event.
+  STMTraceEventVisitor* asSTMVisitor() const { return m_STMVisitor; }
+
+ protected:
+  // Set by the STM event visitor's constructor to itself.
+  STMTraceEventVisitor* m_STMVisitor = nullptr;
 };
 
 // Base of the row printers.
