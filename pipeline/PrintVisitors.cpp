@@ -270,6 +270,17 @@ void BasicPrintVisitor::printKeyCells(std::string_view type, std::string_view le
   m_Output << m_Separator << type << m_Separator << leftKey << m_Separator << rightKey;
 }
 
+inline const BasicPrintVisitor::KeyCells* BasicPrintVisitor::keyCellsFor(std::string_view type, std::string_view leftKey,
+                                                                  std::string_view rightKey) {
+  const auto same = [](std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); };
+  const auto holds = [&](const KeyCells& kept) {
+    return kept.cells.kept() && same(type, kept.type) && same(leftKey, kept.left) && same(rightKey, kept.right);
+  };
+  if (holds(m_KeyCells[0])) return &m_KeyCells[0];
+  if (holds(m_KeyCells[1])) return &m_KeyCells[1];
+  return keepKeyCells(type, leftKey, rightKey);
+}
+
 bool BasicPrintVisitor::putFixedKeyCells(vexaov::TraceEvent& event) {
   if (!m_Separator.single()) return false;
   std::string_view type, leftKey, rightKey;
@@ -280,17 +291,6 @@ bool BasicPrintVisitor::putFixedKeyCells(vexaov::TraceEvent& event) {
   if (!at) return false;
   m_Output.advance(kept->cells.put(at));
   return true;
-}
-
-const BasicPrintVisitor::KeyCells* BasicPrintVisitor::keyCellsFor(std::string_view type, std::string_view leftKey,
-                                                                  std::string_view rightKey) {
-  const auto same = [](std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); };
-  const auto holds = [&](const KeyCells& kept) {
-    return kept.cells.kept() && same(type, kept.type) && same(leftKey, kept.left) && same(rightKey, kept.right);
-  };
-  if (holds(m_KeyCells[0])) return &m_KeyCells[0];
-  if (holds(m_KeyCells[1])) return &m_KeyCells[1];
-  return keepKeyCells(type, leftKey, rightKey);
 }
 
 bool BasicPrintVisitor::putFixedRow(vexaov::TraceEvent& event) {
@@ -467,6 +467,10 @@ void BasicPrintVisitor::printQuotedTextRow(vexaov::TraceEvent& event) {
 
 void BasicPrintVisitor::printTextRow(vexaov::TraceEvent& event) {
   if (m_HeaderPrinted && m_Separator.single() && putFixedRow(event)) return;
+  printTextRowInPieces(event);
+}
+
+void BasicPrintVisitor::printTextRowInPieces(vexaov::TraceEvent& event) {
   beginRow(event);
   // A description the event can put into the gathered pieces holds nothing to cut or double: its cell is written
   // as it stands.

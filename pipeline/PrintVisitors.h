@@ -313,7 +313,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   [[gnu::noinline]] const KeyCells* keepKeyCells(std::string_view type, std::string_view leftKey,
                                                  std::string_view rightKey);
   // The kept cells of those texts, kept now where they are not yet; nullptr where they do not fit.
-  const KeyCells* keyCellsFor(std::string_view type, std::string_view leftKey, std::string_view rightKey);
+  [[gnu::always_inline]] inline const KeyCells* keyCellsFor(std::string_view type, std::string_view leftKey,
+                                                            std::string_view rightKey);
   // A whole text row, where the separator is one character, the header is written and the event tells its row facts
   // in one call and puts its description: every cell in one run of pieces, the cells those of beginRow and of the
   // put form of printTextRow. False, with nothing written, otherwise.
@@ -331,6 +332,9 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   void beginRow(vexaov::TraceEvent& event);
   // A row whose Description cell is the start of the text, with the rest of the text on further lines.
   void printTextRow(vexaov::TraceEvent& event);
+  // The same where putFixedRow cannot write it: cell by cell. Kept apart, so that the calls that end in
+  // putFixedRow stay short.
+  [[gnu::noinline]] void printTextRowInPieces(vexaov::TraceEvent& event);
   // A row whose Description cell is the event's whole text in quotes and whose address cells are empty.
   void printQuotedTextRow(vexaov::TraceEvent& event);
   void printRowEnd(vexaov::TraceEvent& event);
