@@ -77,6 +77,25 @@ void DecoderContextImpl::flushPendingText() {
 }
 
 void DecoderContextImpl::onData(std::uint8_t size, std::uint64_t value, bool marker) {
+  appendData(size, value, marker);
+}
+
+// This class's own callbacks, called directly, so that the packet loop has them inline. `complete` follows the
+// events of whole packets.
+struct DecoderContextImpl::OwnCallbacks {
+  DecoderContextImpl& context;
+  std::size_t& complete;
+  void onData(std::uint8_t size, std::uint64_t value, bool marker) {
+    context.appendData(size, value, marker);
+    complete = context.m_Events.size();
+  }
+  void onFlag() {
+    context.DecoderContextImpl::onFlag();
+    complete = context.m_Events.size();
+  }
+};
+
+[[gnu::always_inline]] inline void DecoderContextImpl::appendData(std::uint8_t size, std::uint64_t value, bool marker) {
   const std::int32_t source = currentSourceId();
   ensureTraceSource(source);
   if (m_TextMode) {
@@ -207,7 +226,12 @@ void DecoderContextImpl::decodeInto(zelkor::EventList& events, std::vector<std::
     // behind its error event.
     std::size_t complete = m_Events.size();
     try {
-      while (decodeStream()) complete = m_Events.size();
+      OwnCallbacks callbacks{*this, complete};
+      for (;;) {
+        decodeCommonPackets(callbacks);
+        if (!decodeStreamGeneral()) break;
+        complete = m_Events.size();
+      }
       handOn(events, outBytes, collect, complete);
       break;
     } catch (const vexaov::Exception& e) {

@@ -42,6 +42,10 @@ class DecoderContextImpl : public StmDecoderBase, public DecoderContext {
   void onDecodeError(const char* message) override;
 
  private:
+  // The callbacks decodeInto hands to decodeCommonPackets.
+  struct OwnCallbacks;
+  // onData's work.
+  void appendData(std::uint8_t size, std::uint64_t value, bool marker);
   std::int32_t currentSourceId() const { return static_cast<std::int32_t>((std::uint32_t(m_Master) << 16) | m_Channel); }
   std::uint64_t timestampWord(std::uint8_t tag = 0) const {
     return (std::uint64_t(tag) << 56) | (std::uint64_t(m_PacketCount) & 0x00FFFFFFFFFFFFFFull);

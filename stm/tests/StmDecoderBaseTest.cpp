@@ -2,6 +2,7 @@
 
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "stm/StmDecoderBase.h"
 #include "stm/tests/StpTestStream.h"
@@ -30,6 +31,7 @@ class Recorder : public StmDecoderBase {
   std::uint16_t master() const { return m_Master; }
   std::uint16_t channel() const { return m_Channel; }
   std::size_t bufferSize() const { return m_Buffer.size(); }
+  std::uint32_t packetCount() const { return m_PacketCount; }
   void setTimestamp(std::uint64_t ts) { m_Timestamp = ts; }
 
  protected:
@@ -228,6 +230,39 @@ TEST(StmDecoderBaseTest, LongWrittenStreamDecodesAsWritten) {
                                           stream.begin() + static_cast<std::ptrdiff_t>(end)));
   }
   EXPECT_EQ(pieces.finish(), expected.str());
+}
+
+// A callback that throws leaves its packet unread: the next call reports it again with the timestamp it had (a
+// Gray field merged twice gives the same value), the packets after it once, and every packet is counted once. At
+// the end of the buffer and with more stream behind, which the decoder reads by different paths.
+TEST(StmDecoderBaseTest, PacketWhoseCallbackThrowsIsReadAgain) {
+  class ThrowsOnce : public Recorder {
+   public:
+    using Recorder::Recorder;
+
+   protected:
+    void onData(std::uint8_t size, std::uint64_t value, bool marker) override {
+      if (value == 0x34 && !m_Thrown) {
+        m_Thrown = true;
+        throw std::runtime_error("refused");
+      }
+      Recorder::onData(size, value, marker);
+    }
+
+   private:
+    bool m_Thrown = false;
+  };
+  for (std::size_t more : {std::size_t(0), std::size_t(80)}) {
+    ThrowsOnce decoder(false, 4);
+    // Three data packets (the second with Gray timestamp field 5, binary 6), then NULL packets.
+    const auto stream = nibbles("412 834 15 456 0" + std::string(more, '0'));
+    EXPECT_THROW(decoder.feed(stream), std::runtime_error);
+    decoder.feed({});
+    EXPECT_EQ(decoder.finish(),
+              "m0 c0 op4 ts0: data 8 0x12\nm0 c0 op8 ts6: data 8 0x34 M\nm0 c0 op4 ts6: data 8 0x56\n")
+        << more;
+    EXPECT_EQ(decoder.packetCount(), 4 + more) << more;
+  }
 }
 
 TEST(StmDecoderBaseTest, PacketSplitAcrossChunksIsDecodedOnce) {
