@@ -46,11 +46,8 @@ class STMEventImplBase : public InfoEventImplBase<I>, public STMBaseEventImpl {
     return true;
   }
   bool viewRowFacts(TraceEvent::RowFacts& facts) const override {
-    if (!this->viewRowIdentity(facts)) return false;
-    facts.typeName = TypeName;
-    facts.leftHandKey = std::string_view();
-    facts.rightHandKey = std::string_view();
-    return true;
+    return this->viewRowIdentity(facts) &&
+           STMEventImplBase::viewKeyCells(facts.typeName, facts.leftHandKey, facts.rightHandKey);
   }
 };
 

@@ -125,12 +125,13 @@ class TraceEventImpl : public I {
 
  protected:
   const EventIdentity& identity() const { return m_Identity; }
-  // The identity part of viewRowFacts; true where the event has a data set.
+  // The identity part of viewRowFacts; false, with nothing set, where the event has no data set.
   bool viewRowIdentity(TraceEvent::RowFacts& facts) const {
+    if (!m_Identity.dataSet) return false;
     facts.dataSet = m_Identity.dataSet.get();
     facts.sourceId = m_Identity.sourceId;
     facts.index = m_Identity.index;
-    return facts.dataSet != nullptr;
+    return true;
   }
   // The classes below write their description with appendDescription and answer toString with this text, so the
   // two never differ (toString is final there): a kind derived from them that describes itself differently

@@ -195,26 +195,15 @@ void BasicPrintVisitor::printHeader() {
 
 void BasicPrintVisitor::printIndexAndSource(vexaov::TraceEvent& event) {
   const std::string_view index = m_IndexText.text(m_RowIndex);
-  refreshSourceName(event);
+  refreshSourceName(event, event.findTraceDataSet(), event.getTraceSourceId());
   ++m_RowIndex;
   if (m_Separator.single() && m_SourceCell.kept()) {
-    if (char* at = m_Output.room(CountingDecimal::kRoom + 1 + m_SourceCell.kRoom)) {
-      at = m_IndexText.put(at);
-      *at++ = m_Separator.text()[0];
-      m_Output.advance(m_SourceCell.put(at));
+    if (char* at = m_Output.room(kIndexAndSourceRoom)) {
+      m_Output.advance(putIndexAndSource(at));
       return;
     }
   }
   m_Output << index << m_Separator << (m_SourceCell.kept() ? m_SourceCell.view() : std::string_view(m_SourceName));
-}
-
-void BasicPrintVisitor::refreshSourceName(vexaov::TraceEvent& event) {
-  // Rows of one source come in runs: the name is looked up when the source changes. A name once found stays, as
-  // sources are registered once and never replaced; an empty answer (no source yet) is asked again next row.
-  const vexaov::TraceDataSet* dataSet = event.findTraceDataSet();
-  const int sourceId = event.getTraceSourceId();
-  if (dataSet && dataSet == m_SourceDataSet.get() && sourceId == m_SourceId) return;
-  lookUpSourceName(event, dataSet, sourceId);
 }
 
 void BasicPrintVisitor::lookUpSourceName(vexaov::TraceEvent& event, const vexaov::TraceDataSet* dataSet,
@@ -296,32 +285,20 @@ bool BasicPrintVisitor::putFixedKeyCells(vexaov::TraceEvent& event) {
 bool BasicPrintVisitor::putFixedRow(vexaov::TraceEvent& event) {
   vexaov::TraceEvent::RowFacts facts;
   if (!event.viewRowFacts(facts)) return false;
-  if (facts.dataSet != m_SourceDataSet.get() || facts.sourceId != m_SourceId) {
-    lookUpSourceName(event, facts.dataSet, facts.sourceId);
-  }
+  refreshSourceName(event, facts.dataSet, facts.sourceId);
   if (!m_SourceCell.kept() || !m_SourceDataSet) return false;
   const KeyCells* const keys = keyCellsFor(facts.typeName, facts.leftHandKey, facts.rightHandKey);
   if (!keys) return false;
-  constexpr std::size_t kRoom = CountingDecimal::kRoom + 1 + decltype(m_SourceCell)::kRoom +
-                                decltype(keys->cells)::kRoom + kPutRoom + 3 + kRowEndRoom;
-  char* at = m_Output.room(kRoom);
+  char* at = m_Output.room(kIndexAndSourceRoom + decltype(keys->cells)::kRoom + kPutRoom + 3 + kRowEndRoom);
   if (!at) return false;
-  // The description first: where the event cannot put it, nothing of the row is kept (the pieces past the end of
-  // the gathered text are only scratch) and the caller writes the row the long way.
-  const char separator = m_Separator.text()[0];
+  // Where the event cannot put its description, nothing of the row counts (the pieces past the end of the gathered
+  // text are only scratch) and the caller writes the row the long way.
   m_IndexText.text(m_RowIndex);
-  at = m_IndexText.put(at);
-  *at++ = separator;
-  at = keys->cells.put(m_SourceCell.put(at));
-  char* const quote = at;
+  char* const quote = keys->cells.put(putIndexAndSource(at));
   char* const end = event.putDescription(quote + 1, kPutRoom - 1);
   if (!end) return false;
   ++m_RowIndex;
-  *quote = '"';
-  end[0] = '"';
-  end[1] = separator;
-  end[2] = separator;
-  m_Output.advance(putRowEnd(end + 3, facts.index));
+  m_Output.advance(putTextCellEnd(quote, end, facts.index));
   return true;
 }
 
@@ -478,12 +455,7 @@ void BasicPrintVisitor::printTextRowInPieces(vexaov::TraceEvent& event) {
     // The cell, its closing quote, the two empty address cells and the row end in one run of pieces.
     if (char* const quote = m_Output.room(kPutRoom + 3 + kRowEndRoom)) {
       if (char* const end = event.putDescription(quote + 1, kPutRoom - 1)) {
-        const char separator = m_Separator.text()[0];
-        *quote = '"';
-        end[0] = '"';
-        end[1] = separator;
-        end[2] = separator;
-        m_Output.advance(putRowEnd(end + 3, event.getIndex()));
+        m_Output.advance(putTextCellEnd(quote, end, event.getIndex()));
         return;
       }
     }

@@ -321,8 +321,33 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   bool putFixedRow(vexaov::TraceEvent& event);
   // Room given to an event that puts its description into the gathered pieces.
   static constexpr std::size_t kPutRoom = 256;
-  // Looks the source name up again where the event's source is not the one of the last row.
-  void refreshSourceName(vexaov::TraceEvent& event);
+  // Looks the source name up again where the event's source (`sourceId` in `dataSet`) is not the one of the last
+  // row.
+  void refreshSourceName(vexaov::TraceEvent& event, const vexaov::TraceDataSet* dataSet, int sourceId) {
+    // Rows of one source come in runs: the name is looked up when the source changes. A name once found stays, as
+    // sources are registered once and never replaced; an empty answer (no source yet) is asked again next row.
+    if (dataSet && dataSet == m_SourceDataSet.get() && sourceId == m_SourceId) return;
+    lookUpSourceName(event, dataSet, sourceId);
+  }
+  // Room for the Index and Source cells written by putIndexAndSource.
+  static constexpr std::size_t kIndexAndSourceRoom = CountingDecimal::kRoom + 1 + PaddedText<32>::kRoom;
+  // Writes the text of the last index counted, a one-character separator and the kept Source cell to `at`; returns
+  // the end.
+  char* putIndexAndSource(char* at) {
+    at = m_IndexText.put(at);
+    *at++ = m_Separator.text()[0];
+    return m_SourceCell.put(at);
+  }
+  // Closes a Description cell whose text was put between `quote` (its opening quote's place) and `end`, and writes
+  // the two empty address cells and the row end for a one-character separator; returns the end.
+  char* putTextCellEnd(char* quote, char* end, std::uint64_t index) {
+    const char separator = m_Separator.text()[0];
+    *quote = '"';
+    end[0] = '"';
+    end[1] = separator;
+    end[2] = separator;
+    return putRowEnd(end + 3, index);
+  }
   [[gnu::noinline]] void lookUpSourceName(vexaov::TraceEvent& event, const vexaov::TraceDataSet* dataSet,
                                           int sourceId);
   // The Description cell of a text row from the event's appended description, cut where it holds "," or ";", and
@@ -373,7 +398,7 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::uint64_t m_RowIndex;
   std::string m_TextCellEnd;  // closing quote of a text cell and the separators of the empty address cells
   std::string m_Description;
-  PaddedText<32> m_SourceCell;  // the Source cell of the last row, where it fits
+  PaddedText<32> m_SourceCell;  // the Source cell of the last row, where it fits (room: kIndexAndSourceRoom)
   std::string m_SourceName;     // the same where it does not, and a name just asked of the data set
   static_assert(SourceNames::kNameRoom <= decltype(m_SourceCell)::kRoom, "a kept name fits the cell");
   SourceNames* m_SourceNames = nullptr;  // the caller's names kept from batch to batch, if any
