@@ -17,10 +17,11 @@
 
 #include "etm40.decoder/ETM4_0Decoder.h"
 #include "unformatter/UnformatterOvPlugin.h"
+#include "testing/TestData.h"
 
 namespace {
 
-const std::string kSnapshot = std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/bugfix-exact-match";
+const std::string kSnapshot = kt9test::testData("opencsd-snapshots/bugfix-exact-match");
 constexpr std::size_t kTotal = 64u << 20;
 
 std::string workFolder() {

@@ -11,10 +11,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include "testing/TestData.h"
 
 namespace {
 
-const std::string kSnapshot = std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/bugfix-exact-match";
+const std::string kSnapshot = kt9test::testData("opencsd-snapshots/bugfix-exact-match");
 constexpr double kInstructions = 7581461;
 
 const std::string& inputs() {

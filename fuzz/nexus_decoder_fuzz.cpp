@@ -18,6 +18,7 @@
 #include "nexus.decoder/NexusDecoder.h"
 #include "nexus.parser/NexusParser.h"
 #include "sym.services/SymbolServices.h"
+#include "testing/TestData.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ const std::uint32_t kSourceIds[] = {0, 1, 2, 3, 7, 0x10, 0x23, 0x45, 0x100, 0x12
 
 std::shared_ptr<ov_sym_service::Executable> referenceImage() {
   static const std::shared_ptr<ov_sym_service::Executable> executable =
-      ov_sym_service::get_executable_for_images({KT9_SOURCE_DIR "/../shared/oracles/nexus-riscv-t1/test.elf"},
+      ov_sym_service::get_executable_for_images({kt9test::testData("nexus-riscv-t1/test.elf")},
                                                 "default");
   return executable;
 }

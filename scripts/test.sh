@@ -21,6 +21,15 @@ if [ -z "$ctest_total" ] || [ "$ctest_total" -eq 0 ]; then
   echo "test.sh: ctest printed no passing summary line" >&2
   exit 1
 fi
+# Only the tests that need an input the user must name (an image given by KT9_DWARF_ANSWERS_IMAGE) may skip, and
+# they say so; any other skipped test is a failure, so a machine without the oracles or the test data never passes.
+opt_in_skips='^DwarfAnswersLarge\.'
+skipped=$(sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\) (Skipped)$/\1/p' build/ctest-summary.log | grep -v -E "$opt_in_skips" || true)
+if [ -n "$skipped" ]; then
+  echo "test.sh: these tests were skipped, which only the opt-in ones may be:" >&2
+  echo "$skipped" >&2
+  exit 1
+fi
 
 # Test files whose cases run code on several threads: threads of their own, the worker pool or a server double. The
 # ThreadSanitizer pass builds and runs only these (with their binaries' helpers), and no program: the decoder's

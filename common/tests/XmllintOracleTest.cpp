@@ -9,14 +9,13 @@
 #include "common/ConfigBlockLMX.h"
 #include "common/WorkaroundsXml.h"
 #include "common/tests/ConfigTestSupport.h"
+#include "testing/TestRequirements.h"
 
 namespace vexaov {
 namespace {
 
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
-
-bool haveXmllint() { return std::system("xmllint --version >/dev/null 2>&1") == 0; }
 
 std::string run(const std::string& command) {
   std::string output;
@@ -36,7 +35,7 @@ std::string xpath(const std::string& file, const std::string& expression) {
 }
 
 TEST(XmllintOracleTest, WorkaroundValuesMatchXmllint) {
-  if (!haveXmllint()) GTEST_SKIP() << "xmllint not installed";
+  KT9_REQUIRE_COMMANDS("libxml2-utils", "xmllint");
   ScratchFolder folder;
   const std::string path = folder.path("w.waconfig");
   writeFile(path,
@@ -69,7 +68,7 @@ TEST(XmllintOracleTest, WorkaroundValuesMatchXmllint) {
 }
 
 TEST(XmllintOracleTest, SavedConfigurationIsWellFormed) {
-  if (!haveXmllint()) GTEST_SKIP() << "xmllint not installed";
+  KT9_REQUIRE_COMMANDS("libxml2-utils", "xmllint");
   ScratchFolder folder;
   auto block = MutableConfigBlock::create("Block <&> \"quoted\"");
   auto text = MutableStringAttribute::create("Text", false);

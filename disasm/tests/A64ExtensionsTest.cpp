@@ -13,6 +13,7 @@
 #include "disasm/arm/ArmFeatures.h"
 #include "disasm/plugin/DisassemblerPlugin.h"
 #include "TestTools.h"
+#include "testing/TestRequirements.h"
 
 using namespace vexaov::disasm;
 
@@ -44,7 +45,7 @@ std::vector<Listed> objdumpListing(const std::string& options) {
 }  // namespace
 
 TEST(DisasmA64Extensions, CurrentCodeDecodesLikeLlvmObjdumpWithEveryExtension) {
-  if (!disasm_test::haveTool("llvm-objdump-14")) GTEST_SKIP() << "llvm-objdump-14 not installed";
+  KT9_REQUIRE_COMMANDS("llvm-14", "llvm-objdump-14");
   std::ifstream file(fixture("a64ext.text"), std::ios::binary);
   const std::vector<std::uint8_t> code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const std::vector<Listed> listing = objdumpListing(std::string("--mattr=") + kA64Features);

@@ -18,6 +18,7 @@
 #include "disasm/plugin/DisassemblerPlugin.h"
 #include "ElfWriter.h"
 #include "TestTools.h"
+#include "testing/TestRequirements.h"
 
 using namespace vexaov::disasm;
 
@@ -96,9 +97,7 @@ struct Sweep {
 
 void runSweep(const Sweep& sweep, const std::vector<std::uint8_t>& code) {
   const std::size_t slot = sweep.slot;
-  if (!disasm_test::haveTool("llvm-objdump-14") || !disasm_test::haveTool("llvm-mc-14")) {
-    GTEST_SKIP() << "llvm-objdump-14 or llvm-mc-14 not installed";
-  }
+  KT9_REQUIRE_COMMANDS("llvm-14", "llvm-objdump-14", "llvm-mc-14");
   char path[] = "/tmp/disasm-sweep-XXXXXX";
   close(mkstemp(path));
   ASSERT_TRUE(disasm_test::writeSlottedElf(path, sweep.is64, sweep.machine, 0, code, slot));

@@ -15,6 +15,7 @@
 #include "disasm/plugin/DisassemblerPlugin.h"
 #include "PowerObjdump.h"
 #include "TestTools.h"
+#include "testing/TestRequirements.h"
 
 using namespace vexaov::disasm;
 
@@ -167,18 +168,16 @@ void compare(const std::vector<Line>& lines, std::uint64_t flags, const NamePair
 }
 
 TEST(PowerCompiledCode, LibcRawNamesAndTargets) {
-  if (!disasm_test::haveTool("powerpc-linux-gnu-objdump") || access(kLibc, R_OK) != 0) {
-    GTEST_SKIP() << "powerpc-linux-gnu-objdump or the Power C library not installed";
-  }
+  KT9_REQUIRE_COMMANDS("binutils-powerpc-linux-gnu", "powerpc-linux-gnu-objdump");
+  KT9_REQUIRE_FILE(kLibc, "the Debian package libc6-powerpc-cross");
   const std::vector<Line> lines = listText("-M raw");
   ASSERT_EQ(lines.size(), 396542u);
   compare(lines, (1ull << 59) | (1ull << 60), kRawPairs, sizeof kRawPairs / sizeof *kRawPairs, true);
 }
 
 TEST(PowerCompiledCode, LibcSimplifiedNames) {
-  if (!disasm_test::haveTool("powerpc-linux-gnu-objdump") || access(kLibc, R_OK) != 0) {
-    GTEST_SKIP() << "powerpc-linux-gnu-objdump or the Power C library not installed";
-  }
+  KT9_REQUIRE_COMMANDS("binutils-powerpc-linux-gnu", "powerpc-linux-gnu-objdump");
+  KT9_REQUIRE_FILE(kLibc, "the Debian package libc6-powerpc-cross");
   const std::vector<Line> lines = listText("");
   ASSERT_EQ(lines.size(), 396542u);
   compare(lines, 0, kSimplifiedPairs, sizeof kSimplifiedPairs / sizeof *kSimplifiedPairs, false);

@@ -22,6 +22,7 @@
 #include "PowerObjdump.h"
 #include "PowerSweepAllowLists.h"
 #include "TestTools.h"
+#include "testing/TestRequirements.h"
 
 using namespace vexaov::disasm;
 
@@ -121,9 +122,7 @@ std::string decodeForSweep(const PowerSweep& sweep, const std::uint8_t* bytes, s
 }
 
 void runPowerSweep(const PowerSweep& sweep) {
-  if (!disasm_test::haveTool("powerpc-linux-gnu-objdump") || !disasm_test::haveTool("powerpc-linux-gnu-as")) {
-    GTEST_SKIP() << "GNU Power binutils not installed";
-  }
+  KT9_REQUIRE_COMMANDS("binutils-powerpc-linux-gnu", "powerpc-linux-gnu-objdump", "powerpc-linux-gnu-as");
   const std::vector<std::uint32_t> words = sweep.words();
   const std::vector<PowerListed> listing = disasm_test::objdumpPowerWords(words, sweep.objdumpOptions);
   ASSERT_EQ(listing.size(), words.size());

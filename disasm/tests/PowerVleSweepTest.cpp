@@ -16,6 +16,7 @@
 #include "PowerVleAllowLists.h"
 #include "PowerVleObjdump.h"
 #include "TestTools.h"
+#include "testing/TestRequirements.h"
 
 using namespace vexaov::disasm;
 
@@ -125,9 +126,7 @@ void compareSlots(const VleSweep& sweep, const std::vector<std::uint32_t>& slots
 }
 
 void runVleSweep(const VleSweep& sweep) {
-  if (!disasm_test::haveTool("powerpc-linux-gnu-objdump") || !disasm_test::haveTool("powerpc-linux-gnu-as")) {
-    GTEST_SKIP() << "GNU Power binutils not installed";
-  }
+  KT9_REQUIRE_COMMANDS("binutils-powerpc-linux-gnu", "powerpc-linux-gnu-objdump", "powerpc-linux-gnu-as");
   Tally tally{{{kVleAllowed, sizeof kVleAllowed / sizeof *kVleAllowed, {}}, {sweep.names, sweep.namesCount, {}}}};
   for (AllowList& list : tally.lists) list.used.assign(list.count, 0);
   const std::string options = sweep.raw ? "raw" : "";

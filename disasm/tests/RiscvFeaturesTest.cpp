@@ -7,6 +7,7 @@
 
 #include "disasm/riscv/RiscvFeatures.h"
 #include "TestTools.h"
+#include "testing/TestRequirements.h"
 
 using namespace vexaov::disasm;
 
@@ -84,7 +85,7 @@ TEST(RiscvFeatures, MapsOntoLlvmNames) {
 
 // Every name in our table is one that `llvm-mc-14 -mattr=help` lists for the RISC-V target.
 TEST(RiscvFeatures, TableMatchesLlvm) {
-  if (!disasm_test::haveTool("llvm-mc-14")) GTEST_SKIP() << "llvm-mc-14 not installed";
+  KT9_REQUIRE_COMMANDS("llvm-14", "llvm-mc-14");
   const std::string help = disasm_test::runCommand("llvm-mc-14 -triple=riscv32 -mattr=help 2>&1");
   std::set<std::string> listed;
   std::istringstream lines(help.substr(help.find("Available features")));

@@ -13,10 +13,12 @@
 #include <string>
 
 #include "etm40.decoder/tests/OpenCsdFlowOracle.h"
+#include "testing/TestData.h"
+#include "testing/TestRequirements.h"
 
 namespace {
 
-const std::string kSnapshots = std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/";
+const std::string kSnapshots = kt9test::testData("opencsd-snapshots/");
 const std::string kSnapshot = kSnapshots + "juno_r1_1";
 
 using ETM4_0::testing::readText;
@@ -52,7 +54,7 @@ std::map<std::string, int> syncRows(const std::string& csv) {
 }
 
 TEST(EtmDecoderProgram, OneSyncRowPerListedASync) {
-  if (std::system("command -v trc_pkt_lister > /dev/null 2>&1") != 0) GTEST_SKIP() << "trc_pkt_lister not installed";
+  KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
   const std::string work = ETM4_0::testing::freshFolder("program_juno");
   std::ofstream(work + "/juno.xml") << junoPlatform();
 
@@ -86,7 +88,7 @@ TEST(EtmDecoderProgram, OneSyncRowPerListedASync) {
 // Every executed address, taken branch and lost position of juno-uname-002 (a user program whose kernel code is
 // not in the dumps: the lister's ADDR_NACC places) as the lister decodes them.
 TEST(EtmDecoderProgram, UnameFlowAsTheListerDecodesIt) {
-  if (!ETM4_0::testing::haveLister()) GTEST_SKIP() << "trc_pkt_lister not installed";
+  KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
   using namespace ETM4_0::testing;
   const Snapshot snapshot = readSnapshot(kSnapshots + "juno-uname-002");
   ASSERT_EQ(snapshot.cores.size(), 6u);

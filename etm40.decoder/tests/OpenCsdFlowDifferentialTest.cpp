@@ -9,11 +9,13 @@
 
 #include "etm40.decoder/ETM4AtomWalk.h"
 #include "etm40.decoder/tests/OpenCsdFlowOracle.h"
+#include "testing/TestData.h"
+#include "testing/TestRequirements.h"
 
 namespace ETM4_0 {
 namespace {
 
-const std::string kSnapshots = std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/";
+const std::string kSnapshots = kt9test::testData("opencsd-snapshots/");
 
 struct FlowCase {
   const char* name;
@@ -41,7 +43,7 @@ testing::Flow withoutEnd(testing::Flow flow, std::size_t n) {
 class FlowDifferential : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(FlowDifferential, SameFlowAsTheLister) {
-  if (!testing::haveLister()) GTEST_SKIP() << "trc_pkt_lister not installed";
+  KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
   const std::string name = GetParam().name;
   const testing::Snapshot snapshot = testing::readSnapshot(kSnapshots + name, GetParam().buffer);
   ASSERT_FALSE(snapshot.cores.empty());

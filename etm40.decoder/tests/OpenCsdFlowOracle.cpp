@@ -55,7 +55,6 @@ bool hexAfter(const std::string& text, const std::string& tag, std::uint64_t& va
   return end != begin;
 }
 
-bool haveLister() { return run("command -v trc_pkt_lister > /dev/null 2>&1"); }
 
 std::string freshFolder(const std::string& name) {
   const std::string work = ::testing::TempDir() + "etm_ocsd_" + name + "_" + std::to_string(::getpid());

@@ -10,7 +10,6 @@
 namespace ETM4_0 {
 namespace testing {
 
-bool haveLister();
 // An empty folder of its own under the test's temporary folder.
 std::string freshFolder(const std::string& name);
 std::string readText(const std::string& path);

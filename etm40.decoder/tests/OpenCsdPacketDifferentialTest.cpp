@@ -19,13 +19,15 @@
 #include "etm40.decoder/tests/EtmTestSupport.h"
 #include "etm40.decoder/tests/OpenCsdFlowOracle.h"
 #include "unformatter/UnformatterOvPlugin.h"
+#include "testing/TestData.h"
+#include "testing/TestRequirements.h"
 
 namespace ETM4_0 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string kPacketSnapshots = std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/";
+const std::string kPacketSnapshots = kt9test::testData("opencsd-snapshots/");
 
 struct ListerPacket {
   std::string name;
@@ -35,7 +37,6 @@ struct ListerPacket {
 using ListerStreams = std::map<unsigned, std::vector<ListerPacket>>;
 
 using testing::freshFolder;
-using testing::haveLister;
 using testing::hexAfter;
 
 // Runs the lister on the snapshot folder `path`, in a folder of its own, and returns each trace ID's packets in
@@ -304,7 +305,7 @@ std::size_t compareWithLister(const ListerStreams& streams, const Unit& unit) {
 }
 
 TEST_P(Differential, SamePacketsAsTheLister) {
-  if (!haveLister()) GTEST_SKIP() << "trc_pkt_lister not installed";
+  KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
   const std::string snapshot = GetParam().name;
   const ListerStreams streams = runLister(snapshot);
   ASSERT_FALSE(streams.empty());
@@ -327,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, Differential,
 // Context packets of every VMID and context ID width: a copy of a57_single_step (an ETMv4.1 trace unit, whose
 // TRCIDR2 the lister honours) with TRCIDR2 set to the widths and a hand-made unformatted stream.
 TEST(Differential, ContextFieldWidthsAsTheListerReadsThem) {
-  if (!haveLister()) GTEST_SKIP() << "trc_pkt_lister not installed";
+  KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
   const std::string source = kPacketSnapshots + "a57_single_step";
   for (unsigned vmidBytes : {0u, 1u, 2u, 4u}) {
     for (unsigned contextIdBytes : {0u, 4u}) {
@@ -381,7 +382,7 @@ TEST(Differential, ContextFieldWidthsAsTheListerReadsThem) {
 
 // Our unformatter splits juno_r1_1's formatted buffer into the same per-ID streams the lister decodes.
 TEST(Differential, UnformatterGivesTheListersStreams) {
-  if (!haveLister()) GTEST_SKIP() << "trc_pkt_lister not installed";
+  KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
   std::ifstream in(kPacketSnapshots + "juno_r1_1/cstrace.bin", std::ios::binary);
   const Bytes raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(raw.empty());

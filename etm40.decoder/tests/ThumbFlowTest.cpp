@@ -10,6 +10,7 @@
 #include <string>
 
 #include "etm40.decoder/tests/OpenCsdFlowOracle.h"
+#include "testing/TestRequirements.h"
 
 namespace ETM4_0 {
 namespace {
@@ -43,8 +44,9 @@ TEST(ThumbFlow, SameAddressesAsTheListerAnswer) {
   const testing::Flow& answer = theirs.at(0x10);
   ASSERT_EQ(answer.executed.size(), 23u);
   EXPECT_EQ(answer.taken.size(), 5u);
-  if (testing::haveLister()) {
+  {
     // The captured answer is still the lister's.
+    KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
     const testing::Flows now = testing::listerFlows(kThumbFixture, sizes);
     ASSERT_EQ(now.count(0x10), 1u);
     EXPECT_EQ(testing::compareFlows(now.at(0x10), answer), "");

@@ -13,6 +13,7 @@
 #include "pipeline/DecoderStack.h"
 #include "pipeline/PropertiesHolder.h"
 #include "pipeline/ZelkorProperty.h"
+#include "testing/TestRequirements.h"
 
 namespace nexus_test {
 namespace {
@@ -97,8 +98,10 @@ std::vector<std::uint64_t> executedAddresses(const zelkor::EventList& events, co
 class NexusOracleTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    KT9_REQUIRE_COMMANDS("binutils-riscv64-linux-gnu", "riscv64-linux-gnu-objdump");
+    KT9_REQUIRE_TEST_DATA("nexus-riscv-t1/test.elf");
     code = disassemble(oracleFolder() + "/test.elf");
-    if (code.empty()) GTEST_SKIP() << "riscv64-linux-gnu-objdump is not available";
+    ASSERT_FALSE(code.empty()) << "riscv64-linux-gnu-objdump listed nothing for the reference image";
     pcs = readPcs(oracleFolder() + "/test-PCOUT.txt");
     ASSERT_EQ(pcs.size(), 164959u);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nexus.parser/NexusMessage.h"
+#include "testing/TestData.h"
 
 namespace nexus_test {
 
@@ -24,7 +25,7 @@ struct DumpMessage {
   std::vector<DumpField> fields;
 };
 
-inline std::string oracleFolder() { return std::string(KT9_SOURCE_DIR) + "/../shared/oracles/nexus-riscv-t1"; }
+inline std::string oracleFolder() { return kt9test::testData("nexus-riscv-t1"); }
 inline std::string ntraceDescription() { return std::string(KT9_SOURCE_DIR) + "/nexus.parser/tests/data/ntrace_messages.xml"; }
 
 inline std::vector<std::uint8_t> readBytes(const std::string& path) {

@@ -10,6 +10,7 @@
 #include "nexus.parser/NexusDescriptionXml.h"
 #include "nexus.parser/NexusParser.h"
 #include "nexus.parser/tests/NTraceDump.h"
+#include "testing/TestRequirements.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST(DescriptionFileTest, NTraceDescriptionReads) {
 
 // An independent XML reader accepts the test description too.
 TEST(DescriptionFileTest, XmllintAcceptsTheNTraceDescription) {
-  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+  KT9_REQUIRE_COMMANDS("libxml2-utils", "xmllint");
   EXPECT_EQ(std::system(("xmllint --noout '" + nexus_test::ntraceDescription() + "'").c_str()), 0);
 }
 

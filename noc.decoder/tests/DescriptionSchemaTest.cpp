@@ -9,6 +9,7 @@
 
 #include "noc.decoder/NoCFieldsSpec.h"
 #include "noc.decoder/tests/NoCTestSupport.h"
+#include "testing/TestRequirements.h"
 
 namespace NOC {
 namespace testing {
@@ -223,7 +224,7 @@ std::vector<bool> schemaAccepts(const std::string& schema, const std::vector<std
 }
 
 TEST(DescriptionSchemaTest, ReaderAcceptsWhatTheSchemaAccepts) {
-  if (std::system("xmllint --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+  KT9_REQUIRE_COMMANDS("libxml2-utils", "xmllint");
   TempFolder folder;
   const std::string schema = folder.write("noc.xsd", kSchema);
 

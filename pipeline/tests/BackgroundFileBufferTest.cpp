@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/tests/ConfigTestSupport.h"
+#include "testing/TestRequirements.h"
 
 namespace zelkor {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(BackgroundFileBufferTest, MissingFolderIsNotOpened) {
 
 // A device that takes no bytes: the failure reaches the stream and the close, and the caller is never stuck.
 TEST_F(BackgroundFileBufferTest, FailedWritesAreReported) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  KT9_REQUIRE_FILE("/dev/full", "the Linux device files");
   BackgroundFileBuffer buffer(16, 2);
   ASSERT_TRUE(buffer.open("/dev/full"));
   std::ostream out(&buffer);

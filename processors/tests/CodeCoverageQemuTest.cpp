@@ -15,6 +15,7 @@
 #include "processors/tests/ProcessorTestSupport.h"
 #include "processors/tests/QemuTraceEvents.h"
 #include "sym.services/SymbolServices.h"
+#include "testing/TestRequirements.h"
 
 namespace vexaov {
 namespace {
@@ -178,7 +179,8 @@ std::vector<Row> summaryRows(const std::string& report) {
 }
 
 TEST(CodeCoverageQemuTest, ColumnsMatchTheTraceAndTheCrossBinutils) {
-  if (!haveRiscvTools()) GTEST_SKIP() << "riscv64 cross tools or qemu-riscv64 missing (scripts/setup.sh installs them)";
+  KT9_REQUIRE_COMMANDS("binutils-riscv64-linux-gnu gcc-riscv64-linux-gnu qemu-user", "riscv64-linux-gnu-gcc", "qemu-riscv64", "riscv64-linux-gnu-objdump",
+                       "riscv64-linux-gnu-nm", "riscv64-linux-gnu-addr2line");
   TempFolder folder;
   std::ofstream(folder.file("prog.c")) << kRiscvTestProgram;
   std::ofstream(folder.file("idle.c")) << kIdle;

@@ -17,6 +17,7 @@
 #include "processors/tests/ProcessorTestSupport.h"
 #include "processors/tests/QemuTraceEvents.h"
 #include "sym.services/SymbolServices.h"
+#include "testing/TestRequirements.h"
 
 namespace vexaov {
 namespace {
@@ -200,8 +201,8 @@ std::map<CallPair, std::uint64_t> callgrindCalls(const std::string& text) {
 }
 
 TEST(HierarchicalQemuTest, ReportsAgreeWithTheTraceAndCallgrind) {
-  if (!haveRiscvTools())
-    GTEST_SKIP() << "riscv64 cross compiler or qemu-riscv64 missing (scripts/setup.sh installs them)";
+  KT9_REQUIRE_COMMANDS("binutils-riscv64-linux-gnu gcc-riscv64-linux-gnu qemu-user", "riscv64-linux-gnu-gcc", "qemu-riscv64", "riscv64-linux-gnu-objdump",
+                       "riscv64-linux-gnu-nm", "riscv64-linux-gnu-addr2line");
   TempFolder folder;
   const RiscvRun run = runRiscvProgram(folder, std::string(kFunctions) + kRiscvEntry);
   ASSERT_EQ(run.error, "");
@@ -227,9 +228,8 @@ TEST(HierarchicalQemuTest, ReportsAgreeWithTheTraceAndCallgrind) {
   EXPECT_EQ(reported.pairCalls, expected.pairCalls);
   EXPECT_EQ(callTreeCalls(readWholeFile(folder.file("trace.calltree"))), expected.pairCalls);
 
-  if (runCommand("command -v gcc && command -v valgrind && command -v callgrind_annotate").status != 0) {
-    GTEST_SKIP() << "gcc or valgrind missing (scripts/setup.sh installs them)";
-  }
+  KT9_REQUIRE_COMMANDS("gcc", "gcc");
+  KT9_REQUIRE_COMMANDS("valgrind", "valgrind", "callgrind_annotate");
   std::ofstream(folder.file("native.c")) << kFunctions << kNativeEntry;
   const std::string native = folder.file("native");
   ASSERT_EQ(runCommand("gcc -O0 -g -o '" + native + "' '" + folder.file("native.c") + "' 2>&1").status, 0);

@@ -15,6 +15,7 @@
 #include "processors/tests/ProcessorTestSupport.h"
 #include "processors/tests/QemuTraceEvents.h"
 #include "sym.services/SymbolServices.h"
+#include "testing/TestRequirements.h"
 
 namespace vexaov {
 namespace {
@@ -22,8 +23,8 @@ namespace {
 using namespace processortest;
 
 TEST(TimelineQemuTest, FunctionsAndInstructionCountsMatchTheRun) {
-  if (!haveRiscvTools())
-    GTEST_SKIP() << "riscv64 cross compiler or qemu-riscv64 missing (scripts/setup.sh installs them)";
+  KT9_REQUIRE_COMMANDS("binutils-riscv64-linux-gnu gcc-riscv64-linux-gnu qemu-user", "riscv64-linux-gnu-gcc", "qemu-riscv64", "riscv64-linux-gnu-objdump",
+                       "riscv64-linux-gnu-nm", "riscv64-linux-gnu-addr2line");
   TempFolder folder;
   const RiscvRun run = runRiscvProgram(folder, kRiscvTestProgram);
   ASSERT_EQ(run.error, "");

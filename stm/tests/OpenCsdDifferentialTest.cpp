@@ -17,6 +17,8 @@
 #include "analysisdata/TraceEvents.h"
 #include "stm/STMDecoder.h"
 #include "stm/tests/StpWriter.h"
+#include "testing/TestData.h"
+#include "testing/TestRequirements.h"
 
 namespace stm {
 namespace {
@@ -41,8 +43,6 @@ std::ostream& operator<<(std::ostream& out, const Item& i) {
              << std::hex << i.value << (i.marker ? " M" : "") << (i.hasTimestamp ? " ts0x" : "")
              << (i.hasTimestamp ? i.timestamp : 0) << std::dec;
 }
-
-bool haveLister() { return std::system("command -v trc_pkt_lister > /dev/null 2>&1") == 0; }
 
 std::string tempDir(const std::string& name) {
   std::string dir = ::testing::TempDir() + "ocsd_" + name + "_" + std::to_string(::getpid());
@@ -197,15 +197,15 @@ void writeSnapshot(const std::string& dir, const std::vector<std::uint8_t>& fram
 }
 
 TEST(OpenCsdDifferentialTest, OracleSnapshots) {
-  if (!haveLister()) GTEST_SKIP() << "trc_pkt_lister (libopencsd-bin) is not installed";
-  const std::string root = std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/";
+  KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
+  const std::string root = kt9test::testData("opencsd-snapshots/");
   const struct {
     const char* snapshot;
     unsigned id;
   } table[] = {{"stm_only", 0x20}, {"stm_only-2", 0x20}, {"stm_only-juno", 0x20}, {"stm-issue-27", 0x10}};
   for (const auto& row : table) {
     const std::string snapshot = root + row.snapshot;
-    if (!std::ifstream(snapshot + "/snapshot.ini")) GTEST_SKIP() << "no oracle data at " << snapshot;
+    KT9_REQUIRE_TEST_DATA(std::string("opencsd-snapshots/") + row.snapshot + "/snapshot.ini");
     const std::string work = tempDir(row.snapshot);
     const auto bytes = rawBytesOf(runLister(snapshot, "-o_raw_unpacked", work), row.id);
     const auto expected = listerItems(runLister(snapshot, "-decode", work), row.id);
@@ -217,7 +217,7 @@ TEST(OpenCsdDifferentialTest, OracleSnapshots) {
 }
 
 TEST(OpenCsdDifferentialTest, WrittenStreams) {
-  if (!haveLister()) GTEST_SKIP() << "trc_pkt_lister (libopencsd-bin) is not installed";
+  KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
   std::mt19937_64 random(2026);
   for (int round = 0; round < 4; ++round) {
     testing::StpWriter writer;

@@ -10,6 +10,7 @@
 
 #include "symbols/Demangle.h"
 #include "symbols/ElfFile.h"
+#include "testing/TestRequirements.h"
 
 using namespace ryn::internal;
 
@@ -76,8 +77,9 @@ TEST(DemangleCorpus, AgreesWithCxxfiltOnLibstdcxxDynamicSymbols)
             break;
         }
     }
-    if (library.empty() || std::system("c++filt --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no libstdc++ or no c++filt on this machine";
+    KT9_REQUIRE_COMMANDS("binutils", "c++filt");
+    ASSERT_FALSE(library.empty()) << "no libstdc++ shared library found (it comes with the Debian package "
+                                     "libstdc++6)";
 
     ElfStream stream;
     ASSERT_TRUE(stream.open(library));

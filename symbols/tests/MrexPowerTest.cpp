@@ -10,11 +10,13 @@
 #include "symbols/ElfInterface.h"
 #include "symbols/MrexInterface.h"
 #include "ToolSupport.h"
+#include "testing/TestRequirements.h"
 
 TEST(MrexPower, CrossBuiltImageDecodesWithObjdumpTargets) {
   const std::string image = symtest::fixture("symbols", "ppc32.elf");
+  KT9_REQUIRE_COMMANDS("binutils-powerpc-linux-gnu", "powerpc-linux-gnu-objdump");
   const std::string listing = symtest::run("powerpc-linux-gnu-objdump -d '" + image + "' 2>/dev/null");
-  if (listing.empty()) GTEST_SKIP() << "powerpc-linux-gnu-objdump not installed";
+  ASSERT_FALSE(listing.empty()) << "powerpc-linux-gnu-objdump listed nothing for " << image;
 
   QmvHandle reader = 0;
   ASSERT_EQ(QmvOpenElf(image.c_str(), &reader), 0);

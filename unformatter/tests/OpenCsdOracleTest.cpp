@@ -13,6 +13,8 @@
 
 #include "TestBytes.h"
 #include "unformatter/UnformatterOvPlugin.h"
+#include "testing/TestData.h"
+#include "testing/TestRequirements.h"
 
 namespace vexaov {
 namespace {
@@ -21,7 +23,7 @@ using namespace testing_bytes;
 
 const char* const kLister = "/usr/bin/trc_pkt_lister";
 
-std::string snapshotRoot() { return std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots"; }
+std::string snapshotRoot() { return kt9test::testData("opencsd-snapshots"); }
 
 Bytes readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,9 +68,8 @@ struct Snapshot {
 };
 
 TEST(UnformatterOracle, PayloadPerIdMatchesOpenCsd) {
-  if (access(kLister, X_OK) != 0 || access(snapshotRoot().c_str(), R_OK) != 0) {
-    GTEST_SKIP() << "trc_pkt_lister or the OpenCSD snapshots are not installed";
-  }
+  KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
+  KT9_REQUIRE_TEST_DATA("opencsd-snapshots");
   const std::vector<Snapshot> snapshots = {
       {"juno_r1_1", "cstrace.bin", true},          // six ETMv4 sources interleaved
       {"juno-uname-002", "trace.bin", true},       // one source, 100 KiB
@@ -123,9 +124,8 @@ TEST(UnformatterOracle, PayloadPerIdMatchesOpenCsd) {
 
 TEST(UnformatterOracle, ProgramSplitsLikeOpenCsd) {
   const std::string program = std::string(KT9_BINARY_DIR) + "/bin/ov_unformatter";
-  if (access(kLister, X_OK) != 0 || access(snapshotRoot().c_str(), R_OK) != 0) {
-    GTEST_SKIP() << "trc_pkt_lister or the OpenCSD snapshots are not installed";
-  }
+  KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
+  KT9_REQUIRE_TEST_DATA("opencsd-snapshots");
   for (const char* snapshot : {"juno_r1_1", "stm_only-juno"}) {
     SCOPED_TRACE(snapshot);
     const AtbPayloadMap expected = listerPayload(snapshot);

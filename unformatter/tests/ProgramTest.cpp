@@ -19,6 +19,8 @@
 
 #include "TestBytes.h"
 #include "unformatter/UnformatterOvPlugin.h"
+#include "testing/TestData.h"
+#include "testing/TestRequirements.h"
 
 namespace vexaov {
 namespace {
@@ -241,10 +243,10 @@ TEST_F(OvUnformatterProgram, DiagnosticsAndFilesAsIfReadPieceByPiece) {
   frame(8191)[14] = 0x23;
   frame(8192)[0] = 0x21;
   std::vector<std::pair<std::string, Bytes>> inputs = {{"random frames", noisy}};
-  const std::string itm =
-      std::string(KT9_SOURCE_DIR) + "/../shared/oracles/opencsd-snapshots/stm_only-juno/cstraceitm.bin";
+  const std::string itm = kt9test::testData("opencsd-snapshots/stm_only-juno/cstraceitm.bin");
+  KT9_REQUIRE_FILE(itm, "testdata/opencsd-snapshots/stm_only-juno");
   const std::string text = readText(itm);
-  if (!text.empty()) inputs.emplace_back("stm_only-juno", Bytes(text.begin(), text.end()));
+  inputs.emplace_back("stm_only-juno", Bytes(text.begin(), text.end()));
   for (const auto& input : inputs) {
     for (bool mix : {false, true}) {
       SCOPED_TRACE(input.first + (mix ? ", mixed" : ""));

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "testing/TestRequirements.h"
 
 using namespace vexaov;
 
@@ -32,11 +33,6 @@ void write_file(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
-}
-
-bool have_xmllint()
-{
-    return std::system("xmllint --version >/dev/null 2>&1") == 0;
 }
 
 std::string shell_quote(const std::string& s)
@@ -79,8 +75,7 @@ class XmllintOracle : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!have_xmllint())
-            GTEST_SKIP() << "xmllint not installed";
+        KT9_REQUIRE_COMMANDS("libxml2-utils", "xmllint");
         char dir[] = "/tmp/common_xml_tests.XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         m_dir = dir;

@@ -12,20 +12,20 @@
 #include "probe/tests/ProbeConfig.h"
 #include "testing/debugserver/DebugServerSim.h"
 #include "testing/debugserver/TraceMemory.h"
+#include "testing/TestData.h"
+#include "testing/TestRequirements.h"
 
 namespace fs = std::filesystem;
 using debugserver::TraceMemory;
 
 namespace {
 
-const std::string kSnapshots = KT9_SOURCE_DIR "/../shared/oracles/opencsd-snapshots/";
+const std::string kSnapshots = kt9test::testData("opencsd-snapshots/");
 
 int shell(const std::string& command) {
   int raw = std::system(command.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
-
-bool haveLister() { return shell("command -v trc_pkt_lister >/dev/null 2>&1") == 0; }
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -91,7 +91,7 @@ void check(const Case& c) {
 }
 
 TEST(ListerDifferential, SnapshotsListTheSameThroughTheProbe) {
-  if (!haveLister()) GTEST_SKIP() << "trc_pkt_lister is not installed";
+  KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
   const Case cases[] = {
       {"juno_r1_1", "cstrace.bin", TraceMemory::ETF, 32768, 0, true},      // RAM larger than the data
       {"juno_r1_1", "cstrace.bin", TraceMemory::ETF, 0, 0x2340, true},     // exactly full, wrapped
