@@ -34,16 +34,17 @@ function(kt9_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# kt9_tests(<name> [DEPS <targets>...] [SOURCES <extra>...])
-# One GoogleTest binary per directory from tests/*.cpp; each test case becomes a CTest test. Tests run with the
-# repository root in KT9_SOURCE_DIR and the build directory in KT9_BINARY_DIR.
+# kt9_tests(<name> [DEPS <targets>...] [SOURCES <extra>...] [DISCOVER_FILTER <gtest filter>])
+# One GoogleTest binary per directory from tests/*.cpp; each test case becomes a CTest test (DISCOVER_FILTER leaves
+# out cases that the directory registers as tests of their own). Tests run with the repository root in
+# KT9_SOURCE_DIR and the build directory in KT9_BINARY_DIR.
 # When KT9_TEST_SOURCES lists test files (paths from the repository root), a binary is built from the listed ones
 # and its helper sources (files not named *Test.cpp), and not at all when none of its test files is listed.
 function(kt9_tests name)
   if(NOT KT9_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DISCOVER_FILTER" "DEPS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   list(APPEND srcs ${ARG_SOURCES})
   if(KT9_TEST_SOURCES)
@@ -64,7 +65,11 @@ function(kt9_tests name)
   # Test files are compiled in batches (one translation unit per batch): the GoogleTest, GoogleMock and library
   # headers every test file includes are then parsed once per batch instead of once per file.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KT9_TEST_BATCH_SIZE})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  set(filter)
+  if(ARG_DISCOVER_FILTER)
+    set(filter TEST_FILTER ${ARG_DISCOVER_FILTER})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "KT9_SOURCE_DIR=${PROJECT_SOURCE_DIR};KT9_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

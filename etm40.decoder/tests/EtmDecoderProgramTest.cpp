@@ -55,6 +55,7 @@ std::map<std::string, int> syncRows(const std::string& csv) {
 
 TEST(EtmDecoderProgram, OneSyncRowPerListedASync) {
   KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
+  KT9_REQUIRE_TEST_DATA("opencsd-snapshots/juno_r1_1/cstrace.bin");
   const std::string work = ETM4_0::testing::freshFolder("program_juno");
   std::ofstream(work + "/juno.xml") << junoPlatform();
 
@@ -89,6 +90,7 @@ TEST(EtmDecoderProgram, OneSyncRowPerListedASync) {
 // not in the dumps: the lister's ADDR_NACC places) as the lister decodes them.
 TEST(EtmDecoderProgram, UnameFlowAsTheListerDecodesIt) {
   KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
+  KT9_REQUIRE_TEST_DATA("opencsd-snapshots/juno-uname-002/snapshot.ini");
   using namespace ETM4_0::testing;
   const Snapshot snapshot = readSnapshot(kSnapshots + "juno-uname-002");
   ASSERT_EQ(snapshot.cores.size(), 6u);

@@ -44,6 +44,7 @@ class FlowDifferential : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(FlowDifferential, SameFlowAsTheLister) {
   KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
+  KT9_REQUIRE_TEST_DATA("opencsd-snapshots/" + std::string(GetParam().name) + "/snapshot.ini");
   const std::string name = GetParam().name;
   const testing::Snapshot snapshot = testing::readSnapshot(kSnapshots + name, GetParam().buffer);
   ASSERT_FALSE(snapshot.cores.empty());

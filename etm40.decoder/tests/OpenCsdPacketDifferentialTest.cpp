@@ -306,6 +306,7 @@ std::size_t compareWithLister(const ListerStreams& streams, const Unit& unit) {
 
 TEST_P(Differential, SamePacketsAsTheLister) {
   KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
+  KT9_REQUIRE_TEST_DATA("opencsd-snapshots/" + std::string(GetParam().name) + "/snapshot.ini");
   const std::string snapshot = GetParam().name;
   const ListerStreams streams = runLister(snapshot);
   ASSERT_FALSE(streams.empty());
@@ -329,6 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, Differential,
 // TRCIDR2 the lister honours) with TRCIDR2 set to the widths and a hand-made unformatted stream.
 TEST(Differential, ContextFieldWidthsAsTheListerReadsThem) {
   KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
+  KT9_REQUIRE_TEST_DATA("opencsd-snapshots/a57_single_step/snapshot.ini");
   const std::string source = kPacketSnapshots + "a57_single_step";
   for (unsigned vmidBytes : {0u, 1u, 2u, 4u}) {
     for (unsigned contextIdBytes : {0u, 4u}) {
@@ -383,6 +385,7 @@ TEST(Differential, ContextFieldWidthsAsTheListerReadsThem) {
 // Our unformatter splits juno_r1_1's formatted buffer into the same per-ID streams the lister decodes.
 TEST(Differential, UnformatterGivesTheListersStreams) {
   KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
+  KT9_REQUIRE_TEST_DATA("opencsd-snapshots/juno_r1_1/cstrace.bin");
   std::ifstream in(kPacketSnapshots + "juno_r1_1/cstrace.bin", std::ios::binary);
   const Bytes raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(raw.empty());

@@ -6,6 +6,7 @@
 
 #include "nexus.parser/NexusParser.h"
 #include "nexus.parser/tests/NTraceDump.h"
+#include "testing/TestRequirements.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ struct OracleCase {
 class NexusParserOracleTest : public ::testing::TestWithParam<OracleCase> {};
 
 TEST_P(NexusParserOracleTest, SplitsEveryMessageOfTheDump) {
+  KT9_REQUIRE_TEST_DATA("nexus-riscv-t1/test-DUMP.txt");
+  KT9_REQUIRE_TEST_DATA("nexus-riscv-t1/test-NEX.bin");
   const OracleCase& c = GetParam();
   const auto expected = nexus_test::readDump(nexus_test::oracleFolder() + "/test-DUMP.txt");
   ASSERT_EQ(expected.size(), 367u);

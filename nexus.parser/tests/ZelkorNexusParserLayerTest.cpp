@@ -18,6 +18,7 @@
 #include "pipeline/ZelkorProperty.h"
 #include "pipeline/ZelkorStatus.h"
 #include "stm/tests/StpWriter.h"
+#include "testing/TestRequirements.h"
 
 namespace zelkor {
 namespace {
@@ -71,6 +72,8 @@ class RecordingBuilder : public IZelkorDecoderBuilder {
 class PipelineTest : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(PipelineTest, ReferenceTraceInFormatterFramesReachesTheDecoderAsTheDumpsMessages) {
+  KT9_REQUIRE_TEST_DATA("nexus-riscv-t1/test-DUMP.txt");
+  KT9_REQUIRE_TEST_DATA("nexus-riscv-t1/test-NEX.bin");
   nexus_test::TestFolder folder;
   const std::string config = folder.write("platform.xml", platformXml({{kNexusId, "QUOR-V", true}}));
   // The description is found next to the platform description, under the RISC-V file name.

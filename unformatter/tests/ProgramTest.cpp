@@ -243,9 +243,8 @@ TEST_F(OvUnformatterProgram, DiagnosticsAndFilesAsIfReadPieceByPiece) {
   frame(8191)[14] = 0x23;
   frame(8192)[0] = 0x21;
   std::vector<std::pair<std::string, Bytes>> inputs = {{"random frames", noisy}};
-  const std::string itm = kt9test::testData("opencsd-snapshots/stm_only-juno/cstraceitm.bin");
-  KT9_REQUIRE_FILE(itm, "testdata/opencsd-snapshots/stm_only-juno");
-  const std::string text = readText(itm);
+  KT9_REQUIRE_TEST_DATA("opencsd-snapshots/stm_only-juno/cstraceitm.bin");
+  const std::string text = readText(kt9test::testData("opencsd-snapshots/stm_only-juno/cstraceitm.bin"));
   inputs.emplace_back("stm_only-juno", Bytes(text.begin(), text.end()));
   for (const auto& input : inputs) {
     for (bool mix : {false, true}) {

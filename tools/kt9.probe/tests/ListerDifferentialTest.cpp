@@ -92,6 +92,7 @@ void check(const Case& c) {
 
 TEST(ListerDifferential, SnapshotsListTheSameThroughTheProbe) {
   KT9_REQUIRE_COMMANDS("libopencsd-bin", "trc_pkt_lister");
+  KT9_REQUIRE_TEST_DATA("opencsd-snapshots");
   const Case cases[] = {
       {"juno_r1_1", "cstrace.bin", TraceMemory::ETF, 32768, 0, true},      // RAM larger than the data
       {"juno_r1_1", "cstrace.bin", TraceMemory::ETF, 0, 0x2340, true},     // exactly full, wrapped

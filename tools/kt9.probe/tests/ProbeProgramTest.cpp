@@ -156,6 +156,7 @@ TEST(ProbeProgram, UnwritableOutputFails) {
 // Method "Logger" aimed at the program's own agent on port 5000: a dry run in which every access is printed and
 // reads return the last value written, so the trace memory never reports ready.
 TEST(ProbeProgramLocalAgent, DryRunOnItsOwnAgent) {
+  // CTest runs this case alone under its lock on the port (tools/kt9.probe/CMakeLists.txt).
   if (!std::getenv("KT9_LOCAL_AGENT_PORT_LOCKED")) GTEST_SKIP() << "runs only under the port-5000 lock";
   probetest::TempDir dir;
   TargetAccess access;
