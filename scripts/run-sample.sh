@@ -15,13 +15,12 @@ out=build/sample-output
 rm -rf "$out"
 mkdir -p "$out"
 
-# The first lines of a file, and a note when there are more.
+# The first lines of standard input, and a note naming the file when there are more.
 show() {
-  local lines=$1 file=$2
-  head -n "$lines" "$file"
-  local total
-  total=$(wc -l < "$file")
-  if [ "$total" -gt "$lines" ]; then echo "... ($total lines in $file)"; fi
+  local lines=$1 file=$2 text
+  text=$(cat)
+  head -n "$lines" <<< "$text"
+  if [ "$(wc -l <<< "$text")" -gt "$lines" ]; then echo "... (more in $file)"; fi
 }
 
 echo "== ov_unformatter: the payload runs of samples/sample.bin, then one file per trace source"
@@ -34,13 +33,17 @@ echo "== kt9.decoder: the ETMv4 trace samples/etm_sample.bin of samples/sample_p
 echo "   description samples/platform.xml and its image samples/sample_program.elf, with the coverage (-C),"
 echo "   profile (-H) and timeline (-T) reports"
 build/bin/kt9.decoder -t samples/platform.xml -C -H -T -f csv samples/etm_sample.bin "$out/etm_sample.csv"
-echo "-- rows ($out/etm_sample.csv)"
-show 30 "$out/etm_sample.csv"
-for report in flatprofiler calltree perf timeline; do
-  echo "-- $report report ($out/etm_sample.$report)"
-  show 15 "$out/etm_sample.$report"
+echo "-- the first rows of $out/etm_sample.csv"
+show 30 "$out/etm_sample.csv" < "$out/etm_sample.csv"
+# The processor reports open with their column schemas; their heads are shown from the data of the first source.
+for report in flatprofiler calltree perf; do
   echo
+  echo "-- $out/etm_sample.$report, from its data section"
+  sed -n '/^\*\*Data$/,$p' "$out/etm_sample.$report" | show 12 "$out/etm_sample.$report"
 done
+echo
+echo "-- $out/etm_sample.timeline"
+show 24 "$out/etm_sample.timeline" < "$out/etm_sample.timeline"
 
 echo
 echo "== kt9.decoder: samples/stm_sample.bin decoded with the same platform description"
