@@ -7,6 +7,7 @@
 #   etm_sample.bin          the trace, ETMv4 on ATB ID 0x10
 #   etm_sample.expected/    the answers of the tools, which the sample's program test compares with:
 #     executed.txt          the traced addresses in execution order (qemu)
+#     branches.txt          the taken branches in order: source, target, mnemonic (qemu and objdump)
 #     addr2line.txt         per instruction of the program: address, function, source line (addr2line -f)
 #     nm.txt                the code symbols with their sizes (nm -S)
 #     lister.txt            trc_pkt_lister's decoded elements of the trace
@@ -27,7 +28,7 @@ qemu-aarch64 -singlestep -d nochain,exec -D "$work/exec.log" ./sample_program.el
 aarch64-linux-gnu-objdump -d sample_program.elf > "$work/program.objdump"
 mkdir -p etm_sample.expected
 python3 make_etm_trace.py "$work/exec.log" "$work/program.objdump" "$work/stream.bin" etm_sample.bin \
-  etm_sample.expected/executed.txt
+  etm_sample.expected/executed.txt etm_sample.expected/branches.txt
 
 # The lister decodes the unframed stream against the program's .text as the memory of a Cortex-A53 core.
 text_start=$(aarch64-linux-gnu-objdump -h sample_program.elf | awk '$2 == ".text" { print "0x" $4 }')

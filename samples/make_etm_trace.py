@@ -2,6 +2,7 @@
 """Encodes the run of an AArch64 program as an ETMv4 instruction trace.
 
 Usage: make_etm_trace.py <qemu exec log> <objdump -d text> <raw stream out> <framed trace out> <executed out>
+                         <branches out>
 
 The executed PCs come from qemu-user's "-singlestep -d nochain,exec" log (the PC is the second value in the
 brackets of each "Trace" line). Each branch instruction is a P0 element: direct branches and calls give an E atom,
@@ -9,7 +10,8 @@ conditional branches E when the next PC is not the following instruction and N w
 (br, blr, ret) an E atom followed by the target in a 64-bit long address packet. The stream opens with A-sync,
 Trace Info (no optional sections), Trace On and the first PC in an address-with-context packet (EL0, AArch64,
 non-secure), and ends after the last P0 element: the instructions behind it are not traced, so the executed list
-written to <executed out> stops at the last branch. The framed trace puts the stream on ATB ID 0x10."""
+written to <executed out> (one address a line) stops at the last branch. <branches out> lists the taken branches
+in order as "<source> <target> <mnemonic>". The framed trace puts the stream on ATB ID 0x10."""
 import re
 import sys
 
@@ -52,32 +54,36 @@ def encode(pcs, code):
     out += b'\x04'  # Trace On
     out += b'\x85' + long_address_64(pcs[0]) + b'\x30'  # address with context: EL0, 64-bit, non-secure
     last_element = 0
+    taken = []
     for i in range(len(pcs) - 1):
         mnemonic = code[pcs[i]]
-        following = pcs[i] + 4
+        jumped = pcs[i + 1] != pcs[i] + 4
         if CONDITIONAL.match(mnemonic):
-            out.append(0xF7 if pcs[i + 1] != following else 0xF6)
+            out.append(0xF7 if jumped else 0xF6)
         elif mnemonic in DIRECT:
             out.append(0xF7)
         elif mnemonic in INDIRECT:
             out.append(0xF7)
             out += b'\x9d' + long_address_64(pcs[i + 1])
+        elif jumped:
+            sys.exit(f'make_etm_trace: {pcs[i]:#x} ({mnemonic}) is no branch but the next PC is {pcs[i + 1]:#x}')
         else:
-            if pcs[i + 1] != following:
-                sys.exit(f'make_etm_trace: {pcs[i]:#x} ({mnemonic}) is no branch but the next PC is {pcs[i + 1]:#x}')
             continue
+        if out[-1] == 0xF7 or mnemonic in INDIRECT:  # an E atom: the branch was taken
+            taken.append((pcs[i], pcs[i + 1], mnemonic))
         last_element = i
-    return bytes(out), pcs[:last_element + 1]
+    return bytes(out), pcs[:last_element + 1], taken
 
 
 def main():
-    log, objdump, raw_out, framed_out, executed_out = sys.argv[1:6]
+    log, objdump, raw_out, framed_out, executed_out, branches_out = sys.argv[1:7]
     pcs = executed_pcs(open(log).read())
     code = instructions(open(objdump).read())
-    stream, traced = encode(pcs, code)
+    stream, traced, taken = encode(pcs, code)
     open(raw_out, 'wb').write(stream)
     open(framed_out, 'wb').write(frames([(ATB_ID, stream)]))
     open(executed_out, 'w').write(''.join(f'0x{pc:x}\n' for pc in traced))
+    open(branches_out, 'w').write(''.join(f'0x{s:x} 0x{t:x} {m}\n' for s, t, m in taken))
     print(f'make_etm_trace: {len(pcs)} instructions ran, {len(traced)} traced, {len(stream)} trace bytes')
 
 
