@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes stm_sample.bin, the raw trace file that the README's first command decodes with kt9.decoder: CoreSight
-formatter frames carrying an STM stream (MIPI STP, ATB ID 0x20) with masters, channels, data packets with and
+formatter frames carrying an STM stream (MIPI STP, ATB ID 0x40, the trace ID kt9.config gives the STM) with masters, channels, data packets with and
 without timestamps, a flag, a trigger and a text line."""
 import os
 
@@ -87,7 +87,7 @@ for n in range(8):
     stp.d32mts(int.from_bytes(b"tick", "little"), 0x0200 + 0x10 * n)
 stp.d8(0x0A)
 
-data = frames([(0x20, stp.data())])
+data = frames([(0x40, stp.data())])
 here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, "stm_sample.bin"), "wb") as f:
     f.write(data)
