@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes stm_sample.bin, the raw trace file that the README's first command decodes with kt9.decoder: CoreSight
-formatter frames carrying an STM stream (MIPI STP, ATB ID 0x20) with masters, channels, data packets with and
-without timestamps, a flag, a trigger and a text line, interleaved with a second source (ATB ID 0x10) that the
-sample platform description (platform.xml) declares as an ETM, for which this build has no decoder."""
+formatter frames carrying an STM stream (MIPI STP, ATB ID 0x40, the trace ID kt9.config gives the STM) with masters, channels, data packets with and
+without timestamps, a flag, a trigger and a text line."""
 import os
+
+from coresight_frames import frames
 
 
 class Stp:
@@ -67,36 +68,6 @@ class Stp:
         return bytes(self.nibbles[i] | (self.nibbles[i + 1] << 4) for i in range(0, len(self.nibbles), 2))
 
 
-def frames(sources):
-    """Interleaves (atb_id, bytes) sources into 16-byte formatter frames, one source per frame in turn: an ID
-    change in byte 0, up to 14 payload bytes, and after a shorter payload a change to the null source (ID 0)."""
-    out = bytearray()
-    offsets = [0] * len(sources)
-    while any(offsets[i] < len(data) for i, (_, data) in enumerate(sources)):
-        for i, (atb_id, data) in enumerate(sources):
-            take = min(14, len(data) - offsets[i])
-            if take <= 0:
-                continue
-            if take < 14 and take % 2 == 0:
-                take -= 1  # the change to the null source must sit in an even byte
-            chunk = data[offsets[i]:offsets[i] + take]
-            offsets[i] += take
-            frame = bytearray(16)
-            frame[0] = (atb_id << 1) | 1
-            aux = 0
-            for k, byte in enumerate(chunk, start=1):
-                if k % 2:
-                    frame[k] = byte
-                else:
-                    frame[k] = byte & 0xFE
-                    aux |= (byte & 1) << (k // 2)
-            if take < 14:
-                frame[take + 1] = 0x01
-            frame[15] = aux
-            out += frame
-    return bytes(out)
-
-
 stp = Stp()
 stp.asyncp()
 stp.version(3)
@@ -116,8 +87,7 @@ for n in range(8):
     stp.d32mts(int.from_bytes(b"tick", "little"), 0x0200 + 0x10 * n)
 stp.d8(0x0A)
 
-etm = bytes((0x5A + i) & 0xFF for i in range(40))
-data = frames([(0x20, stp.data()), (0x10, etm)])
+data = frames([(0x40, stp.data())])
 here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, "stm_sample.bin"), "wb") as f:
     f.write(data)
