@@ -1,10 +1,8 @@
 // The kt9.config program, run as a separate process against the simulated debug server on a loopback port: the
-// writes of a configuration with every module kind in dependency order, the reset pass, switching sources off
-// (and a write refused while doing so), the logging process, every refusal with its text, stream and exit status,
-// and the saved file checked with xmllint.
+// writes of a configuration with every module kind in dependency order, the reset pass, switching sources off,
+// the logging process, every refusal with its text, stream and exit status, and the saved file checked with
+// xmllint.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 #include "PluginTestSupport.h"
 #include "ProgramTestSupport.h"
@@ -56,22 +54,6 @@ TEST(Kt9ConfigProgram, DisableSwitchesOffOnlyTheMarkedSources) {
   EXPECT_EQ(result.out, "Trace Generators were successfully disabled.\n");
   EXPECT_EQ(blockRuns(target.server.namedWrites()), (std::vector<std::string>{"ETM", "PROBE", "STM"}));
   EXPECT_EQ(readFile(path), before);
-}
-
-TEST(Kt9ConfigProgram, RefusedWriteWhileSwitchingOffEndsTheRun) {
-  FixtureTarget target;
-  target.server.refuseWrites("ETM", "TRCVICTLR");
-  ScratchFolder folder;
-  const std::string path = folder.path("config.xml");
-  writeFile(path, fixture(target.server.port(), "BRQ"));
-  ProgramRun result = runProgram(folder, {"-d", "-c", path});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.out.find("] ERROR: Cannot disable module: Error while writing "), std::string::npos) << result.out;
-  const std::string end = "\nTrace Generators were unsuccessfully disabled.\n";
-  EXPECT_EQ(result.out.substr(result.out.size() - std::min(result.out.size(), end.size())), end) << result.out;
-  EXPECT_EQ(result.err, "");
-  // The core is the first marked source: the probe and the STM are never reached.
-  EXPECT_EQ(blockRuns(target.server.namedWrites()), std::vector<std::string>{"ETM"});
 }
 
 TEST(Kt9ConfigProgram, DwqReachesTheDebugServerOnlyThroughTaTypeBrq) {

@@ -1,6 +1,6 @@
 // What kt9.config says and how it ends: the texts of every refusal with their stream and exit status, the
-// logging process, a server that is not there, a write the server refuses (the file stays as it was), and the
-// saved file read back with xmllint.
+// logging process, modules whose settings did not load, a server that is not there, a write the server refuses
+// while configuring or switching off (the file stays as it was), and the saved file read back with xmllint.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "PluginTestSupport.h"
 #include "ProgramTestSupport.h"
 #include "common/Version.h"
 
@@ -219,19 +220,46 @@ TEST(Kt9ConfigRuns, ServerThatIsNotThereIsReportedOnce) {
   EXPECT_EQ(result.err, "");
 }
 
+// Configuring stops at the STM, the last source; switching off stops at the core, the first marked one, so the
+// probe and the STM are never reached.
 TEST(Kt9ConfigRuns, RefusedWriteEndsTheRunAndLeavesTheFile) {
-  FixtureTarget target;
-  target.server.refuseWrites("STM", "STMTCSR");
-  ScratchFolder folder;
-  const std::string path = folder.path("config.xml");
-  writeFile(path, fixture(target.server.port(), "BRQ"));
-  const std::string before = readFile(path);
-  ProgramRun result = runProgram(folder, {"-c", path});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(countOf(result.out, "Cannot enable module: "), 1u) << result.out;
-  EXPECT_NE(result.out.find("ERROR: Cannot enable module: Error while writing "), std::string::npos);
-  EXPECT_TRUE(endsWith(result.out, "\nConfiguration was unsuccessful.\n")) << result.out;
-  EXPECT_EQ(readFile(path), before);
+  // Configuring gets as far as the STM's unlock, the write before the refused one.
+  tctest::Writes golden = fixtureWrites();
+  auto stm =
+      std::find_if(golden.begin(), golden.end(), [](const tctest::NamedWrite& w) { return w.component == "STM"; });
+  const auto beforeStm = tctest::blockRuns(tctest::Writes(golden.begin(), stm + 1));
+  struct Case {
+    bool disable;
+    const char* component;
+    const char* refused;
+    std::string message;
+    std::string end;
+    std::vector<std::string> runs;
+  } cases[] = {
+      {false, "STM", "STMTCSR", "ERROR: Cannot enable module: Error while writing ",
+       "\nConfiguration was unsuccessful.\n", beforeStm},
+      {true, "ETM", "TRCVICTLR", "ERROR: Cannot disable module: Error while writing ",
+       "\nTrace Generators were unsuccessfully disabled.\n", {"ETM"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.end);
+    FixtureTarget target;
+    target.server.refuseWrites(k.component, k.refused);
+    ScratchFolder folder;
+    const std::string path = folder.path("config.xml");
+    writeFile(path, fixture(target.server.port(), "BRQ"));
+    const std::string before = readFile(path);
+    std::vector<std::string> args = {"-c", path};
+    if (k.disable) args.push_back("-d");
+    ProgramRun result = runProgram(folder, args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(countOf(result.out, k.message), 1u) << result.out;
+    EXPECT_EQ(countOf(result.out, " module: "), 1u) << result.out;
+    EXPECT_TRUE(endsWith(result.out, k.end)) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(tctest::blockRuns(target.server.namedWrites()), k.runs);
+    EXPECT_EQ(readFile(path), before);
+  }
 }
 
 TEST(Kt9ConfigRuns, SavedFileKeepsTheInputButTheSwitchedStates) {
