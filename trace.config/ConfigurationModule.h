@@ -46,7 +46,6 @@ class ConfigurationModule {
   // A module whose settings loader never stored its register location is incomplete. Its register sequences, and
   // the plugin's passes that would reach its registers, call requireLoaded first: it logs one ERROR line naming
   // the module and answers false, so that nothing is written at an address that was never configured.
-  bool isLoaded() const { return m_Loaded; }
   bool requireLoaded() const;
 
  protected:
