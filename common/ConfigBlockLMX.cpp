@@ -42,7 +42,7 @@ namespace detail {
 
 template <class Base>
 void BlockCore<Base>::buildFromElement(const c_ConfigBlock& element, const std::string& parentUniqueName, Log& log,
-                                       const char* unknownText) {
+                                       const char* unknownText, bool logDuplicates) {
   m_Name = xml::blockName(element);
   m_UniqueName = parentUniqueName + "." + m_Name;
   // Names taken so far: the block is not shared yet, so a set answers the duplicate test in linear time overall.
@@ -56,7 +56,7 @@ void BlockCore<Base>::buildFromElement(const c_ConfigBlock& element, const std::
       std::shared_ptr<ConfigAttribute> attribute = xml::createAttribute(item, m_UniqueName);
       if (attributeNames.insert(attribute->getName()).second)
         m_Attributes.push_back(attribute);
-      else
+      else if (logDuplicates)
         log.Get("duplicate attribute was found", logERROR);
     } else if (choice == 13) {
       const c_ConfigBlock& nested = xml::itemBlock(item);
@@ -66,7 +66,7 @@ void BlockCore<Base>::buildFromElement(const c_ConfigBlock& element, const std::
       const std::string name = block->getName();
       if (blockNames.insert(name).second)
         m_Blocks.push_back(block);
-      else
+      else if (logDuplicates)
         log.Get("duplicate config block was found" + name, logERROR);
     } else {
       log.Get(unknownText + std::to_string(choice), logERROR);
@@ -111,7 +111,7 @@ template class BlockCore<MutableConfigBlock>;
 // ---- read-only block ----
 
 ConfigBlockLMX::ConfigBlockLMX(const c_ConfigBlock& element, const std::string& parentUniqueName) {
-  buildFromElement(element, parentUniqueName, s_BlockLog, "Unknown attribute : ");
+  buildFromElement(element, parentUniqueName, s_BlockLog, "Unknown attribute : ", true);
 }
 
 ConfigBlockLMX::ConfigBlockLMX(const ConfigBlockLMX& other) : BlockCore() { Init(other); }
@@ -138,7 +138,7 @@ void ConfigBlockLMX::populate(c_ConfigBlock& element) { populateElement(element)
 MutableConfigBlockLMX::MutableConfigBlockLMX(const std::string& name) : BlockCore(name, name) {}
 
 MutableConfigBlockLMX::MutableConfigBlockLMX(const c_ConfigBlock& element, const std::string& parentUniqueName) {
-  buildFromElement(element, parentUniqueName, s_MutableBlockLog, "Unknown attribute type : ");
+  buildFromElement(element, parentUniqueName, s_MutableBlockLog, "Unknown attribute type : ", false);
 }
 
 MutableConfigBlockLMX::MutableConfigBlockLMX(const MutableConfigBlockLMX& other) : BlockCore() { Init(other); }

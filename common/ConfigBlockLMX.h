@@ -56,10 +56,11 @@ class BlockCore : public Base {
   BlockCore(const BlockCore&) = delete;
   BlockCore& operator=(const BlockCore&) = delete;
 
-  // Builds the children of an element. Duplicate names keep the first child and are logged; items that hold
-  // nothing are logged with `unknownText` and the choice number.
+  // Builds the children of an element. A repeated name keeps the first child; the later one is logged only with
+  // `logDuplicates` (a mutable block drops it silently). Items that hold nothing are logged with `unknownText` and
+  // the choice number.
   void buildFromElement(const c_ConfigBlock& element, const std::string& parentUniqueName, Log& log,
-                        const char* unknownText);
+                        const char* unknownText, bool logDuplicates);
   // Appends a deep copy of the other block's children; `checked` reports an empty list as the mutable block does.
   void copyFrom(const ConfigBlock& other, Log* checked);
   // Writes the name, every attribute and then every sub-block into a fresh element.

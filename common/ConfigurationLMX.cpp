@@ -61,9 +61,8 @@ std::shared_ptr<Configuration> ConfigurationLMX::create(const c_Configuration& e
         xml::blockIsMutable(blockElement)
             ? MutableConfigBlockLMX::create(blockElement, configuration->m_Name)
             : ConfigBlockLMX::create(blockElement, configuration->m_Name);
-    const std::string name = block->getName();
-    if (!configuration->m_Index.insert(name, block))
-      s_Log.Get("duplicate config block was found" + name, logERROR);
+    // A repeated name keeps its first block in the index, without a message; the list keeps them all.
+    configuration->m_Index.insert(block->getName(), block);
     configuration->m_Blocks->push_back(block);
   }
   return configuration;

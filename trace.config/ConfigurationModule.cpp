@@ -69,13 +69,9 @@ void ConfigurationModule::updateEnableTrace() {
 
 bool ConfigurationModule::requireLoaded() const {
   if (m_Loaded) return true;
-  logIncomplete();
-  return false;
-}
-
-void ConfigurationModule::logIncomplete() const {
   logger.Get("Module " + m_Name + " is incomplete: its settings did not load, so its registers are not accessed.",
              logERROR);
+  return false;
 }
 
 }  // namespace vexaov

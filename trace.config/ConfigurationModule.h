@@ -43,19 +43,18 @@ class ConfigurationModule {
   // The last blank-separated word of the name read as an unsigned decimal number (leading digits count).
   bool getIndexFromName(std::uint32_t& index) const;
 
+  // A module whose settings loader never stored its register location is incomplete. Its register sequences, and
+  // the plugin's passes that would reach its registers, call requireLoaded first: it logs one ERROR line naming
+  // the module and answers false, so that nothing is written at an address that was never configured.
+  bool requireLoaded() const;
+
  protected:
   void setName(std::string name) { m_Name = std::move(name); }
   void setMemorySpace(std::string memorySpace) { m_MemorySpace = std::move(memorySpace); }
   void setTraceEnabled(bool on) { m_TraceEnabled = on; }
   void setConfigBlock(std::shared_ptr<ConfigBlock> block) { m_Block = std::move(block); }
 
-  // A module whose settings loader never stored its register location is incomplete: its register sequences call
-  // requireLoaded first, which logs one ERROR line naming the module and answers false, so that nothing is written
-  // at an address that was never configured.
-  void markLoaded() { m_Loaded = true; }
-  bool isLoaded() const { return m_Loaded; }
-  bool requireLoaded() const;
-  void logIncomplete() const;
+  void markLoaded(bool loaded = true) { m_Loaded = loaded; }
 
  private:
   void updateEnableTrace();

@@ -35,10 +35,11 @@ bool TraceTargetConfigPluginOV::enableMarkedGenerators(bool testAbort) {
   return true;
 }
 
+// Switching off, an incomplete module is left out with its one line: its registers were never located.
 bool TraceTargetConfigPluginOV::disableAllGenerators() {
   for (const auto& generator : m_TraceGenerators) {
     if (m_Abort) return false;
-    if (!generator->disable(m_Access, true)) return false;
+    if (generator->requireLoaded() && !generator->disable(m_Access, true)) return false;
   }
   return true;
 }
@@ -55,7 +56,8 @@ bool TraceTargetConfigPluginOV::enableTraceGenerators() {
 bool TraceTargetConfigPluginOV::disableTraceGenerators() {
   buildModules();
   for (const auto& generator : m_TraceGenerators)
-    if (generator->isTraceEnabled() && !generator->disable(m_Access, false)) return false;
+    if (generator->requireLoaded() && generator->isTraceEnabled() && !generator->disable(m_Access, false))
+      return false;
   return true;
 }
 

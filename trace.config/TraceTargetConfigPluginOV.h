@@ -36,7 +36,8 @@ class TraceTargetConfigPluginOV : public vexaov::ITraceConfigOV, public vexaov::
   virtual int getFillLevelTrace(std::string name);
   virtual void buildModules() = 0;
 
-  // Builds, then switches off every source marked for tracing. Saves nothing.
+  // Builds, then switches off every source marked for tracing; an incomplete source is left out with its one
+  // line. Saves nothing.
   bool disableTraceGenerators();
   // The "Dependency" of the block; empty (after one ERROR line) when it has none.
   std::string loadConfigBlockDependency(std::shared_ptr<vexaov::ConfigBlock> block);

@@ -61,6 +61,9 @@ bool TraceTargetConfigPluginOV2::resetTraceGenerators() {
     auto found = m_Modules.find(name);
     if (found == m_Modules.end()) continue;
     if (m_Abort) return false;
+    // An incomplete module is left out with its one line: it fails the run only when something is to be enabled
+    // through it.
+    if (!found->second->requireLoaded()) continue;
     try {
       if (!found->second->writeDisableRegisters(m_Access)) return false;
     } catch (const vexaov::Exception& e) {

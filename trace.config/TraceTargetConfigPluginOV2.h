@@ -27,7 +27,8 @@ class TraceTargetConfigPluginOV2 : public CONFIG_OV::TraceTargetConfigPluginOV {
   void buildModules() override;
   virtual bool enableTraceGeneratorsOfKind(TraceGeneratorSelector selector);
 
-  // Writes the rest values of every trace generator and of everything it depends on, each module once.
+  // Writes the rest values of every trace generator and of everything it depends on, each module once; an
+  // incomplete module is left out with its one line.
   bool resetTraceGenerators();
 
  private:

@@ -27,8 +27,9 @@ std::string capturedLog(const std::function<void()>& action) {
   return text;
 }
 
-// Reading a block element: duplicates keep the first child and are logged; an attribute and a block may share a
-// name; an item with nothing chosen is logged with its choice number.
+// Reading a block element: duplicates keep the first child, logged in a read-only block and dropped silently in a
+// mutable one; an attribute and a block may share a name; an item with nothing chosen is logged with its choice
+// number.
 TEST(ConfigBlockTest, DuplicatesAndEmptyItemsWhileReading) {
   const std::string items =
       "<StringAttribute><Name>X</Name><DefaultValue>text</DefaultValue></StringAttribute>"
@@ -37,10 +38,13 @@ TEST(ConfigBlockTest, DuplicatesAndEmptyItemsWhileReading) {
       "<ConfigBlock><Name>X</Name><Mutable>true</Mutable></ConfigBlock>";
   const struct {
     const char* flags;
-    const char* channel;
-  } cases[] = {{"", "[vexaov.configblock.lmx]"}, {"<Mutable>true</Mutable>", "[vexaov.mutableconfigblock.lmx]"}};
+    std::string log;
+  } cases[] = {{"",
+                "- 00:00:00.000 [vexaov.configblock.lmx] ERROR: duplicate attribute was found\n"
+                "- 00:00:00.000 [vexaov.configblock.lmx] ERROR: duplicate config block was foundX\n"},
+               {"<Mutable>true</Mutable>", ""}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.channel);
+    SCOPED_TRACE(c.flags);
     std::shared_ptr<Configuration> configuration;
     const std::string log =
         capturedLog([&] { configuration = configurationFromText(documentWithBlock(items, c.flags)); });
@@ -50,9 +54,7 @@ TEST(ConfigBlockTest, DuplicatesAndEmptyItemsWhileReading) {
     EXPECT_TRUE(std::dynamic_pointer_cast<StringAttribute>(block->getConfigAttribute("X")));
     ASSERT_EQ(block->getConfigBlocks()->size(), 1u);
     EXPECT_TRUE(std::dynamic_pointer_cast<ConfigBlockLMX>(block->getConfigBlock("X")));
-    EXPECT_NE(log.find(std::string(c.channel) + " ERROR: duplicate attribute was found\n"), std::string::npos) << log;
-    EXPECT_NE(log.find(std::string(c.channel) + " ERROR: duplicate config block was foundX\n"), std::string::npos)
-        << log;
+    EXPECT_EQ(log, c.log);
   }
 
   c_ConfigBlock element;

@@ -134,9 +134,8 @@ TEST_F(ConfigurationTest, QualifiedLookups) {
   EXPECT_EQ(m_Configuration->getName(), "Platform");
   EXPECT_EQ(m_Configuration->getVersion(), "2.1");
   EXPECT_EQ(m_Configuration->getComments(), "test platform");
-  // The repeated block A is reported while loading; the first one wins.
-  EXPECT_NE(m_LoadLog.find("[vexaov.configuration.lmx] ERROR: duplicate config block was foundA"), std::string::npos)
-      << m_LoadLog;
+  // The repeated block A is dropped without a message while loading; the first one wins.
+  EXPECT_EQ(m_LoadLog, "");
 
   const auto port = m_Configuration->getAttribute("Target Access.ServerPort");
   ASSERT_TRUE(port);

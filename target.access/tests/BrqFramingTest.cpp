@@ -1,6 +1,6 @@
 // libbrq below the monitor commands: URLs, codecs, packet building and the receiving state machine. Received
 // bytes are fed through the in-process "memory" transport, where the acknowledgement the client sends can be read
-// back as the next lone '+' or '-'.
+// back as the next lone '+' or '-'; built packets are read as the simulated server received them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "target.access/libbrq/brq.h"
+#include "testing/debugserver/DebugServerSim.h"
 
 namespace {
 
@@ -105,6 +106,39 @@ TEST(BrqCodecs, DoubleHexDecoding) {
     std::vector<std::uint8_t> out(k.text.size() / 4 + 1, 0xEE);
     EXPECT_EQ(brq_hex2_decode(k.text.data(), k.text.size(), out.data()), k.rc);
     for (std::size_t i = 0; i < k.bytes.size(); ++i) EXPECT_EQ(out[i], k.bytes[i]);
+  }
+}
+
+// Each append mode on the wire, as the simulated server received the packet. The mode is read bit by bit: hex
+// before double hex before escaped.
+TEST(BrqCodecs, AppendModesOnTheWire) {
+  const std::string payload = "#$*}a\x1f";
+  const std::string hex = "23242a7d611f";
+  const std::string doubleHex = "323332343261376436313166";
+  struct Case {
+    int mode;
+    std::string wire;
+  } cases[] = {
+      {BRQ_APPEND_ESCAPED, "}\x03}\x04}\x0a}\x5d" "a\x1f"},
+      {BRQ_APPEND_HEX, hex},
+      {BRQ_APPEND_HEX2, doubleHex},
+      {BRQ_APPEND_HEX | BRQ_APPEND_ESCAPED, hex},
+      {BRQ_APPEND_HEX | BRQ_APPEND_HEX2, hex},
+      {BRQ_APPEND_HEX2 | BRQ_APPEND_ESCAPED, doubleHex},
+  };
+  debugserver::DebugServerSim server;
+  FramingConnection c(server.url().c_str());
+  ASSERT_EQ(c.open, 0);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.mode);
+    ASSERT_EQ(brq_packet_begin(c.c), 0);
+    ASSERT_EQ(brq_packet_append(c.c, "vT:", 3, BRQ_APPEND_RAW), 0);
+    ASSERT_EQ(brq_packet_append(c.c, payload.data(), payload.size(), k.mode), 0);
+    ASSERT_EQ(brq_packet_finish(c.c), 0);
+    ASSERT_EQ(brq_send_packet(c.c), 0);
+    brq_packet* reply = nullptr;
+    ASSERT_EQ(brq_receive_reply(c.c, &reply), 0);
+    EXPECT_EQ(server.packets().back(), framed("vT:" + k.wire));
   }
 }
 

@@ -1,8 +1,13 @@
 // libbrq against a real peer: Debian's gdbserver in multi-process mode on the loopback interface, without a
-// program. It checks framing, checksums and acknowledgements, console-output skipping, run-length expansion and
-// the OK/error classification of replies.
+// program. It checks framing, checksums and acknowledgements, console-output skipping, run-length expansion,
+// escaped binary data and the OK/error classification of replies.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -85,6 +90,40 @@ TEST_F(BrqGdbserver, RunLengthEncodedBinaryDataIsExpanded) {
   EXPECT_EQ(reply, "Fc8;" + std::string(200, '\0'));
   ASSERT_EQ(exchange("vFile:close:" + fd, reply), 0);
   EXPECT_EQ(reply, "F0");
+}
+
+// gdbserver unescapes the binary data of a vFile:pwrite packet and writes it to a file: every byte value, the
+// four that need escaping among them, must reach the file as it was sent.
+TEST_F(BrqGdbserver, EscapedBinaryDataArrivesAsSent) {
+  char path[] = "/tmp/brq-escaped-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::string data;
+  for (int i = 0; i < 256; ++i) data += static_cast<char>(i);
+  data += "}}##$$**";
+
+  std::string reply;
+  // Flags: write only, create, truncate; mode 0600.
+  ASSERT_EQ(exchange("vFile:open:" + brqtest::hex(path) + ",601,180", reply), 0);
+  ASSERT_EQ(reply.substr(0, 1), "F") << reply;
+  const std::string file = reply.substr(1);
+  const std::string head = "vFile:pwrite:" + file + ",0,";
+  ASSERT_EQ(brq_packet_begin(c()), 0);
+  ASSERT_EQ(brq_packet_append(c(), head.data(), head.size(), BRQ_APPEND_RAW), 0);
+  ASSERT_EQ(brq_packet_append(c(), data.data(), data.size(), BRQ_APPEND_ESCAPED), 0);
+  ASSERT_EQ(brq_packet_finish(c()), 0);
+  ASSERT_EQ(brq_send_packet(c()), 0);
+  brq_packet* written = nullptr;
+  ASSERT_EQ(brq_receive_reply(c(), &written), 0);
+  EXPECT_EQ(brqtest::text(written), "F108");  // 264 bytes, in hex
+  ASSERT_EQ(exchange("vFile:close:" + file, reply), 0);
+  EXPECT_EQ(reply, "F0");
+
+  std::ifstream in(path, std::ios::binary);
+  std::string arrived((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  unlink(path);
+  EXPECT_EQ(arrived, data);
 }
 
 TEST_F(BrqGdbserver, UnknownPacketGetsAnEmptyReply) {

@@ -53,7 +53,7 @@ GdbServer::GdbServer() {
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (rc != 0) {
-    m_Failure = "gdbserver could not be started";
+    m_Failure = "gdbserver could not be started (install the Debian package gdbserver)";
     m_Pid = -1;
     close(pipeFds[0]);
     return;

@@ -11,6 +11,8 @@ Log logger("vexaov.ov.kt9.config.ArmFunnelModule");
 
 ArmFunnelPortModule::ArmFunnelPortModule(std::string name, std::shared_ptr<ConfigBlock> block)
     : ConfigurationModule(std::move(name), block) {
+  // A port touches no register, so whatever its settings it can take part in every pass.
+  markLoaded();
   readModuleConfiguration(block);
 }
 

@@ -16,14 +16,13 @@ bool DataStream::enableModule(Access access) {
 }
 
 bool DataStream::writeDisableRegisters(Access access) {
-  if (!requireTmc()) return false;
+  if (!requireLoaded()) return false;
   return m_Tmc->disableCapture(access);
 }
 
-bool DataStream::requireTmc() const {
-  if (m_Tmc) return true;
-  logIncomplete();
-  return false;
+void DataStream::setTmc(std::shared_ptr<TMC> tmc) {
+  m_Tmc = std::move(tmc);
+  markLoaded(m_Tmc != nullptr);
 }
 
 bool DataStream::programTmc(Access access, std::uint32_t kind) {

@@ -20,7 +20,7 @@ class DataStream : public ConfigurationModule {
   int getModuleType() override { return DataStreamType; }
   // Programs the TMC the first time only; later calls write nothing and answer true.
   bool enableModule(Access access) override;
-  // Stops capture; false without a TMC.
+  // Stops capture; false (with the incomplete-module line) without a TMC.
   bool writeDisableRegisters(Access access) override;
   bool disableModule(Access) override { return true; }
   virtual bool supportsBufferMonitoring() { return m_BufferMonitoring; }
@@ -43,8 +43,8 @@ class DataStream : public ConfigurationModule {
 
   // Unlock, stop capture, circular when the collection mode is "Overwrite", the given kind, then configure.
   bool programTmc(Access access, std::uint32_t kind);
-  // False (with the incomplete-module line) when the stream has no TMC.
-  bool requireTmc() const;
+  // The stream is complete exactly while it has a TMC.
+  void setTmc(std::shared_ptr<TMC> tmc);
 
   std::string m_BufferMode;
   std::string m_CollectionMode;

@@ -29,14 +29,14 @@ bool TobraModule::loadDataStreamSettings(std::shared_ptr<ConfigBlock> block) {
   TmcLocation location;
   if (!readTmcLocation(block, logger, location)) return false;
   setName(block->getName());
-  m_Tmc = std::make_shared<TMC>(location.baseAddress, location.memorySpace);
+  setTmc(std::make_shared<TMC>(location.baseAddress, location.memorySpace));
   if (!readCollectionMode(block, logger, m_CollectionMode)) return false;
   setTraceEnabled(location.enableBuffer);
   return true;
 }
 
 bool TobraModule::writeEnableRegisters(Access access) {
-  if (!requireTmc()) return false;
+  if (!requireLoaded()) return false;
   return programTmc(access, m_BufferMode == vocabulary::kPassThrough ? TMC::Fifo : TMC::OnChipBuffer);
 }
 

@@ -24,7 +24,7 @@ bool TobraModuleDDR::loadDataStreamSettings(std::shared_ptr<ConfigBlock> block) 
   if (!block) return missingBlock(logger);
   TmcLocation location;
   if (!readTmcLocation(block, logger, location)) return false;
-  m_Tmc = std::make_shared<TMC>(location.baseAddress, location.memorySpace);
+  setTmc(std::make_shared<TMC>(location.baseAddress, location.memorySpace));
 
   const std::string name = block->getName();
   // A missing attribute ends the load; a zero value is only reported.
@@ -47,7 +47,7 @@ bool TobraModuleDDR::loadDataStreamSettings(std::shared_ptr<ConfigBlock> block) 
   if (!readByteValue(v::kTraceBufferSize, size)) return false;
   auto refuse = [&](const std::string& message) {
     logger.Get(message + name, logERROR);
-    m_Tmc.reset();
+    setTmc(nullptr);
     return false;
   };
   if (address >= kAddressLimit)
@@ -64,7 +64,7 @@ bool TobraModuleDDR::loadDataStreamSettings(std::shared_ptr<ConfigBlock> block) 
 }
 
 bool TobraModuleDDR::writeEnableRegisters(Access access) {
-  if (!requireTmc()) return false;
+  if (!requireLoaded()) return false;
   m_Tmc->setBuffer(m_TraceBufferBaseAddress, static_cast<std::uint32_t>(m_TraceBufferSize / 4));
   return programTmc(access, TMC::SystemMemory);
 }

@@ -1,6 +1,6 @@
 // What kt9.config says and how it ends: the texts of every refusal with their stream and exit status, the
-// logging process, a server that is not there, a write the server refuses (the file stays as it was), and the
-// saved file read back with xmllint.
+// logging process, modules whose settings did not load, a server that is not there, a write the server refuses
+// while configuring or switching off (the file stays as it was), and the saved file read back with xmllint.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "PluginTestSupport.h"
 #include "ProgramTestSupport.h"
 #include "common/Version.h"
 
@@ -136,6 +137,77 @@ TEST(Kt9ConfigRuns, LoggerPrintsEveryWriteAndIgnoresAResetFlagOfAnotherKind) {
   EXPECT_GT(outputs[2].size(), outputs[0].size()) << "the boolean flag adds the reset pass";
 }
 
+// A module whose settings did not load is left out of the reset and disable passes with its one line; the run
+// fails only when a module to be enabled depends on it. Write lines name the modules by their base addresses.
+TEST(Kt9ConfigRuns, IncompleteModuleFailsOnlyWhatDependsOnIt) {
+  const std::string success = "\nConfiguration finished successfully.\n";
+  const std::string failure = "\nConfiguration was unsuccessful.\n";
+  const std::string disabled = "\nTrace Generators were successfully disabled.\n";
+  const std::pair<std::string, std::string> incompleteEncoder = {"<Name>Trace Encoder Source ID</Name>",
+                                                                 "<Name>Source ID</Name>"};
+  const std::pair<std::string, std::string> incompleteFunnel = {
+      "<Name>MemSpace</Name><DefaultValue>DAPv6_DM_APB</DefaultValue>",
+      "<Name>Space</Name><DefaultValue>DAPv6_DM_APB</DefaultValue>"};
+  const std::pair<std::string, std::string> incompleteObserver = {"<Name>SyncPeriod</Name>", "<Name>Period</Name>"};
+  const std::pair<std::string, std::string> probeNotMarked = {
+      "<Name>Main NoC packet Probe 0</Name>\n\t\t\t\t\t\t<BoolAttribute><Name>Enable Trace</Name><DefaultValue>true",
+      "<Name>Main NoC packet Probe 0</Name>\n\t\t\t\t\t\t<BoolAttribute><Name>Enable Trace</Name><DefaultValue>false"};
+  const std::string encoderWrite = "write_mem 0x8002";
+  const std::string observerWrite = "write_mem 0x8003";
+  const std::string funnelWrite = "write_reg 1000 ";
+  const std::string coreOn = "write_mem 0x80010004 data=0x00000001 ";  // TRCPRGCTLR
+  const std::string coreOff = "write_mem 0x80010004 data=0x00000000 ";
+  const std::string etfOn = "write_mem 0x80060020 data=0x00000001 ";  // CTL
+  const std::string probeOn = "write_mem 0x8004000c data=0x00000001 ";  // CFGCTL
+  struct Case {
+    const char* name;
+    bool disable;
+    std::string reset;
+    std::vector<std::pair<std::string, std::string>> replacements;
+    std::string incomplete;  // the module's name
+    std::size_t lines;       // of that module's "is incomplete" line
+    std::vector<std::string> absent;  // write lines that must not occur
+    std::string present;              // a write line of a module met after the incomplete one
+    int status;
+    std::string end;
+  } cases[] = {
+      // The reset pass goes on with the observer, which comes after the encoder.
+      {"encoder not marked, reset pass", false, kResetTrue, {incompleteEncoder}, "QuorVCore 0", 1,
+       {encoderWrite}, observerWrite, 0, success},
+      {"encoder not marked, no reset pass", false, "", {incompleteEncoder}, "QuorVCore 0", 0, {encoderWrite}, "", 0,
+       success},
+      {"observer of an unmarked probe, reset pass", false, kResetTrue, {incompleteObserver, probeNotMarked},
+       "Main NoC observer", 1, {observerWrite, probeOn}, funnelWrite, 0, success},
+      // The core waits for the funnel, which waits for the ETF: the ETF is programmed, the core never switched on.
+      {"funnel of the marked core", false, "", {incompleteFunnel}, "ARM Funnel 0", 1, {funnelWrite, coreOn},
+       etfOn, 1, failure},
+      {"funnel of the marked core, reset pass", false, kResetTrue, {incompleteFunnel}, "ARM Funnel 0", 2,
+       {funnelWrite, coreOn}, etfOn, 1, failure},
+      {"switching off", true, "", {incompleteEncoder}, "QuorVCore 0", 1, {encoderWrite}, coreOff, 0, disabled},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScratchFolder folder;
+    const std::string path = folder.path("config.xml");
+    writeFile(path, fixture(2331, "Logger", k.reset, k.replacements));
+    std::vector<std::string> args = {"-c", path};
+    if (k.disable) args.push_back("-d");
+    ProgramRun result = runProgram(folder, args);
+    EXPECT_EQ(result.status, k.status);
+    EXPECT_TRUE(endsWith(result.out, k.end)) << result.out;
+    EXPECT_EQ(countOf(result.out, "- 12:34:56.789 [vexaov.ov.tc.config.ConfigurationModule] ERROR: Module " +
+                                      k.incomplete +
+                                      " is incomplete: its settings did not load, so its registers are not "
+                                      "accessed.\n"),
+              k.lines)
+        << result.out;
+    EXPECT_EQ(countOf(result.out, " is incomplete: "), k.lines) << result.out;
+    for (const auto& line : k.absent) EXPECT_EQ(result.out.find(line), std::string::npos) << line;
+    EXPECT_NE(result.out.find(k.present), std::string::npos) << k.present;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
 TEST(Kt9ConfigRuns, ServerThatIsNotThereIsReportedOnce) {
   ScratchFolder folder;
   const std::string path = folder.path("config.xml");
@@ -148,19 +220,46 @@ TEST(Kt9ConfigRuns, ServerThatIsNotThereIsReportedOnce) {
   EXPECT_EQ(result.err, "");
 }
 
+// Configuring stops at the STM, the last source; switching off stops at the core, the first marked one, so the
+// probe and the STM are never reached.
 TEST(Kt9ConfigRuns, RefusedWriteEndsTheRunAndLeavesTheFile) {
-  FixtureTarget target;
-  target.server.refuseWrites("STM", "STMTCSR");
-  ScratchFolder folder;
-  const std::string path = folder.path("config.xml");
-  writeFile(path, fixture(target.server.port(), "BRQ"));
-  const std::string before = readFile(path);
-  ProgramRun result = runProgram(folder, {"-c", path});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(countOf(result.out, "Cannot enable module: "), 1u) << result.out;
-  EXPECT_NE(result.out.find("ERROR: Cannot enable module: Error while writing "), std::string::npos);
-  EXPECT_TRUE(endsWith(result.out, "\nConfiguration was unsuccessful.\n")) << result.out;
-  EXPECT_EQ(readFile(path), before);
+  // Configuring gets as far as the STM's unlock, the write before the refused one.
+  tctest::Writes golden = fixtureWrites();
+  auto stm =
+      std::find_if(golden.begin(), golden.end(), [](const tctest::NamedWrite& w) { return w.component == "STM"; });
+  const auto beforeStm = tctest::blockRuns(tctest::Writes(golden.begin(), stm + 1));
+  struct Case {
+    bool disable;
+    const char* component;
+    const char* refused;
+    std::string message;
+    std::string end;
+    std::vector<std::string> runs;
+  } cases[] = {
+      {false, "STM", "STMTCSR", "ERROR: Cannot enable module: Error while writing ",
+       "\nConfiguration was unsuccessful.\n", beforeStm},
+      {true, "ETM", "TRCVICTLR", "ERROR: Cannot disable module: Error while writing ",
+       "\nTrace Generators were unsuccessfully disabled.\n", {"ETM"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.end);
+    FixtureTarget target;
+    target.server.refuseWrites(k.component, k.refused);
+    ScratchFolder folder;
+    const std::string path = folder.path("config.xml");
+    writeFile(path, fixture(target.server.port(), "BRQ"));
+    const std::string before = readFile(path);
+    std::vector<std::string> args = {"-c", path};
+    if (k.disable) args.push_back("-d");
+    ProgramRun result = runProgram(folder, args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(countOf(result.out, k.message), 1u) << result.out;
+    EXPECT_EQ(countOf(result.out, " module: "), 1u) << result.out;
+    EXPECT_TRUE(endsWith(result.out, k.end)) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(tctest::blockRuns(target.server.namedWrites()), k.runs);
+    EXPECT_EQ(readFile(path), before);
+  }
 }
 
 TEST(Kt9ConfigRuns, SavedFileKeepsTheInputButTheSwitchedStates) {

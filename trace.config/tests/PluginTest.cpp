@@ -226,6 +226,24 @@ TEST(TraceTargetConfigPlugin, FirstGenerationPutsEverySourceToRestBeforeEnabling
   EXPECT_TRUE(boost::filesystem::exists(folder.path("out.xml")));
 }
 
+TEST(TraceTargetConfigPlugin, FirstGenerationLeavesAnIncompleteSourceOutOfItsRestPass) {
+  SimulatedTarget target;
+  ScratchFolder folder;
+  ConfigurationBuilder builder;
+  builder.add("Trace Generators:CORE", {coreBlock().text("Dependency", "").build()});
+  builder.add("Trace Generators:QUOR-V", {encoderBlock().without("Cycle Counting").text("Dependency", "").build()});
+  auto plugin = pluginWith(builder.build(), folder.path("out.xml"));
+  plugin->setTaProcess(target.access());
+  tatest::CoutCapture out;
+  ASSERT_TRUE(plugin->CONFIG_OV::TraceTargetConfigPluginOV::configure());
+  EXPECT_EQ(blockRuns(target.writes()), (std::vector<std::string>{"ETM"}));
+  // One line, from the rest pass; the encoder is not marked, so nothing is to be enabled through it.
+  const std::string printed = out.take();
+  const std::string line = "ERROR: Module QuorVCore 0 is incomplete: ";
+  EXPECT_NE(printed.find(line), std::string::npos) << printed;
+  EXPECT_EQ(printed.find(line), printed.rfind(line)) << printed;
+}
+
 TEST(TraceTargetConfigPlugin, EnableTraceGeneratorsWorksOnTheLastBuild) {
   struct Case {
     const char* name;
