@@ -154,6 +154,7 @@ void SymDatabase::collect_functions_below(std::uint64_t scopeId, FunctionMap& ou
 
 std::int32_t SymDatabase::load()
 {
+    if (tooWideId != 0) return kIdsTooWide;
     std::int32_t rc = load_symbol_functions();
     if (rc == 0) rc = load_unit_files();
     if (rc == 0) rc = load_sym_entries();
@@ -171,11 +172,19 @@ SymType* SymDatabase::new_type(std::uint64_t id)
 
 SymVariable* SymDatabase::new_variable(std::uint64_t id)
 {
+    if (id >= kNoId) {
+        if (tooWideId == 0) tooWideId = id;
+        return nullptr;
+    }
     return variableIndex.insert(id);
 }
 
 SymScope* SymDatabase::new_scope(std::uint64_t id)
 {
+    if (id >= kNoId) {
+        if (tooWideId == 0) tooWideId = id;
+        return nullptr;
+    }
     return scopeIndex.insert(id);
 }
 
