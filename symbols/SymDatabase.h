@@ -138,6 +138,8 @@ public:
     SymDatabase& operator=(const SymDatabase&) = delete;
 
     virtual std::int32_t load_symbol_functions();
+    // Whether the debug information describes a function at the address, so that no ELF symbol makes another.
+    virtual bool describes_function_at(std::uint64_t address) const;
     virtual std::int32_t load_unit_files();
     virtual std::int32_t load_sym_entries();
     // Adds the functions of the scope and of the scopes below it to the map, which is then in address order.
