@@ -477,7 +477,7 @@ TEST(ElfOverlays, EntriesAscendByIdWithRunAndImageAddresses)
     const struct {
         const char* section;
         std::int32_t access;
-    } expected[] = {{".ovl_a", 5}, {".ovl_b", 7}, {".dovl_a", 6}, {".dovl_b", 4}};
+    } expected[] = {{".ovl_a", 5}, {".dovl_a", 6}, {".ovl_b", 7}, {".dovl_b", 4}};
     ASSERT_EQ(overlays.count, 4u);
     for (std::uint32_t i = 0; i < overlays.count; ++i) {
         const readelf::Section& s = overlay_section(a, expected[i].section);
@@ -513,13 +513,13 @@ TEST(ElfOverlays, FunctionsAreListedOnceWithAndWithoutAnActiveOverlay)
     ASSERT_EQ(QmvOpenElf(elf_fixture("riscv64_overlay.elf").c_str(), &reader.h), QMV_S_OK);
     EXPECT_EQ(listed_functions(reader.h), expected);
 
-    // a_first of overlay 1 and b_first of overlay 2 both run at the address of the ELF symbol a_first.
+    // a_first of overlay 1 and b_first of overlay 3 both run at the address of the ELF symbol a_first.
     std::uint64_t shared = 0;
     for (const readelf::Symbol& s : a.symtab)
         if (s.name == "a_first") shared = s.value;
     ryn::internal::Dwarf2OverlayDatabase& db = overlay_database(reader.h);
     EXPECT_EQ(source_file_at(reader.h, shared), "(none)");
-    for (std::uint16_t active : {1, 2}) {
+    for (std::uint16_t active : {1, 3}) {
         db.select_overlays({active});
         EXPECT_EQ(listed_functions(reader.h), expected) << "overlay " << active;
         EXPECT_EQ(source_file_at(reader.h, shared), active == 1 ? "overlay_a.c" : "overlay_b.c");
