@@ -210,7 +210,7 @@ c_WorkaroundsRegistry_2::c_WorkaroundsRegistry_2(const std::string& text, lmx::e
 
 
 const c_Workaround& c_WorkaroundsRegistry_2::get_Workaround() const {
-  return *static_cast<const c_Workaround*>(m_Choice.held());
+  return held<c_Workaround>(e_Workaround);
 }
 c_Workaround& c_WorkaroundsRegistry_2::get_Workaround() {
   return *static_cast<c_Workaround*>(m_Choice.select(e_Workaround));
@@ -222,7 +222,7 @@ c_Workaround& c_WorkaroundsRegistry_2::assign_Workaround(const c_Workaround& val
 }
 
 const c_Workarounds& c_WorkaroundsRegistry_2::get_Workarounds() const {
-  return *static_cast<const c_Workarounds*>(m_Choice.held());
+  return held<c_Workarounds>(e_Workarounds);
 }
 c_Workarounds& c_WorkaroundsRegistry_2::get_Workarounds() {
   return *static_cast<c_Workarounds*>(m_Choice.select(e_Workarounds));
@@ -234,7 +234,7 @@ c_Workarounds& c_WorkaroundsRegistry_2::assign_Workarounds(const c_Workarounds& 
 }
 
 const c_WorkaroundsRegistry& c_WorkaroundsRegistry_2::get_WorkaroundsRegistry() const {
-  return *static_cast<const c_WorkaroundsRegistry*>(m_Choice.held());
+  return held<c_WorkaroundsRegistry>(e_WorkaroundsRegistry);
 }
 c_WorkaroundsRegistry& c_WorkaroundsRegistry_2::get_WorkaroundsRegistry() {
   return *static_cast<c_WorkaroundsRegistry*>(m_Choice.select(e_WorkaroundsRegistry));

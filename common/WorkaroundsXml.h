@@ -13,6 +13,7 @@ class c_Workaround {
  public:
   c_Workaround() = default;
   LMX_ENTRY_POINTS(c_Workaround)
+  LMX_STRING_UNMARSHAL
   // A copy marks all four children present.
   c_Workaround(const c_Workaround& other);
   c_Workaround& operator=(const c_Workaround& other);
@@ -52,6 +53,7 @@ class c_Workarounds {
  public:
   c_Workarounds() = default;
   LMX_ENTRY_POINTS(c_Workarounds)
+  LMX_STRING_UNMARSHAL
   c_Workarounds(const c_Workarounds& other) = default;
   c_Workarounds& operator=(const c_Workarounds& other) = default;
   virtual ~c_Workarounds() = default;
@@ -84,6 +86,7 @@ class c_WorkaroundsRegistry {
  public:
   c_WorkaroundsRegistry() = default;
   LMX_ENTRY_POINTS(c_WorkaroundsRegistry)
+  LMX_STRING_UNMARSHAL
   // A copy marks Version and Workarounds present.
   c_WorkaroundsRegistry(const c_WorkaroundsRegistry& other);
   c_WorkaroundsRegistry& operator=(const c_WorkaroundsRegistry& other);
@@ -147,12 +150,20 @@ class c_WorkaroundsRegistry_2 {
 
   lmx::elmx_error unmarshal(const char* file_name) { return lmx::unmarshal(this, file_name); }
   lmx::elmx_error unmarshal(const char* data, std::size_t length) { return lmx::unmarshal(this, data, length); }
+  LMX_STRING_UNMARSHAL
   lmx::elmx_error unmarshal(lmx::c_xml_reader& reader);
   lmx::elmx_error marshal(std::ostream& os) const;
   lmx::elmx_error marshal(const char* file_name) const { return lmx::marshal(*this, file_name); }
   lmx::elmx_error marshal(std::string* text) const { return lmx::marshal(*this, text); }
 
  private:
+  // The held element when it is of the given kind, else an empty element of that kind.
+  template <class T>
+  const T& held(elmx_chosen kind) const {
+    static const T empty;
+    return m_Choice.holds(kind) ? *static_cast<const T*>(m_Choice.held()) : empty;
+  }
+
   lmx::c_choice m_Choice;
 };
 

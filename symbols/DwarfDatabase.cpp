@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string_view>
 #include <unordered_set>
 
@@ -101,6 +102,16 @@ std::int32_t Dwarf2Database::load() {
   m_Names.reset(new Dwarf2Names(m_Image));
   m_DelaySlots.reset(new Dwarf2DelaySlots(m_Image));
   walk_units();
+  if (tooWideId != 0) {
+    if (s_Log.isEnabled(vexaov::logERROR)) {
+      char offset[24];
+      std::snprintf(offset, sizeof offset, "0x%llx", static_cast<unsigned long long>(tooWideId));
+      s_Log.Get(std::string("debugging information entry at .debug_info offset ") + offset +
+                    " lies beyond the 4 GiB that scope and variable ids can address; the image is not loaded",
+                vexaov::logERROR);
+    }
+    return kIdsTooWide;
+  }
   // ELF symbols become functions where DWARF describes none.
   std::int32_t rc = SymDatabase::load();
   if (rc != 0) return rc;

@@ -38,9 +38,13 @@ void Dwarf2OverlayDatabase::read_overlays() {
 std::int32_t Dwarf2OverlayDatabase::load() {
   if (image() == nullptr) return kDwarfInvalidArg;
   read_overlays();
-  std::int32_t rc = Dwarf2Database::load();
+  return Dwarf2Database::load();
+}
+
+std::int32_t Dwarf2OverlayDatabase::load_symbol_functions() {
+  // The DIE walk has filled the overlays' lists; sorted now, they answer for the ELF symbols that follow.
   for (auto& kv : m_Scopes) sort_function_list(kv.second);
-  return rc;
+  return Dwarf2Database::load_symbol_functions();
 }
 
 void Dwarf2OverlayDatabase::add_function_scope(SymScope* scope) {
@@ -61,6 +65,13 @@ const SymScope* Dwarf2OverlayDatabase::function_scope_at(std::uint64_t address, 
     if (const SymScope* s = function_scope_in_list(address, skip_inlined, it->second)) return s;
   }
   return nullptr;
+}
+
+bool Dwarf2OverlayDatabase::describes_function_at(std::uint64_t address) const {
+  if (Dwarf2Database::describes_function_at(address)) return true;
+  for (const auto& kv : m_Scopes)
+    if (function_scope_in_list(address, false, kv.second) != nullptr) return true;
+  return false;
 }
 
 std::uint64_t Dwarf2OverlayDatabase::translate(std::uint64_t address, bool use_mask, std::uint32_t mask) const {

@@ -19,6 +19,7 @@ class Dwarf2OverlayDatabase : public Dwarf2Database, public OverlaySource {
   Dwarf2OverlayDatabase(DwarfImage* image, std::uint32_t debug_unit);
 
   std::int32_t load() override;
+  std::int32_t load_symbol_functions() override;
   const ElfSymEntry* sym_entry_of_scope(std::uint64_t scopeId) const override;
   void select_overlays(const std::set<std::uint16_t>& ids) override { m_Active = ids; }
   const std::set<std::uint16_t>* selected_overlays() const override { return &m_Active; }
@@ -26,6 +27,9 @@ class Dwarf2OverlayDatabase : public Dwarf2Database, public OverlaySource {
   std::uint64_t translate_address_for_access(std::uint64_t address, std::uint32_t mask) const override;
   std::uint64_t translate_address(std::uint64_t address) const override;
   const SymScope* function_scope_at(std::uint64_t address, bool skip_inlined) const override;
+  // The functions of every overlay count, active or not: an ELF symbol at an overlay function's run address is
+  // that function, not one more.
+  bool describes_function_at(std::uint64_t address) const override;
 
   const std::map<std::uint16_t, std::vector<SymScope*>>& overlay_scopes() const { return m_Scopes; }
 

@@ -9,6 +9,8 @@
 
 #include "common/ApiHeap.h"
 #include "common/Log.h"
+#include "disasm/dunecore/DncNames.h"
+#include "symbols/Demangle.h"
 #include "symbols/MrexObjects.h"
 #include "symbols/MrexRelocation.h"
 #include "symbols/RiscvAttributes.h"
@@ -37,7 +39,11 @@ bool table_row(std::uint16_t machine, DisassemblerSelection& selection)
     switch (machine) {
     case kMachinePower32:
     case kMachinePower64: selection = {&vexaov::disasm::powerDisassemblerPlugin(), 4, false}; return true;
-    case kMachineDunecore: selection = {&vexaov::disasm::dunecoreDisassemblerPlugin(), 32, false}; return true;
+    case kMachineDunecore:
+        // The handler library names symbols in this system's demangled form.
+        DNCDisasmLib::dnc_set_demangler(&Demangle);
+        selection = {&vexaov::disasm::dunecoreDisassemblerPlugin(), 32, false};
+        return true;
     case kMachineArm:
     case kMachineAArch64: selection = {&vexaov::disasm::armDisassemblerPlugin(), 4, false}; return true;
     case kMachineKspu:

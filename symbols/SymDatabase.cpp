@@ -88,7 +88,7 @@ std::int32_t SymDatabase::load_symbol_functions()
                 if (!dynamic && !elf->section_accepts(sym.sectionIndex, 1)) continue;
                 const std::uint64_t start = sym.value / codeUnit;
                 const std::uint64_t extent = sym.size / codeUnit;
-                if (dwarf && scope_at_address(start, SymScope::Function) != kNoId) continue;
+                if (dwarf && describes_function_at(start)) continue;
                 const char* name = dynamic ? elf->dynamic_symbol_name(i) : elf->static_symbol_name(i);
                 if (name == nullptr) continue;
                 if (!dynamic && noLoadAddr && std::strncmp(name, "LoadAddr_", 9) == 0) continue;
@@ -103,13 +103,18 @@ std::int32_t SymDatabase::load_symbol_functions()
             for (const ElfSymEntry& e : elf->sym_entries()) {
                 if (!(e.flags & ElfSymEntry::Code) || e.fileSize == 0) continue;
                 const std::uint64_t start = e.address / codeUnit;
-                if (dwarf && scope_at_address(start, SymScope::Function) != kNoId) continue;
+                if (dwarf && describes_function_at(start)) continue;
                 makeFunction("(AsmSection)", start, e.fileSize / codeUnit);
             }
         }
     }
     collect_functions(rootScope->id, functionsByAddress);
     return 0;
+}
+
+bool SymDatabase::describes_function_at(std::uint64_t address) const
+{
+    return scope_at_address(address, SymScope::Function) != kNoId;
 }
 
 std::int32_t SymDatabase::load_unit_files()
@@ -154,6 +159,7 @@ void SymDatabase::collect_functions_below(std::uint64_t scopeId, FunctionMap& ou
 
 std::int32_t SymDatabase::load()
 {
+    if (tooWideId != 0) return kIdsTooWide;
     std::int32_t rc = load_symbol_functions();
     if (rc == 0) rc = load_unit_files();
     if (rc == 0) rc = load_sym_entries();
@@ -171,11 +177,19 @@ SymType* SymDatabase::new_type(std::uint64_t id)
 
 SymVariable* SymDatabase::new_variable(std::uint64_t id)
 {
+    if (id >= kNoId) {
+        if (tooWideId == 0) tooWideId = id;
+        return nullptr;
+    }
     return variableIndex.insert(id);
 }
 
 SymScope* SymDatabase::new_scope(std::uint64_t id)
 {
+    if (id >= kNoId) {
+        if (tooWideId == 0) tooWideId = id;
+        return nullptr;
+    }
     return scopeIndex.insert(id);
 }
 

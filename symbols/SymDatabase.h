@@ -17,6 +17,7 @@
 
 #include "symbols/DynArray.h"
 #include "symbols/ElfFile.h"
+#include "symbols/ResultCodes.h"
 #include "symbols/SymFunctionMap.h"
 #include "symbols/SymIdIndex.h"
 #include "symbols/SymIdList.h"
@@ -26,6 +27,9 @@ namespace ryn {
 namespace internal {
 
 constexpr std::uint64_t kNoId = 0xFFFFFFFFu;
+// The load result of an image with a scope or variable id that does not fit the records' 32 bits (a debugging
+// information entry 4 GiB or more into .debug_info): such an image is refused whole rather than loaded in part.
+constexpr std::int32_t kIdsTooWide = QMV_E_NOTIMPL;
 constexpr std::uint64_t kRootScopeId = 1;
 
 class Dwarf2SymbolData;
@@ -134,6 +138,8 @@ public:
     SymDatabase& operator=(const SymDatabase&) = delete;
 
     virtual std::int32_t load_symbol_functions();
+    // Whether the debug information describes a function at the address, so that no ELF symbol makes another.
+    virtual bool describes_function_at(std::uint64_t address) const;
     virtual std::int32_t load_unit_files();
     virtual std::int32_t load_sym_entries();
     // Adds the functions of the scope and of the scopes below it to the map, which is then in address order.
@@ -191,6 +197,8 @@ public:
 
     ElfFile* elf_file() const { return elf; }
     bool loaded() const { return isLoaded != 0; }
+    // The first scope or variable id that was refused for not fitting 32 bits; 0 when none was.
+    std::uint64_t refused_wide_id() const { return tooWideId; }
     std::uint32_t code_address_unit() const { return codeUnit; }
     std::uint32_t data_address_unit() const { return dataUnit; }
     std::uint32_t debug_address_unit() const { return debugUnit; }
@@ -202,6 +210,7 @@ protected:
 
     ElfFile* elf;
     std::uint8_t isLoaded = 0;
+    std::uint64_t tooWideId = 0;
     SymIdPool idPool;  // the id lists of finished scopes
     VariableIndex variableIndex;
     std::unordered_map<std::uint32_t, const char*> variableSecondNames;

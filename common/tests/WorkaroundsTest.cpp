@@ -87,6 +87,40 @@ TEST(WorkaroundsTest, ReadingErrors) {
   EXPECT_EQ(code, 31);
 }
 
+TEST(WorkaroundsTest, DocumentChoiceReadFromStrings) {
+  // The constant getters answer an empty element unless that very element is held.
+  c_WorkaroundsRegistry_2 document;
+  const c_WorkaroundsRegistry_2& view = document;
+  EXPECT_EQ(view.get_WorkaroundsRegistry().get_Version(), "");
+  EXPECT_EQ(view.get_Workarounds().size_Workaround(), 0u);
+  EXPECT_FALSE(view.get_Workaround().is_occurs_ok());
+
+  ASSERT_EQ(document.unmarshal(registryText("2.0.1", entry("5", "1", "3", "X"))), 0);
+  ASSERT_EQ(document.getchosen(), c_WorkaroundsRegistry_2::e_WorkaroundsRegistry);
+  EXPECT_EQ(view.get_WorkaroundsRegistry().get_Version(), "2.0.1");
+  EXPECT_EQ(view.get_WorkaroundsRegistry().get_Workarounds().get_Workaround(0).get_Id(), 5u);
+  EXPECT_EQ(view.get_Workarounds().size_Workaround(), 0u);
+  EXPECT_EQ(view.get_Workaround().get_SocName(), "");
+
+  ASSERT_EQ(document.unmarshal(std::string("<Workaround><Id>9</Id><State>0</State><Priority>1</Priority>"
+                                           "<SocName>S</SocName></Workaround>")),
+            0);
+  ASSERT_EQ(document.getchosen(), c_WorkaroundsRegistry_2::e_Workaround);
+  EXPECT_EQ(view.get_Workaround().get_Id(), 9u);
+  EXPECT_EQ(view.get_WorkaroundsRegistry().get_Version(), "");
+  EXPECT_EQ(document.unmarshal(std::string("<Registry/>")), 31);
+
+  // The element classes read a document text of their own element, and refuse another root (16).
+  c_WorkaroundsRegistry registry;
+  EXPECT_EQ(registry.unmarshal(registryText("1.0.0", entry("7", "0", "2", "A,B"))), 0);
+  EXPECT_EQ(registry.get_Workarounds().get_Workaround(0).get_SocName(), "A,B");
+  c_Workarounds list;
+  EXPECT_EQ(list.unmarshal(std::string("<Workarounds>") + entry("1", "1", "1", "C") + "</Workarounds>"), 0);
+  EXPECT_EQ(list.size_Workaround(), 1u);
+  c_Workaround one;
+  EXPECT_EQ(one.unmarshal(std::string("<Workarounds/>")), 16);
+}
+
 TEST(WorkaroundsTest, WritingDocuments) {
   std::string text;
   ASSERT_EQ(c_WorkaroundsRegistry().marshal(&text), 0);

@@ -416,3 +416,7 @@ elmx_error marshal(const T& obj, std::string* text)
     }                                                                                                           \
     lmx::elmx_error marshal(const char* file_name) const { return lmx::marshal(*this, file_name); }             \
     lmx::elmx_error marshal(std::string* text) const { return lmx::marshal(*this, text); }
+
+// `unmarshal` from a document text, for the bindings whose format lists it beside the file and memory forms.
+#define LMX_STRING_UNMARSHAL                                                                                    \
+    lmx::elmx_error unmarshal(const std::string& text) { return lmx::unmarshal(this, text.data(), text.size()); }

@@ -68,7 +68,9 @@ int add_rn_disp15_operand(I& i) {
   return 1;
 }
 int add_abs16_operand(I& i) {
-  dnc_add_operand(i, 2, 0x2).elements = {dnc_address(dnc_i16(i), 32)};
+  DncOperand& o = dnc_add_operand(i, 2, 0x2);
+  o.elements = {dnc_address(dnc_i16(i), 32)};
+  dnc_name_later(o, dnc_i16(i));
   return 1;
 }
 int add_abs32_operand(I& i) {

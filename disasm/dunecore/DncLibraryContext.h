@@ -89,7 +89,8 @@ struct DncSymbolTable {
   std::int32_t mode = 0;  // 2: absolute addresses; otherwise relative to load_offset
   std::uint32_t load_offset = 0;
   std::uint16_t section = 0;  // the current section
-  // Writes the readable form of a name (at most size - 1 characters); null: names stay as they are.
+  // Writes the readable form of a name (at most size - 1 characters); null: the library's demangler
+  // (dnc_set_demangler) is used.
   void (*demangle)(const char* name, char* buffer, std::size_t size) = nullptr;
 };
 

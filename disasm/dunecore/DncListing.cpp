@@ -433,7 +433,7 @@ bool dnc_list_sets(DncLibraryContext& context, std::uint32_t end_address) {
   for (DncExecutionSet& set : context.sets)
     if (!dnc_list_set(set, context)) return false;
   if (context.address_lines) dnc_address_line(end_address, context);
-  const std::vector<std::int32_t> labels = dnc_labels_at(end_address, context);
+  const std::vector<std::int32_t> labels = dnc_labels_at(end_address, context, true);
   if (!labels.empty()) dnc_symbol_lines(labels, context);
   return dnc_error(context) == 0;
 }

@@ -1,6 +1,7 @@
 #include "disasm/dunecore/DncNames.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -56,11 +57,21 @@ void dnc_set_symbol_table(DncLibraryContext& context, DncSymbolTable table) {
                      [](const DncSymbolItem& a, const DncSymbolItem& b) { return a.address < b.address; });
 }
 
+namespace {
+std::atomic<DncDemangler> g_demangler{nullptr};
+}  // namespace
+
+void dnc_set_demangler(DncDemangler demangler) { g_demangler.store(demangler, std::memory_order_release); }
+
+DncDemangler dnc_demangler() { return g_demangler.load(std::memory_order_acquire); }
+
 const char* dnc_demangled_name(const char* name, int style, DncLibraryContext& context) {
-  if (style == 0 || context.symbol_table.demangle == nullptr) return name;
+  const DncDemangler demangle =
+      context.symbol_table.demangle != nullptr ? context.symbol_table.demangle : dnc_demangler();
+  if (style == 0 || demangle == nullptr) return name;
   const char* shortened = std::strncmp(name, "__Z", 3) == 0 ? name + 1 : name;
   context.demangle_buffer.assign(kDemangleBufferSize, '\0');
-  context.symbol_table.demangle(shortened, &context.demangle_buffer[0], kDemangleBufferSize);
+  demangle(shortened, &context.demangle_buffer[0], kDemangleBufferSize);
   context.demangle_buffer.resize(std::strlen(context.demangle_buffer.c_str()));
   if (context.demangle_buffer == shortened) return name;
   if (style == 1) return context.demangle_buffer.c_str();
@@ -128,7 +139,8 @@ void dnc_resolve_names(DncExecutionSet& set, DncLibraryContext& context) {
   }
 }
 
-std::vector<std::int32_t> dnc_labels_at(std::uint32_t address, const DncLibraryContext& context) {
+std::vector<std::int32_t> dnc_labels_at(std::uint32_t address, const DncLibraryContext& context,
+                                        bool end_of_listing) {
   std::vector<std::int32_t> labels;
   const DncSymbolTable& table = context.symbol_table;
   if (!context.symbols || table.items.empty()) return labels;
@@ -136,7 +148,8 @@ std::vector<std::int32_t> dnc_labels_at(std::uint32_t address, const DncLibraryC
   for_items_at(key, context, [&](std::int32_t index) {
     const DncSymbolItem& item = table.items[static_cast<std::size_t>(index)];
     if (item.section != table.section || type_of(item) == 3 || type_of(item) == 4) return;
-    if (context.local_symbols || global(item) || table.mode != 2) labels.push_back(index);
+    if (context.local_symbols || global(item) || table.mode != 2 || (end_of_listing && type_of(item) == 2))
+      labels.push_back(index);
   });
   return labels;
 }

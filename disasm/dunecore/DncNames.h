@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,11 @@ void dnc_set_symbol_table(DncLibraryContext& context, DncSymbolTable table);
 // "{readable}" when demangling changes the name) for the best symbol item there, else "($%08lx)". *out_item
 // receives the item chosen, or -1.
 std::string dnc_name_address(std::uint32_t address, DncLibraryContext& context, std::int32_t* out_item = nullptr);
+// The demangler for names whose symbol table brings none; the symbol services install the system's own. Without
+// either, names stay as they are.
+using DncDemangler = void (*)(const char* name, char* buffer, std::size_t size);
+void dnc_set_demangler(DncDemangler demangler);
+DncDemangler dnc_demangler();
 // Style 0: the name; 1: its readable form; 2: "name{readable}". A name that demangling leaves unchanged comes back
 // as given. The text lives in the context until the next call.
 const char* dnc_demangled_name(const char* name, int style, DncLibraryContext& context);
@@ -24,8 +30,10 @@ void dnc_attach_symbols(DncExecutionSet& set, DncLibraryContext& context);
 // The symbol lines of items: name, "\ttype\tfunc" for a function, the readable name as a comment; one line each.
 void dnc_symbol_lines(const std::vector<std::int32_t>& items, DncLibraryContext& context);
 // The items that label an address (of the current section, neither section nor file symbols, local ones only
-// when allowed); empty without a symbol table or with option 8 off.
-std::vector<std::int32_t> dnc_labels_at(std::uint32_t address, const DncLibraryContext& context);
+// when allowed); empty without a symbol table or with option 8 off. The labels after the last set
+// (`end_of_listing`) keep local functions too: there only local symbols that are no function are left out.
+std::vector<std::int32_t> dnc_labels_at(std::uint32_t address, const DncLibraryContext& context,
+                                        bool end_of_listing = false);
 // The instruction's comment in the multi-line listing: "  ;" and its text, and "  ;name{readable}" for each
 // named symbol that demangling changes.
 void dnc_comment_text(const DncDecodedInstruction& instruction, DncLibraryContext& context, std::string& out);

@@ -1,7 +1,9 @@
 // Generated: transcribed by a one-off script from the Power instruction tables; the script checked the row counts
 // (64 by-opcode, 19 primary-19, 194 primary-31, 27 XO-form, 16 extended-storage, 10 single-precision, 11
 // double-precision A-form, 17 primary-63 X-form rows, 18 primary-63 dispatch pairs). Edit the tables, not the
-// decoder, when a row is wrong. Rows are sorted by key; attribute bit 62 marks 64-bit-only rows, 0x2 supervisor
+// decoder, when a row is wrong. Mended since, by the instruction set's opcodes (checked with GNU as and objdump):
+// tlbilx moved from key 787 to 18 and mviwsplt from 78 to 46, which drops the row "mivd" that held key 46; 193
+// primary-31 rows. Rows are sorted by key; attribute bit 62 marks 64-bit-only rows, 0x2 supervisor
 // rows, 0x4 optional rows, 0x2000 a conditional select.
 #include "disasm/power/PowerTables.h"
 
@@ -106,6 +108,7 @@ const PowerTableRow kPrimary31[] = {
     {6, 31, "lvsl", 0x90000ULL, 0x0ULL},
     {7, 31, "lvebx", 0x90000ULL, 0x0ULL},
     {14, 34, "mivw", 0x80000ULL, 0x0ULL},
+    {18, 44, "tlbilx", 0x10000800ULL, 0x0ULL},
     {19, 5, "mfcr", 0xFFFFFFFFFFFFFULL, 0x0ULL},
     {20, 1, "lwarx", 0xFFFFFFFFFFFFFULL, 0x0ULL},
     {21, 1, "ldx", 0x2000ULL, 0x4000000000000000ULL},
@@ -120,7 +123,7 @@ const PowerTableRow kPrimary31[] = {
     {32, 16, "cmpl", 0xFFFFFFFFFFFFFULL, 0x0ULL},
     {38, 31, "lvsr", 0x90000ULL, 0x0ULL},
     {39, 31, "lvehx", 0x90000ULL, 0x0ULL},
-    {46, 34, "mivd", 0x80000ULL, 0x0ULL},
+    {46, 31, "mviwsplt", 0x80000ULL, 0x0ULL},
     {52, 1, "lbarx", 0x8E00000ULL, 0x0ULL},
     {53, 1, "ldux", 0x2000ULL, 0x4000000000000000ULL},
     {54, 22, "dcbst", 0xFFFFFFFFFFBFFULL, 0x0ULL},
@@ -131,7 +134,6 @@ const PowerTableRow kPrimary31[] = {
     {63, 22, "dcbstep", 0x10000800ULL, 0x0ULL},
     {68, 21, "td", 0x2000ULL, 0x4000000000000000ULL},
     {71, 31, "lvewx", 0x90000ULL, 0x0ULL},
-    {78, 31, "mviwsplt", 0x80000ULL, 0x0ULL},
     {83, 5, "mfmsr", 0xFFFFFFFFFFFFFULL, 0x2ULL},
     {84, 1, "ldarx", 0x2000ULL, 0x4000000000000000ULL},
     {86, 22, "dcbf", 0xFFFFFFFFFFBFFULL, 0x0ULL},
@@ -262,7 +264,6 @@ const PowerTableRow kPrimary31[] = {
     {773, 31, "lvsm", 0x20000000ULL, 0x0ULL},
     {775, 31, "stvepxl", 0x10000800ULL, 0x0ULL},
     {786, 22, "tlbivax", 0x1AEC0800ULL, 0x0ULL},
-    {787, 44, "tlbilx", 0x10000800ULL, 0x0ULL},
     {790, 1, "lhbrx", 0xFFFFFFFFFFFFFULL, 0x0ULL},
     {792, 8, "sraw", 0xFFFFFFFFFFFFFULL, 0x0ULL},
     {794, 8, "srad", 0xFFFFFFFFFFFFFULL, 0x4000000000000000ULL},

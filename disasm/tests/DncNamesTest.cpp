@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "disasm/dunecore/DncDecodeDriver.h"
+#include "disasm/dunecore/DncHandlers.h"
 #include "disasm/dunecore/DncListing.h"
 #include "disasm/dunecore/DncNames.h"
+#include "disasm/tests/DncEncodingPatterns.h"
 
 using namespace DNCDisasmLib;
 
@@ -103,8 +105,9 @@ std::uint32_t decode_all(const std::vector<std::uint8_t>& code, DncLibraryContex
 
 // Decodes and lists the sets of `code` at 0x1000 one after another, multi-line form, with the given symbols.
 std::string list_with_symbols(const std::vector<std::uint8_t>& code, const std::vector<Symbol>& symbols,
-                              bool sorted = false, bool demangling = false) {
+                              bool sorted = false, bool demangling = false, bool local_symbols = true) {
   DncLibraryContext context;
+  dnc_set_option(context, 15, local_symbols ? 1 : 0);
   dnc_set_option(context, 11, demangling ? 1 : 0);
   dnc_set_option(context, 12, 5);
   dnc_set_option(context, 2, 0);
@@ -133,6 +136,54 @@ TEST(DncNames, SymbolLinesLabelsAndComments) {
   // Demangling adds the readable names to the symbol line and to the comment.
   EXPECT_EQ(list_with_symbols({0x8F, 0xFF}, {{"_Z3foov", 0xFFE, 0x12, 2}, {"_Z3foov", 0x1000, 0x12, 2}}, false, true),
             "_Z3foov\ttype\tfunc  ;foo()\n" + line + "bra <*+-$2  ;($00000ffe=_Z3foov{foo()})  ;_Z3foov{foo()}\n");
+}
+
+// A 16-bit absolute operand names its address as a 32-bit one does: every form that takes one.
+TEST(DncNames, ShortAbsoluteOperandsCarryTheirName) {
+  for (std::int32_t id : {183, 184, 185, 186, 187, 188, 189, 190, 264, 584}) {
+    const dnc_test::DncEncoding& e = dnc_test::kDncEncodings[id];
+    DncDecodedInstruction i;
+    i.id = id;
+    i.address = 0x1000;
+    for (int k = 0; k < e.length; ++k) i.bytes[k] = e.bytes[k].value;
+    // The 16-bit field B1[7:5], B2[4:0], B3 holds 0x2102.
+    i.bytes[1] = static_cast<std::uint8_t>((i.bytes[1] & 0x1F) | 0x20);
+    i.bytes[2] = static_cast<std::uint8_t>((i.bytes[2] & 0xE0) | 0x01);
+    i.bytes[3] = 0x02;
+    DncLibraryContext context;
+    context.architecture = 5;
+    dnc_set_symbol_table(context, make_table({{"target16", 0x2102, 0x11, 4}}));
+    dnc_run_handler(i, context);
+    ASSERT_EQ(dnc_error(context), 0) << id;
+    DncExecutionSet set;
+    set.items.push_back(i);
+    dnc_resolve_names(set, context);
+    const DncDecodedInstruction& named = set.items[0];
+    std::string symbols;
+    for (const DncOperand& o : named.operands)
+      if (o.flags & 0x2) symbols += o.symbol;
+    EXPECT_EQ(symbols, "($00002102=target16)") << id;
+    EXPECT_EQ(named.comment, "($00002102=target16)") << id;
+  }
+}
+
+// Labels after the last set: in mode 2 with local symbols off, a local function stays and a local object goes.
+TEST(DncNames, LabelsAfterTheLastSetKeepLocalFunctions) {
+  EXPECT_EQ(list_with_symbols({0x90, 0xC0}, {{"local_fn", 0x1002, 0x02, 0}, {"local_obj", 0x1002, 0x01, 0},
+                                             {"global_obj", 0x1002, 0x11, 0}},
+                              false, false, false),
+            "          \tnop \nlocal_fn\ttype\tfunc\nglobal_obj\n");
+}
+
+// Without a demangler of its own, a symbol table uses the one installed for the library.
+TEST(DncNames, InstalledDemanglerServesTablesWithoutOne) {
+  const DncDemangler before = dnc_demangler();
+  dnc_set_demangler(demangle);
+  DncLibraryContext context;
+  context.demangle = 1;
+  dnc_set_symbol_table(context, make_table({{"_Z3foov", 0x1000, 0x12, 4}}));
+  EXPECT_EQ(dnc_name_address(0x1000, context), "($00001000=_Z3foov{foo()})");
+  dnc_set_demangler(before);
 }
 
 TEST(DncNames, NoSetRunsAcrossALabel) {

@@ -183,8 +183,8 @@ const Case kCases[] = {
     {0x7C0027A4, "R330", 0, 0, "tlbld", "r4", "", 1, 0, false, 0},
     {0x7C64222C, "R977", 0, 0, "dcbt", "3,r4,r4", "", 1, 0, false, 0},
     {0x7C6444AA, "R977", 0, 0, "lswi", "r3,r4,8", "", 1, 0, false, 0},
-    {0x7C602626, "R977", 0, 0, "tlbilxva", "r4", "", 1, 0, false, 0},
-    {0x7C602626, "R977", kRaw, 0, "tlbilx", "3,r0,r4", "", 1, 0, false, 0},
+    {0x7C602024, "R977", 0, 0, "tlbilxva", "r4", "", 1, 0, false, 0},
+    {0x7C602024, "R977", kRaw, 0, "tlbilx", "3,r0,r4", "", 1, 0, false, 0},
     {0x7C602626, "R310a", 0, 0, "dc.l", "0x7c602626", "; Invalid opcode '|`&&'", 7, 0, false, 0},
     {0x7E00066C, "R977", 0, 0, "dssall", "", "", 1, 0, false, 0},
     {0x7E00066C, "R977", kRaw, 0, "dss", "0x0000,0x0001", "", 1, 0, false, 0},
@@ -426,7 +426,7 @@ TEST(PowerDecoder, GeneratedTables) {
     const PowerTable& table;
     std::size_t rows;
   };
-  const Sized tables[] = {{"primary 19", t.primary19, 19},        {"primary 31", t.primary31, 194},
+  const Sized tables[] = {{"primary 19", t.primary19, 19},        {"primary 31", t.primary31, 193},
                           {"XO form", t.xoForm, 27},              {"extended storage", t.extendedStorage, 16},
                           {"single precision", t.singlePrecision, 10}, {"double A-form", t.doubleAForm, 11},
                           {"primary 63 X-form", t.primary63XForm, 17}};

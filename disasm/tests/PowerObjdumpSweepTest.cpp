@@ -189,6 +189,38 @@ void runPowerSweep(const PowerSweep& sweep) {
   EXPECT_GT(decodedBoth, words.size() / sweep.decodedShare);
 }
 
+// tlbilx and mviwsplt decode at the instruction set's extended opcodes (18 and 46) on the cores that have them (the
+// vector row only where the core has the vector unit), and the word at 787 that the tables once gave tlbilx is no
+// instruction: the mnemonics of GNU objdump's e6500 listing.
+TEST(PowerObjdumpSweep, TlbilxAndMviwspltKeysFollowTheInstructionSet) {
+  if (!disasm_test::haveTool("powerpc-linux-gnu-objdump") || !disasm_test::haveTool("powerpc-linux-gnu-as")) {
+    FAIL() << "powerpc-linux-gnu-objdump and powerpc-linux-gnu-as are needed (Debian package binutils-powerpc-linux-gnu)";
+  }
+  const std::vector<std::uint32_t> tlb = {0x7C000024, 0x7C200024, 0x7C442824, 0x7C642824,
+                                          0x7C602024, 0x7C000626, 0x7C602626};
+  const std::vector<std::uint32_t> vector = {0x7C64285C, 0x7C00005C, 0x7C00009C};
+  struct CoreWords {
+    const char* core;
+    std::vector<std::uint32_t> words;
+  };
+  std::vector<std::uint32_t> both = tlb;
+  both.insert(both.end(), vector.begin(), vector.end());
+  const CoreWords cases[] = {{"R900a", tlb}, {"R900b", tlb}, {"R900c", tlb}, {"R977", both}};
+  for (const CoreWords& c : cases) {
+    const std::vector<PowerListed> listing = disasm_test::objdumpPowerWords(c.words, "e6500");
+    ASSERT_EQ(listing.size(), c.words.size());
+    for (std::size_t i = 0; i < c.words.size(); ++i) {
+      const std::uint32_t word = c.words[i];
+      const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
+                                     static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+      InstructionInfo info{};
+      const std::string ours = decodeForSweep({c.core, 0, "", nullptr, 0}, bytes, 0x1000, &info);
+      const std::string theirs = listing[i].decoded ? listing[i].mnemonic : "dc.l";
+      EXPECT_EQ(ours, theirs) << c.core << " 0x" << std::hex << word;
+    }
+  }
+}
+
 TEST(PowerObjdumpSweep, BookECoreAgainstBookE) {
   runPowerSweep({"R310a", (1ull << 59) | (1ull << 60), "raw,booke", kBookEAllowed,
             sizeof kBookEAllowed / sizeof *kBookEAllowed});

@@ -158,6 +158,7 @@ const Allowed kPpc64Allowed[] = {
     {0xFC0007FE, 0x7C00000E, kOnlyOurs, kObjdumpLacks},  // lvebx
     {0xFC0007FE, 0x7C00001C, kOnlyOurs, kObjdumpLacks},  // mivw
     {0xFC00003E, 0x7C00001E, kOnlyOurs, kReservedOrInvalid},  // isel
+    {0xFC0007FE, 0x7C000024, kOnlyOurs, kObjdumpLacks},  // tlbilx
     {0xFC0007FE, 0x7C000026, kOnlyOurs, kReservedOrInvalid},  // mfcr
     {0xFC0007FE, 0x7C00002C, kOnlyOurs, kObjdumpLacks},  // icbt
     {0xFC0007FE, 0x7C000034, kOnlyOurs, kReservedOrInvalid},  // cntlzw
@@ -166,7 +167,7 @@ const Allowed kPpc64Allowed[] = {
     {0xFC0007FE, 0x7C000040, kOnlyOurs, kReservedOrInvalid},  // cmpl
     {0xFC0007FE, 0x7C00004C, kOnlyOurs, kObjdumpLacks},  // lvsr
     {0xFC0007FE, 0x7C00004E, kOnlyOurs, kObjdumpLacks},  // lvehx
-    {0xFC0007FE, 0x7C00005C, kOnlyOurs, kObjdumpLacks},  // mivd
+    {0xFC0007FE, 0x7C00005C, kOnlyOurs, kObjdumpLacks},  // mviwsplt
     {0xFC0007FE, 0x7C00006A, kOnlyOurs, kReservedOrInvalid},  // ldux
     {0xFC0007FE, 0x7C00006C, kOnlyOurs, kReservedOrInvalid},  // dcbst
     {0xFC0007FE, 0x7C00006E, kOnlyOurs, kReservedOrInvalid},  // lwzux
@@ -174,7 +175,6 @@ const Allowed kPpc64Allowed[] = {
     {0xFC0007FE, 0x7C00007C, kOnlyOurs, kObjdumpLacks},  // wait
     {0xFC0007FE, 0x7C00007E, kOnlyOurs, kObjdumpLacks},  // dcbstep
     {0xFC0007FE, 0x7C00008E, kOnlyOurs, kObjdumpLacks},  // lvewx
-    {0xFC0007FE, 0x7C00009C, kOnlyOurs, kObjdumpLacks},  // mviwsplt
     {0xFC0007FE, 0x7C0000A6, kOnlyOurs, kReservedOrInvalid},  // mfmsr
     {0xFC0007FE, 0x7C0000AC, kOnlyOurs, kReservedOrInvalid},  // dcbf
     {0xFC0007FE, 0x7C0000BE, kOnlyOurs, kObjdumpLacks},  // lbepx
@@ -298,7 +298,6 @@ const Allowed kPpc64Allowed[] = {
     {0xFC0007FE, 0x7C00060A, kOnlyOurs, kObjdumpLacks},  // lvsm
     {0xFC0007FE, 0x7C00060E, kOnlyOurs, kObjdumpLacks},  // stvepxl
     {0xFC0007FE, 0x7C000624, kOnlyOurs, kObjdumpLacks},  // tlbivax
-    {0xFC0007FE, 0x7C000626, kOnlyOurs, kObjdumpLacks},  // tlbilx
     {0xFC0007FE, 0x7C00063E, kOnlyOurs, kObjdumpLacks},  // evlddepx
     {0xFC0007FE, 0x7C000646, kOnlyOurs, kObjdumpLacks},  // lfddx
     {0xFC0007FE, 0x7C00064A, kOnlyOurs, kObjdumpLacks},  // lvrxl

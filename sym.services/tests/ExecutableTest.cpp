@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <map>
+#include <cstdlib>
+#include <tuple>
+#include <set>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -11,6 +15,7 @@
 #include "sym.services/ExecutableCache.h"
 #include "sym.services/MrexExecutable.h"
 #include "sym.services/MrexProcedure.h"
+#include "symbols/MrexInterface.h"
 #include "symbols/tests/ToolSupport.h"
 
 using namespace ov_sym_service;
@@ -277,6 +282,80 @@ TEST_F(ExecutableTest, FailedInstructionLookUpCanBeRetried) {
     EXPECT_EQ(range.executable(), nullptr);
     EXPECT_EQ(range.begin(), range.end());
   }
+}
+
+// The address, offset and size of a section in a captured `readelf -W --sections` answer.
+struct SectionRow {
+  std::uint64_t address = 0, size = 0;
+};
+std::map<std::string, SectionRow> captured_sections(const std::string& path) {
+  std::ifstream in(path);
+  const std::regex row(R"(^\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)\s)");
+  std::map<std::string, SectionRow> out;
+  std::string line;
+  std::smatch m;
+  while (std::getline(in, line))
+    if (std::regex_search(line, m, row)) out[m[1]] = {std::stoull(m[2], nullptr, 16), std::stoull(m[3], nullptr, 16)};
+  return out;
+}
+
+// An image with overlays is loaded overlay by overlay at the run addresses, from the sections at the image
+// addresses, and its other ranges are not loaded. riscv64_overlay_moved.elf holds the overlays at their image
+// addresses; riscv64_overlay.elf, the same link before the move, has them at their run addresses (readelf's answers
+// captured by symbols/tests/fixtures/make_overlay_fixture.sh). Overlay 1 is code, overlay 2 data; overlay 3 runs
+// where overlay 1 was loaded, the loader refuses a second range at one address, and that failure ends the image's
+// loading, so overlay 4 is not loaded either.
+TEST(ExecutableOverlays, OnlyTheOverlaysAreLoadedAtTheirRunAddresses) {
+  const auto run = captured_sections(symtest::fixture("symbols", "riscv64_overlay.elf.readelf"));
+  const auto image = captured_sections(symtest::fixture("symbols", "riscv64_overlay_moved.elf.readelf"));
+  ASSERT_EQ(image.count(".ovl_a"), 1u);
+  auto executable = get_executable({{symtest::fixture("symbols", "riscv64_overlay_moved.elf"), kNoAddress}}, "RV");
+  auto* impl = dynamic_cast<MrexExecutable_Impl*>(executable->get_impl());
+  ASSERT_NE(impl, nullptr);
+  std::uint32_t count = 0;
+  QmvHandle* entries = nullptr;
+  ASSERT_EQ(QmvGetMrexSymEntries(impl->loader(), &count, &entries), 0);
+  std::set<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> loaded, expected;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint64_t address = 0, linked = 0, size = 0;
+    EXPECT_EQ(QmvGetMrexSymEntryAddress(entries[i], &address), 0);
+    EXPECT_EQ(QmvGetMrexSymEntryElfAddress(entries[i], &linked), 0);
+    EXPECT_EQ(QmvGetMrexSymEntrySize(entries[i], &size), 0);
+    loaded.emplace(address, linked, size);
+    QmvCloseHandle(entries[i]);
+  }
+  std::free(entries);
+  for (const char* name : {".ovl_a", ".dovl_a"})
+    expected.emplace(run.at(name).address, image.at(name).address, image.at(name).size);
+  EXPECT_EQ(loaded, expected);
+  EXPECT_EQ(run.at(".ovl_b").address, run.at(".ovl_a").address);
+}
+
+// A procedure whose instruction look-up starts it again on the same thread fails with code 1 rather than looping.
+class ReenteringProcedure : public MrexProcedure_Impl {
+ public:
+  using MrexProcedure_Impl::MrexProcedure_Impl;
+  std::shared_ptr<Executable> get_executable() override {
+    ++calls;
+    instructions();
+    return nullptr;
+  }
+  int calls = 0;
+};
+
+TEST(ProcedureLookUp, ReenteringTheLookUpIsARecursionError) {
+  const std::string path = "image";
+  ReenteringProcedure procedure(nullptr, &path, 0x100, "again", 4, 0x10);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      procedure.instructions();
+      ADD_FAILURE() << "no recursion error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code, 1);
+      EXPECT_EQ(e.text, "get instruction recursion");
+    }
+  }
+  EXPECT_EQ(procedure.calls, 2);  // the failed look-up is left to be tried again
 }
 
 }  // namespace

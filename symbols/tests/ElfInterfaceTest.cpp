@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
+#include <tuple>
+#include <set>
+#include <map>
 #include <fstream>
 #include <thread>
 
 #include "ReadelfOracle.h"
 #include "symbols/ElfInterface.h"
+#include "symbols/ElfInterfaceObjects.h"
+#include "symbols/DwarfOverlayDatabase.h"
 
 namespace {
 
@@ -403,6 +409,122 @@ TEST(ElfInterface, ConcurrentQueriesOnOneReader)
     }
     for (auto& th : threads) th.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// Overlays, on riscv64_overlay.elf (made by fixtures/make_overlay_fixture.sh): the overlay entries, and the
+// functions of units that overlays hold, listed once whichever overlays are active. Reference: readelf's answer
+// captured beside the image; the access flags are those the script's table states.
+
+const readelf::Section& overlay_section(const readelf::Answer& a, const std::string& name)
+{
+    for (const readelf::Section& s : a.sections)
+        if (s.name == name) return s;
+    throw std::runtime_error("no section " + name);
+}
+
+// The load address (p_paddr) of the segment that starts at a section's file offset.
+std::uint64_t load_address(const readelf::Answer& a, const readelf::Section& s)
+{
+    for (const readelf::Segment& g : a.segments)
+        if (g.type == "LOAD" && g.offset == s.offset) return g.paddr;
+    throw std::runtime_error("no segment for " + s.name);
+}
+
+using Function = std::tuple<std::uint64_t, std::uint64_t, std::string>;  // address, size, name
+
+std::multiset<Function> listed_functions(QmvHandle reader)
+{
+    HandleList functions;
+    EXPECT_EQ(QmvGetElfFunctionsInRange(reader, 0, ~0ull, &functions.count, &functions.items), QMV_S_OK);
+    std::multiset<Function> out;
+    for (std::uint32_t i = 0; i < functions.count; ++i) {
+        std::uint64_t address = 0, size = 0;
+        char* name = nullptr;
+        EXPECT_EQ(QmvGetElfFunctionAddress(functions.items[i], &address), QMV_S_OK);
+        EXPECT_EQ(QmvGetElfFunctionSize(functions.items[i], &size), QMV_S_OK);
+        EXPECT_EQ(QmvGetElfFunctionName(functions.items[i], &name), QMV_S_OK);
+        out.emplace(address, size, take_text(name));
+    }
+    return out;
+}
+
+std::string source_file_at(QmvHandle reader, std::uint64_t address)
+{
+    Handle source;
+    if (QmvGetElfSourceEntry(reader, address, &source.h) != QMV_S_OK) return "(none)";
+    char* file = nullptr;
+    EXPECT_EQ(QmvGetElfSourceEntryFile(source.h, &file), QMV_S_OK);
+    const std::string path = take_text(file);
+    return path.substr(path.find_last_of("/\\") + 1);
+}
+
+ryn::internal::Dwarf2OverlayDatabase& overlay_database(QmvHandle reader)
+{
+    auto* r = ryn::internal::object_of<ryn::internal::InternalElfReader>(reader);
+    auto* db = r != nullptr ? dynamic_cast<ryn::internal::Dwarf2OverlayDatabase*>(r->image->database.get()) : nullptr;
+    if (db == nullptr) throw std::runtime_error("the image has no overlay database");
+    return *db;
+}
+
+TEST(ElfOverlays, EntriesAscendByIdWithRunAndImageAddresses)
+{
+    const readelf::Answer a = readelf::parse(elf_fixture("riscv64_overlay.elf.readelf"));
+    Handle reader;
+    ASSERT_EQ(QmvOpenElf(elf_fixture("riscv64_overlay.elf").c_str(), &reader.h), QMV_S_OK);
+    HandleList overlays;
+    ASSERT_EQ(QmvGetElfOverlayEntries(reader.h, &overlays.count, &overlays.items), QMV_S_OK);
+    // Overlays 1 to 4 in the table's order; access 4 read, +2 write (flag 0x2), +1 execute (flag 0x10).
+    const struct {
+        const char* section;
+        std::int32_t access;
+    } expected[] = {{".ovl_a", 5}, {".dovl_a", 6}, {".ovl_b", 7}, {".dovl_b", 4}};
+    ASSERT_EQ(overlays.count, 4u);
+    for (std::uint32_t i = 0; i < overlays.count; ++i) {
+        const readelf::Section& s = overlay_section(a, expected[i].section);
+        std::uint64_t run = 0, image = 0, size = 0;
+        std::int32_t access = 0;
+        EXPECT_EQ(QmvGetElfOvlEntryLoadAddress(overlays.items[i], &run), QMV_S_OK);
+        EXPECT_EQ(QmvGetElfOvlEntryAddress(overlays.items[i], &image), QMV_S_OK);
+        EXPECT_EQ(QmvGetElfOvlEntrySize(overlays.items[i], &size), QMV_S_OK);
+        EXPECT_EQ(QmvGetElfOvlEntryAccess(overlays.items[i], &access), QMV_S_OK);
+        EXPECT_EQ(run, s.address) << s.name;
+        EXPECT_EQ(image, load_address(a, s)) << s.name;
+        EXPECT_EQ(size, s.size) << s.name;
+        EXPECT_EQ(access, expected[i].access) << s.name;
+    }
+    std::uint64_t value = 0;
+    std::int32_t access = 0;
+    EXPECT_EQ(QmvGetElfOvlEntrySize(reader.h, &value), QMV_E_INVALIDARG);  // a reader is no overlay entry
+    EXPECT_EQ(QmvGetElfOvlEntryAccess(overlays.items[0], nullptr), QMV_E_POINTER);
+    EXPECT_EQ(QmvGetElfOvlEntryAccess(0, &access), QMV_E_INVALIDARG);
+}
+
+// Every function of the image once: the units of the overlays describe theirs in DWARF at the run addresses where
+// their ELF symbols also lie, and an active overlay changes which function answers for an address, not the list.
+TEST(ElfOverlays, FunctionsAreListedOnceWithAndWithoutAnActiveOverlay)
+{
+    const readelf::Answer a = readelf::parse(elf_fixture("riscv64_overlay.elf.readelf"));
+    std::multiset<Function> expected;
+    for (const readelf::Symbol& s : a.symtab)
+        if (s.type == "FUNC" && s.size != 0) expected.emplace(s.value, s.size, s.name);
+    ASSERT_EQ(expected.size(), 9u);
+
+    Handle reader;
+    ASSERT_EQ(QmvOpenElf(elf_fixture("riscv64_overlay.elf").c_str(), &reader.h), QMV_S_OK);
+    EXPECT_EQ(listed_functions(reader.h), expected);
+
+    // a_first of overlay 1 and b_first of overlay 3 both run at the address of the ELF symbol a_first.
+    std::uint64_t shared = 0;
+    for (const readelf::Symbol& s : a.symtab)
+        if (s.name == "a_first") shared = s.value;
+    ryn::internal::Dwarf2OverlayDatabase& db = overlay_database(reader.h);
+    EXPECT_EQ(source_file_at(reader.h, shared), "(none)");
+    for (std::uint16_t active : {1, 3}) {
+        db.select_overlays({active});
+        EXPECT_EQ(listed_functions(reader.h), expected) << "overlay " << active;
+        EXPECT_EQ(source_file_at(reader.h, shared), active == 1 ? "overlay_a.c" : "overlay_b.c");
+    }
+    db.select_overlays({});
 }
 
 }  // namespace

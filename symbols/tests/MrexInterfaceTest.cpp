@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/ApiHeap.h"
+#include "disasm/dunecore/DncNames.h"
 #include "symbols/MrexDisassemblerSelection.h"
 #include "symbols/MrexInterface.h"
 #include "symbols/MrexObjects.h"
@@ -330,6 +331,26 @@ TEST_F(MrexImages, OptionWordsOfferedToThePlugIn) {
     QmvCloseHandle(loader);
     ryn::internal::set_disassembler_for_machine(c.machine, nullptr, 0);
   }
+}
+
+// Choosing the Dunecore plug-in hands its handler library this system's demangler, so the names it lists from a
+// symbol table read as demangled ones (the text c++filt gives for the name).
+TEST(MrexDisassemblerSelection, DunecoreLibraryGetsTheDemangler) {
+  ryn::internal::DisassemblerSelection selection;
+  ASSERT_TRUE(ryn::internal::disassembler_for_machine(58, selection));
+  DNCDisasmLib::DncLibraryContext context;
+  context.demangle = 1;
+  DNCDisasmLib::DncSymbolTable table;
+  table.mode = 2;
+  table.strings = std::string("\0_ZN3Foo3barEi\0", 16);
+  DNCDisasmLib::DncSymbolItem item;
+  item.name = 1;
+  item.address = 0x1000;
+  item.size = 4;
+  item.info = 0x12;
+  table.items.push_back(item);
+  DNCDisasmLib::dnc_set_symbol_table(context, table);
+  EXPECT_EQ(DNCDisasmLib::dnc_name_address(0x1000, context), "($00001000=_ZN3Foo3barEi{Foo::bar(int)})");
 }
 
 TEST_F(MrexImages, RiscvAttributesCutAtEveryByte) {

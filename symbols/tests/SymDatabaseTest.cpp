@@ -80,6 +80,31 @@ TEST(SymDatabase, ScopesRangesAndLookups)
     EXPECT_EQ(db.source_location_at(&address, where), QMV_E_INVALIDARG);
 }
 
+TEST(SymDatabase, AnIdBeyond32BitsFailsTheLoad)
+{
+    // Ids are DIE offsets; one 4 GiB or more into .debug_info cannot be held, and the image is refused rather
+    // than loaded without that record.
+    SymDatabase fits(nullptr);
+    EXPECT_NE(fits.new_scope(0xFFFFFFFEu), nullptr);
+    EXPECT_NE(fits.new_variable(0xFFFFFFFEu), nullptr);
+    EXPECT_EQ(fits.load(), 0);
+    EXPECT_EQ(fits.refused_wide_id(), 0u);
+
+    const std::uint64_t wide = (1ull << 32) + 0x2C;
+    for (bool variable : {false, true}) {
+        SymDatabase db(nullptr);
+        if (variable)
+            EXPECT_EQ(db.new_variable(wide), nullptr);
+        else
+            EXPECT_EQ(db.new_scope(wide), nullptr);
+        EXPECT_EQ(db.scope_by_id(wide & 0xFFFFFFFFu), nullptr);  // no record under a cut id either
+        EXPECT_EQ(db.variable_by_id(wide & 0xFFFFFFFFu), nullptr);
+        EXPECT_EQ(db.refused_wide_id(), wide);
+        EXPECT_EQ(db.load(), kIdsTooWide);
+        EXPECT_FALSE(db.loaded());
+    }
+}
+
 TEST(SymDatabase, SourceFilesAreKeyedByNormalisedPath)
 {
     SymDatabase db(nullptr);
