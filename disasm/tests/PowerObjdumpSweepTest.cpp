@@ -193,9 +193,7 @@ void runPowerSweep(const PowerSweep& sweep) {
 // vector row only where the core has the vector unit), and the word at 787 that the tables once gave tlbilx is no
 // instruction: the mnemonics of GNU objdump's e6500 listing.
 TEST(PowerObjdumpSweep, TlbilxAndMviwspltKeysFollowTheInstructionSet) {
-  if (!disasm_test::haveTool("powerpc-linux-gnu-objdump") || !disasm_test::haveTool("powerpc-linux-gnu-as")) {
-    FAIL() << "powerpc-linux-gnu-objdump and powerpc-linux-gnu-as are needed (Debian package binutils-powerpc-linux-gnu)";
-  }
+  KT9_REQUIRE_COMMANDS("binutils-powerpc-linux-gnu", "powerpc-linux-gnu-objdump", "powerpc-linux-gnu-as");
   const std::vector<std::uint32_t> tlb = {0x7C000024, 0x7C200024, 0x7C442824, 0x7C642824,
                                           0x7C602024, 0x7C000626, 0x7C602626};
   const std::vector<std::uint32_t> vector = {0x7C64285C, 0x7C00005C, 0x7C00009C};
