@@ -233,7 +233,13 @@ class DataTraceDecoder : public packets::PacketReader<DataTraceDecoder> {
     std::size_t off = 1;
     std::uint64_t v = 0;
     if (!field(off, v, 5)) return 0;
-    missingAddress((h & 1u) != 0);
+    // Header bit 0 starts a new transfer, keyed by the number of the next address slot.
+    if (h & 1u) {
+      m_Ctx.dataTransferIndex = 0;
+      m_Ctx.dataKey = (m_Ctx.dataAddressSlot + 1) % slotModulus();
+    } else {
+      ++m_Ctx.dataTransferIndex;
+    }
     nextAddressSlot();
     if (v < slotModulus()) m_Ctx.dataAddressSlot = static_cast<std::uint32_t>(v);
     m_Ctx.dataAddressMissing = true;
