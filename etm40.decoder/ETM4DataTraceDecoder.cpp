@@ -102,7 +102,7 @@ class DataTraceDecoder : public packets::PacketReader<DataTraceDecoder> {
       done(2, KindNumberedDataSyncMarkerDataTrace);
       return 2;
     }
-    return drop(1);
+    return skipZero();
   }
 
   std::uint32_t keyPlus(int step) const {
@@ -348,10 +348,9 @@ void decodeDataTrace(const ContextPtr& context, ETM4Strategy& strategy, P0Queue&
   // Data-trace streams are decoded without waiting for an A-sync.
   context->hasASync = false;
   if (context->dataAddressHistory.size() < 3) context->dataAddressHistory.resize(3);
-  auto& buffer = *context->byteBuffer;
   DataTraceDecoder decoder(context, strategy, queue, events);
-  const std::size_t consumed = decoder.run();
-  buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(consumed));
+  decoder.run();
+  compactByteBuffer(*context);
 }
 
 }  // namespace ETM4_0

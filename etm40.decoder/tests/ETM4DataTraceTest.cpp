@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "marker 1 | packet 2 46 | marker | packet 1 47 | info Suppression data trace packet - Some data "
                 "trace has been lost to prevent a buffer overflow | packet 1 45 | event 0xff | packet 1 27 | "
                 "packet 1 63 | unknown 0x6 | packet 1 64"},
+        DataRow{"lone_zero_goes_with_the_next_packet", "00 04 70 05",
+                "event 0xff | packet 2 27 | A0x5/k30/s1/i0 | packet 2 49"},
         DataRow{"a_sync_and_discard", "00 00 00 00 00 00 00 00 00 00 00 80 00 03",
                 "sync | packet 12 0 | discard | packet 2 3 | q.clear"},
         // A packet cut by the end of the input waits.
