@@ -297,6 +297,58 @@ TEST(EventCollection, TimestampBeforeAnyOwnEventReindexesTheNewestOwnEvent) {
   EXPECT_EQ(infoText(events[0]), "Trace On packet - ETM -> start tracing after a (possible) trace gap");
 }
 
+// With no event of its own prepared, a timestamp re-indexes the newest event of this decoder of any kind that
+// carries an index, keeping everything else.
+TEST(EventCollection, TimestampBeforeAnyOwnEventReindexesEveryKind) {
+  struct Row {
+    int kind;
+    const char* typeName;
+  };
+  for (const Row& row : {Row{1, "Info"}, Row{6, "Linear"}, Row{7, "Branch"}, Row{9, "Data Address"},
+                         Row{10, "Data Value"}}) {
+    auto context = configuredContext();
+    EventList events;
+    TmpTraceEvent& e = *(row.kind == 7 ? context->tmpBranchEvent : context->tmpEvent);
+    e.kind = row.kind;
+    e.sourceId = kAtbId;
+    e.text = "Trace On packet";
+    e.key = 5;
+    e.startAddress = 0x1000;
+    e.endAddress = 0x1008;
+    e.targetAddress = 0x2000;
+    e.execHistory.pushBack(true, 0, nullptr);
+    e.dataAddress = 0x4000;
+    e.bigEndian = true;
+    e.dataIndex = 3;
+    e.dataWord = 1;
+    e.dataValue = 0x1234;
+    e.suppressed = false;
+    putTraceEventInVector(context.get(), events);
+    ASSERT_EQ(events.size(), 1u) << row.typeName;
+    const std::shared_ptr<vexaov::TraceEvent> before = events[0];
+    context->tmpEvent->sourceId = 0xFFFFFFFFu;  // the data set's "Unknown" source, not of this decoder's type
+    addTimestampToETMTraceEvent(700, context.get(), events);
+    ASSERT_EQ(events.size(), 1u) << row.typeName;
+    const auto& after = events[0];
+    EXPECT_EQ(after->getIndex(), 700u) << row.typeName;
+    EXPECT_EQ(after->getTypeName(), row.typeName);
+    EXPECT_EQ(after->getLeftHandKey(), before->getLeftHandKey()) << row.typeName;
+    EXPECT_EQ(after->getRightHandKey(), before->getRightHandKey()) << row.typeName;
+    EXPECT_EQ(after->getTraceSourceId(), static_cast<int>(kAtbId)) << row.typeName;
+    if (auto linear = std::dynamic_pointer_cast<vexaov::AsmLinearProgramTraceEvent>(after)) {
+      EXPECT_EQ(linear->getAddress(), 0x1000u);
+      EXPECT_EQ(linear->getExecHistory().size(), 1u);
+    }
+    if (auto branch = std::dynamic_pointer_cast<vexaov::AsmBranchEvent>(after)) {
+      EXPECT_EQ(branch->getSourceAddress(), 0x1008u);
+      EXPECT_EQ(branch->getTargetAddress(), 0x2000u);
+    }
+    if (row.kind == 1 || row.kind >= 9) {
+      EXPECT_EQ(after->toString(), before->toString()) << row.typeName;
+    }
+  }
+}
+
 TEST(EventCollection, NoDataSetNoEvents) {
   auto context = configuredContext();
   ETM4TraceEventCreator creator;
