@@ -66,6 +66,7 @@ void setMembersDefaults(ETM4_0DecoderContext& c) {
   c.currentAddress = c.previousAddress = 0;
   c.waitingForTarget = false;
   c.addressKnown = false;
+  c.flowLossReported = false;
   c.linearStartAddress = c.branchSourceAddress = c.branchTargetAddress = 0;
   c.rawTimestamp = c.timestampTotal = c.lastRawTimestamp = 0;
   c.firstTimestamp = true;

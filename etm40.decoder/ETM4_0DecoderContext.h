@@ -107,6 +107,9 @@ class ETM4_0DecoderContext {
   bool waitingForTarget = false;
   // The walk knows where the program is: set by an address packet, cleared when the position is lost.
   bool addressKnown = false;
+  // A loss of the position was reported as an error row and no walk has found code since: the program is still in
+  // code no image covers, and every further walk there is lost without a row.
+  bool flowLossReported = false;
   std::uint64_t linearStartAddress = 0;
   std::uint64_t branchSourceAddress = 0;
   std::uint64_t branchTargetAddress = 0;

@@ -211,9 +211,13 @@ Flows readListerFlows(const std::string& listing, const std::map<std::uint64_t, 
       arrive(value);
       repeatedLoss[id] = previousKind[id] == "ADDR_NACC" && flow.lost.back() == value;
       flow.lost.push_back(value);
+      flow.executedBeforeLost.push_back(flow.executed.size());
     } else if (kind == "EXCEPTION") {
       // An exception right after a loss walks again from the stale position and repeats the loss: it is one.
-      if (previousKind[id] == "ADDR_NACC" && repeatedLoss[id]) flow.lost.pop_back();
+      if (previousKind[id] == "ADDR_NACC" && repeatedLoss[id]) {
+        flow.lost.pop_back();
+        flow.executedBeforeLost.pop_back();
+      }
       if (text.find("[addr also prev br tgt]") != std::string::npos && hexAfter(text, "pref ret addr:0x", value))
         arrive(value);
     } else if (kind == "TRACE_ON" || kind == "NO_SYNC" || kind == "EO_TRACE") {
@@ -367,9 +371,17 @@ Flows csvFlows(const std::string& csv, const Snapshot& snapshot) {
       flow->taken.emplace_back(source, fields[7].empty() ? kNoTarget : std::stoull(fields[7], nullptr, 16));
     } else if (kind == "Error" && fields[5].rfind(lostText, 0) == 0 && hexAfter(fields[5], " at address 0x", value)) {
       flow->lost.push_back(value);
+      flow->executedBeforeLost.push_back(flow->executed.size());
     }
   }
   return flows;
+}
+
+std::vector<std::uint64_t> departures(const Flow& flow) {
+  std::vector<std::uint64_t> out;
+  for (std::size_t i = 0; i < flow.lost.size(); ++i)
+    if (i == 0 || flow.executedBeforeLost[i] != flow.executedBeforeLost[i - 1]) out.push_back(flow.lost[i]);
+  return out;
 }
 
 std::string compareFlows(const Flow& theirs, const Flow& ours) {
@@ -388,7 +400,7 @@ std::string compareFlows(const Flow& theirs, const Flow& ours) {
            (i < b.size() ? hex(b[i]) : "end");
   };
   std::string d = firstDifference(theirs.executed, ours.executed, "executed addresses");
-  if (d.empty()) d = firstDifference(theirs.lost, ours.lost, "lost positions");
+  if (d.empty()) d = firstDifference(departures(theirs), ours.lost, "lost positions");
   if (!d.empty()) return d;
   // Where trace broke off before the lister walked on, it states no target; ours may know it from an address
   // packet that came before the break.

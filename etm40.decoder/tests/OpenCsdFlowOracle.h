@@ -23,6 +23,7 @@ struct Flow {
   std::vector<std::uint64_t> executed;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> taken;
   std::vector<std::uint64_t> lost;
+  std::vector<std::size_t> executedBeforeLost;  // size of `executed` at each lost position
 };
 using Flows = std::map<unsigned, Flow>;  // by trace ID
 
@@ -82,7 +83,12 @@ Flows csvFlows(const std::string& csv, const Snapshot& snapshot);
 // Frames of a CoreSight formatter carrying `bytes` for trace ID `id`.
 std::vector<std::uint8_t> coreSightFrames(unsigned id, const std::vector<std::uint8_t>& bytes);
 
-// Compares the flows of one trace ID; returns "" or a description of the first difference.
+// The lost positions where the flow left known code: a loss with no instruction executed since the one before
+// repeats it (the lister names every walk that finds no code, we the first one).
+std::vector<std::uint64_t> departures(const Flow& flow);
+
+// Compares the flows of one trace ID (their lost positions as departures); returns "" or a description of the
+// first difference.
 std::string compareFlows(const Flow& theirs, const Flow& ours);
 
 }  // namespace testing
