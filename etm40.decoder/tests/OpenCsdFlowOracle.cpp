@@ -336,6 +336,18 @@ std::string runDecoder(const std::string& platform, const std::string& trace, co
   return readText(out);
 }
 
+std::vector<std::string> csvRowFields(const std::string& line) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at <= line.size();) {
+    std::size_t end = line.find(line[at] == '"' ? "\"," : ",", at);
+    if (end == std::string::npos) end = line.size();
+    if (at < line.size() && line[at] == '"') ++end;
+    fields.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return fields;
+}
+
 Flows csvFlows(const std::string& csv, const Snapshot& snapshot) {
   std::map<std::string, unsigned> idOfSource;
   for (const auto& core : snapshot.cores) idOfSource[core.coreType + " " + std::to_string(core.traceId)] = core.traceId;
@@ -353,14 +365,7 @@ Flows csvFlows(const std::string& csv, const Snapshot& snapshot) {
       continue;
     }
     if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
-    std::vector<std::string> fields;
-    for (std::size_t at = 0; at <= line.size();) {
-      std::size_t end = line.find(line[at] == '"' ? "\"," : ",", at);
-      if (end == std::string::npos) end = line.size();
-      if (at < line.size() && line[at] == '"') ++end;
-      fields.push_back(line.substr(at, end - at));
-      at = end + 1;
-    }
+    const std::vector<std::string> fields = csvRowFields(line);
     if (fields.size() < 8) continue;
     kind = fields[2];
     flow = idOfSource.count(fields[1]) ? &flows[idOfSource[fields[1]]] : nullptr;

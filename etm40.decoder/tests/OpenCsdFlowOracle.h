@@ -77,6 +77,9 @@ std::pair<std::string, std::string> writeDecoderInputs(const Snapshot& snapshot,
 // Runs kt9.decoder; returns the csv text ("" when the run failed, with the failure reported).
 std::string runDecoder(const std::string& platform, const std::string& trace, const std::string& work,
                        const std::string& chunk);
+// The cells of one csv row: index, source, type, key, key, description (quoted when it holds commas), address,
+// destination, ...
+std::vector<std::string> csvRowFields(const std::string& line);
 // The flows of the csv rows, by trace ID of the source names `writeDecoderInputs` gave.
 Flows csvFlows(const std::string& csv, const Snapshot& snapshot);
 
