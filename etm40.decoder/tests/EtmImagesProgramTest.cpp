@@ -5,6 +5,7 @@
 // where trc_pkt_lister reports a loss at every walk into the kernel.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -76,10 +77,10 @@ TEST(EtmImagesProgram, WithoutImagesOnlyTheTraceOwnRows) {
     for (std::string line; std::getline(log, line);) {
       if (std::regex_search(line, m, invalid))
         ++missing[m[1].str() + "/" + m[2].str()];
-      else if (line.find("ERROR") != std::string::npos && line.find("kernel.elf` not found") == std::string::npos)
-        ++others;
       else if (line.find("kernel.elf` not found") != std::string::npos)
         ++missing["file"];
+      else if (line.find("ERROR") != std::string::npos)
+        ++others;
     }
     EXPECT_EQ(others, 0);
     EXPECT_FALSE(missing.empty());
