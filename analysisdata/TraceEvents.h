@@ -361,6 +361,8 @@ class AsmDataAddressEvent : public TraceEvent {
   std::uint64_t getKindMask() const override { return 0x30000; }
   virtual std::string getText() const { return std::string(); }
   virtual std::uint64_t getAddress() const = 0;
+  virtual bool isBigEndian() const { return false; }
+  virtual std::uint32_t getElementIndex() const { return 0; }
 };
 
 // Carries the data bits (0x30000) although it does not derive from DataTraceEvent.

@@ -384,6 +384,8 @@ class AsmDataAddressEventImpl : public TraceEventImpl<AsmDataAddressEvent> {
         m_RightHandKey(rightHandKey),
         m_Text(text) {}
   std::uint64_t getAddress() const override { return m_Address; }
+  bool isBigEndian() const override { return m_BigEndian != 0; }
+  std::uint32_t getElementIndex() const override { return m_ElementIndex; }
   std::string getLeftHandKey() const override { return detail::keyText(m_LeftHandKey); }
   std::string getRightHandKey() const override { return detail::keyText(m_RightHandKey); }
   void appendDescription(std::string& out) override;

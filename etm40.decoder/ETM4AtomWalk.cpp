@@ -33,13 +33,17 @@ ov_sym_service::Instruction instructionAt(const ov_sym_service::Executable& exec
   return instruction;
 }
 
-// One error event naming why the program position is lost; atoms wait for the next address packet.
+// The program position is lost; atoms wait for the next address packet. An error event names why, once per
+// departure from known code: walks that find no code again before one finds code make none.
 void losePosition(ETM4_0DecoderContext& context, EventList& events, const std::string& reason) {
   if (context.waitingForTarget) {
     context.tmpBranchEvent->targetAddress = kUnknownTarget;
     context.waitingForTarget = false;
   }
   putTraceEventInVector(&context, events);
+  context.addressKnown = false;
+  if (context.flowLossReported) return;
+  context.flowLossReported = true;
   TmpTraceEvent& e = *context.tmpEvent;
   e.kind = kKindError;
   e.errorType = 0;
@@ -48,7 +52,6 @@ void losePosition(ETM4_0DecoderContext& context, EventList& events, const std::s
   identify(context, e, nullptr);
   e.suppressed = false;
   putTraceEventInVector(&context, events);
-  context.addressKnown = false;
 }
 
 // No image for the source and context: logged once per context ID (every address packet would repeat it); the
@@ -76,9 +79,11 @@ class LinearBlock {
     m_Pending += count;
   }
   bool empty() const { return m_Pending == 0 && m_History.size() == 0; }
-  // Prepares the block in `tmpEvent` (handed over by the next hand-over) and starts a new one.
+  // Prepares the block in `tmpEvent` (handed over by the next hand-over) and starts a new one. Code was found: a
+  // later loss is a new departure.
   void prepare(const char* text, std::int32_t key) {
     if (empty()) return;
+    m_Ctx.flowLossReported = false;
     flush();
     TmpTraceEvent& e = *m_Ctx.tmpEvent;
     e.kind = kKindLinear;
@@ -116,6 +121,7 @@ void advance(ETM4_0DecoderContext& context, std::uint32_t size) {
 void prepareBranchEvent(ETM4_0DecoderContext& context, EventList& events, bool indirect) {
   (void)events;
   if (!contextUsable(&context)) return;
+  context.flowLossReported = false;
   TmpTraceEvent& b = *context.tmpBranchEvent;
   b.kind = kKindBranch;
   b.text = "Branch packet (normal) - ETM ";

@@ -1,5 +1,9 @@
 #include "etm40.decoder/ETM4Config.h"
 
+#include <boost/filesystem.hpp>
+#include <mutex>
+#include <set>
+
 #include "analysisdata/TraceDataSet.h"
 #include "analysisdata/TraceEvents.h"
 #include "common/ConfigAttribute.h"
@@ -9,6 +13,7 @@
 #include "common/LockGuardedContainers.h"
 #include "etm40.decoder/ETM4Log.h"
 #include "etm40.decoder/ETM4Tables.h"
+#include "sym.services/SymbolServices.h"
 
 namespace ETM4_0 {
 namespace {
@@ -16,8 +21,29 @@ namespace {
 // Id of the next data set made by setConfig; all decoders are configured on one thread.
 std::uint32_t nextTraceDataSetId = 0;
 
+void logError(const std::string& text) { etmLog().Get(text, vexaov::logERROR); }
+
+// The executable of the images from the symbol services. Images whose file does not exist are left out (each
+// named once per process); with none left there is no executable, as for a context without images.
+vexaov::ExecutablePtr symbolServicesExecutable(const ContextImages& entry, const std::string& architecture) {
+  static std::mutex lock;
+  static std::set<std::string> reported;
+  ov_sym_service::ImageMap present;
+  for (const auto& image : entry.images) {
+    boost::system::error_code error;
+    if (boost::filesystem::exists(image.first, error)) {
+      present.insert(image);
+      continue;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (reported.insert(image.first).second) logError("[setConfig] Image `" + image.first + "` not found; left out.");
+  }
+  if (present.empty()) return nullptr;
+  return ov_sym_service::get_executable(present, architecture);
+}
+
 ExecutableProvider& executableProvider() {
-  static ExecutableProvider provider;
+  static ExecutableProvider provider = symbolServicesExecutable;
   return provider;
 }
 
@@ -30,11 +56,11 @@ std::shared_ptr<Kind> attributeAt(const vexaov::Configuration& config, const std
   return std::dynamic_pointer_cast<Kind>(config.getAttribute(path));
 }
 
-void logError(const std::string& text) { etmLog().Get(text, vexaov::logERROR); }
-
 }  // namespace
 
-void setExecutableProvider(ExecutableProvider provider) { executableProvider() = std::move(provider); }
+void setExecutableProvider(ExecutableProvider provider) {
+  executableProvider() = provider ? std::move(provider) : ExecutableProvider(symbolServicesExecutable);
+}
 
 void TraceSourceCfg::getProperty(int key, std::uint32_t& out) const {
   auto it = properties.find(key);
@@ -167,8 +193,10 @@ void setConfig(ETM4_0DecoderContext& context, const std::shared_ptr<vexaov::Conf
 
   ExecutableMap executables;
   for (const auto& entry : context.contextMap) {
-    const auto& provider = executableProvider();
-    vexaov::ExecutablePtr executable = provider ? provider(entry.second, architecture) : nullptr;
+    // A context without images has no executable (an executable of nothing would fail at every address): its
+    // program flow is reported missing once.
+    vexaov::ExecutablePtr executable =
+        entry.second.images.empty() ? nullptr : executableProvider()(entry.second, architecture);
     for (const auto& source : context.sourceConfigs) {
       std::uint32_t id = 0;
       source.second->getProperty(PropertyTraceSource, id);

@@ -55,8 +55,8 @@ class ETMCfg : public TraceSourceCfg {
 
 using ExecutableMap = vexaov::ExecutableMap;
 
-// The executable of a set of images for an architecture name. Installed by the program once the symbol services
-// are linked; the default gives none, so the trace configuration then holds empty entries.
+// The executable of a set of images for an architecture name. By default the symbol services' executable of the
+// images that exist (none when no image file exists); another provider replaces it, an empty one restores it.
 using ExecutableProvider = std::function<vexaov::ExecutablePtr(const ContextImages& images, const std::string& arch)>;
 void setExecutableProvider(ExecutableProvider provider);
 

@@ -102,7 +102,7 @@ class DataTraceDecoder : public packets::PacketReader<DataTraceDecoder> {
       done(2, KindNumberedDataSyncMarkerDataTrace);
       return 2;
     }
-    return drop(1);
+    return skipZero();
   }
 
   std::uint32_t keyPlus(int step) const {
@@ -233,7 +233,13 @@ class DataTraceDecoder : public packets::PacketReader<DataTraceDecoder> {
     std::size_t off = 1;
     std::uint64_t v = 0;
     if (!field(off, v, 5)) return 0;
-    missingAddress((h & 1u) != 0);
+    // Header bit 0 starts a new transfer, keyed by the number of the next address slot.
+    if (h & 1u) {
+      m_Ctx.dataTransferIndex = 0;
+      m_Ctx.dataKey = (m_Ctx.dataAddressSlot + 1) % slotModulus();
+    } else {
+      ++m_Ctx.dataTransferIndex;
+    }
     nextAddressSlot();
     if (v < slotModulus()) m_Ctx.dataAddressSlot = static_cast<std::uint32_t>(v);
     m_Ctx.dataAddressMissing = true;
@@ -342,10 +348,9 @@ void decodeDataTrace(const ContextPtr& context, ETM4Strategy& strategy, P0Queue&
   // Data-trace streams are decoded without waiting for an A-sync.
   context->hasASync = false;
   if (context->dataAddressHistory.size() < 3) context->dataAddressHistory.resize(3);
-  auto& buffer = *context->byteBuffer;
   DataTraceDecoder decoder(context, strategy, queue, events);
-  const std::size_t consumed = decoder.run();
-  buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(consumed));
+  decoder.run();
+  compactByteBuffer(*context);
 }
 
 }  // namespace ETM4_0

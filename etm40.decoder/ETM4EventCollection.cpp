@@ -59,24 +59,38 @@ void handOver(TmpTraceEvent& e) {
   e.execHistory = vexaov::ExecHistory();
 }
 
+// The key a key text shows (all 32 bits, as the event stored it); `none` for an empty text.
+int keyOf(const std::string& text, int none) {
+  return text.empty() ? none : static_cast<int>(static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10)));
+}
+
 // A copy of an event of this decoder with a new index; empty for the kinds that cannot carry one.
 std::shared_ptr<vexaov::TraceEvent> withIndex(const std::shared_ptr<vexaov::TraceEvent>& event, std::uint64_t index) {
   const auto set = event->getTraceDataSet();
   const int cfg = event->getTraceConfigurationId(), src = event->getTraceSourceId();
   const int sw = event->getSoftwareContextId(), hw = event->getHardwareContextId();
   const std::uint64_t& ts = event->getTimestamp();
-  if (auto info = std::dynamic_pointer_cast<vexaov::InfoEvent>(event)) {
-    const std::string keyText = info->getRightHandKey();
-    const int key = keyText.empty() ? -1 : std::atoi(keyText.c_str());
-    return vexaov::createInfoEvent(set, cfg, src, sw, hw, ts, index, info->getText(), key);
-  }
+  if (auto info = std::dynamic_pointer_cast<vexaov::InfoEvent>(event))
+    return vexaov::createInfoEvent(set, cfg, src, sw, hw, ts, index, info->getText(), keyOf(info->getRightHandKey(), -1));
   if (auto custom = std::dynamic_pointer_cast<vexaov::CustomEvent>(event))
     return vexaov::createCustomEvent(set, cfg, src, sw, hw, ts, index, custom->getValues(), custom->getName());
-  if (auto value = std::dynamic_pointer_cast<vexaov::AsmDataValueEvent>(event)) {
-    const std::string keyText = value->getLeftHandKey();
+  if (auto linear = std::dynamic_pointer_cast<vexaov::AsmLinearProgramTraceEvent>(event))
+    return vexaov::createAsmLinearProgramTraceEvent(set, cfg, src, sw, hw, ts, index, linear->getAddress(),
+                                                    linear->getImageIndex(), linear->getExecHistory(),
+                                                    keyOf(linear->getRightHandKey(), -1));
+  if (auto branch = std::dynamic_pointer_cast<vexaov::AsmBranchEvent>(event))
+    return vexaov::createAsmBranchEvent(set, cfg, src, sw, hw, ts, index, branch->getAddress(),
+                                        branch->getSourceAddress(), branch->getSourceImageIndex(),
+                                        branch->getTargetAddress(), branch->getTargetImageIndex(),
+                                        branch->getExecHistory(), keyOf(branch->getRightHandKey(), -1));
+  if (auto address = std::dynamic_pointer_cast<vexaov::AsmDataAddressEvent>(event))
+    return vexaov::createAsmDataAddressEvent(set, cfg, src, sw, hw, ts, index, address->getAddress(),
+                                             address->isBigEndian(), address->getElementIndex(),
+                                             keyOf(address->getLeftHandKey(), 0), keyOf(address->getRightHandKey(), 0),
+                                             address->getText());
+  if (auto value = std::dynamic_pointer_cast<vexaov::AsmDataValueEvent>(event))
     return vexaov::createAsmDataValueEvent(set, cfg, src, sw, hw, ts, index, value->getValue(),
-                                           keyText.empty() ? 0 : std::atoi(keyText.c_str()), value->getText());
-  }
+                                           keyOf(value->getLeftHandKey(), 0), value->getText());
   return nullptr;
 }
 
@@ -150,8 +164,10 @@ void addTimestampToETMTraceEvent(std::uint64_t total, ETM4_0DecoderContext* cont
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
       if (!*it || !isOwnSource(set, static_cast<std::uint32_t>((*it)->getTraceSourceId()))) continue;
       if (((*it)->getKindMask() & kIndexable) == 0) continue;
-      if (auto copy = withIndex(*it, total)) *it = std::move(copy);
-      break;
+      if (auto copy = withIndex(*it, total)) {
+        *it = std::move(copy);
+        break;
+      }
     }
   }
   context->tmpEvent->index = total;

@@ -165,9 +165,9 @@ class InstructionTraceDecoder : public packets::PacketReader<InstructionTraceDec
     if (!have(2)) return 0;
     const std::uint8_t b = at(1);
     if (b == 0x03 || b == 0x05) return discardOrOverflow(b);
-    // Any other second byte: this 0x00 goes alone and the next byte is a header of its own.
-    if (b != 0x00) return drop(1);
-    return zeroRun(2);
+    if (b == 0x00) return zeroRun(2);
+    // Any other second byte is a header of its own.
+    return skipZero();
   }
 
   [[gnu::noinline]] std::size_t traceInfo() {
@@ -518,10 +518,9 @@ class InstructionTraceDecoder : public packets::PacketReader<InstructionTraceDec
 }  // namespace
 
 void decodeInstructionTrace(const ContextPtr& context, ETM4Strategy& strategy, P0Queue& queue, EventList& events) {
-  auto& buffer = *context->byteBuffer;
   InstructionTraceDecoder decoder(context, strategy, queue, events);
-  const std::size_t consumed = decoder.run();
-  buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(consumed));
+  decoder.run();
+  compactByteBuffer(*context);
 }
 
 }  // namespace ETM4_0

@@ -1,5 +1,6 @@
 #pragma once
 // The packet reading that the instruction-trace and the data-trace decoders share.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,8 +32,9 @@ class PacketReader {
         m_Strategy(strategy),
         m_Queue(queue),
         m_Events(events),
-        m_Bytes(context->byteBuffer->data()),
-        m_Size(context->byteBuffer->size()),
+        m_Base(std::min(context->bufferStart, context->byteBuffer->size())),
+        m_Bytes(context->byteBuffer->data() + m_Base),
+        m_Size(context->byteBuffer->size() - m_Base),
         m_Debug(etmDebug()),
         m_DataTrace(Derived::kDataTrace) {}
 
@@ -91,14 +93,22 @@ class PacketReader {
     return true;
   }
 
+  // Reports the packet of `length` bytes at m_Pos, counted from the first buffered byte: pending zeros and a 0x00
+  // skipped before the packet go with it.
   void done(std::size_t length, std::uint32_t kind) {
-    m_Strategy.packetDecoded(m_Ptr, static_cast<std::uint32_t>(length), kind);
+    const std::size_t end = m_Pos + length;
+    m_Strategy.packetDecoded(m_Ptr, static_cast<std::uint32_t>(m_Ctx.pendingZeros + end - m_Start), kind);
+    // The strategy took the bytes out of the buffer; whatever it did, they are never read again.
+    m_Ctx.pendingZeros = 0;
+    m_Start = end;
+    m_Ctx.bufferStart = m_Base + m_Start;
   }
   [[gnu::cold, gnu::noinline]] void test(const std::string& text) {
     m_Strategy.createInfoEventforTest(m_Ptr, m_Events, "Test only - " + text);
   }
 
-  // Reports `zeros` zero bytes of an earlier call and bytes [m_Pos, m_Pos + count) as dropped, one Drop report.
+  // Reports `zeros` zero bytes of an earlier call (the pending zeros) and bytes [m_Pos, m_Pos + count) as dropped,
+  // one Drop report.
   [[gnu::noinline]] std::size_t drop(std::size_t count, std::size_t zeros = 0) {
     for (std::size_t i = 0; i < zeros + count; ++i) {
       const std::uint8_t b = i < zeros ? 0 : at(i - zeros);
@@ -110,9 +120,13 @@ class PacketReader {
       }
       m_Strategy.createInfoEventforDrop(m_Ptr, b, m_Events, m_DataTrace);
     }
-    done(zeros + count, KindDrop);
+    done(count, KindDrop);
     return count;
   }
+
+  // A 0x00 whose next byte starts no extension packet: while synchronised it is skipped and goes with the next
+  // packet; before synchronisation it is dropped.
+  std::size_t skipZero() { return m_Ctx.isSynced ? 1 : drop(1); }
 
   [[gnu::noinline]] std::size_t unknown(std::uint8_t h) {
     if (m_Debug) {
@@ -128,22 +142,23 @@ class PacketReader {
   }
 
   // An A-sync search: zeros from m_Pos on, the first `from` of them already seen. A run cut by the end of the
-  // buffer is taken out of it and counted in the context, so a long zero fill is neither kept nor scanned again.
+  // buffer leaves byteBuffer and is counted in the context, so a long zero fill is neither kept nor scanned again.
   std::size_t zeroRun(std::size_t from) {
     std::size_t end = from;
     while (have(end + 1) && at(end) == 0x00) ++end;
     if (!have(end + 1)) {
       m_Ctx.pendingZeros += end;
+      m_Start = m_Pos + end;
+      m_Ctx.bufferStart = m_Base + m_Start;
       return end;
     }
     const std::size_t zeros = m_Ctx.pendingZeros;
-    m_Ctx.pendingZeros = 0;
     // An A-sync is at least eleven zeros and 0x80; any other run and its closing byte are dropped together.
     if (at(end) != 0x80 || zeros + end < 11) return drop(end + 1, zeros);
     if (m_Debug) debugLine("decoder ****** SYNC PACKET - ETM ******");
     m_Strategy.createInfoEventforETMSync(m_Ptr, m_Events);
     m_Ctx.isSynced = true;
-    done(zeros + end + 1, KindASync);
+    done(end + 1, KindASync);
     return end + 1;
   }
 
@@ -196,9 +211,13 @@ class PacketReader {
   ETM4Strategy& m_Strategy;
   P0Queue& m_Queue;
   EventList& m_Events;
+  // Where this call's bytes begin in byteBuffer.
+  std::size_t m_Base;
   const std::uint8_t* m_Bytes;
   std::size_t m_Size;
   std::size_t m_Pos = 0;
+  // The first byte not yet reported to packetDecoded.
+  std::size_t m_Start = 0;
   bool m_Debug;
   bool m_DataTrace;
 };

@@ -3,7 +3,9 @@
 
 namespace ETM4_0 {
 
-void ETM4Statistics::packetDecoded(const ContextPtr&, std::uint32_t length, std::uint32_t kind) {
+void ETM4Statistics::packetDecoded(const ContextPtr& context, std::uint32_t length, std::uint32_t kind) {
+  // The packet's bytes leave the buffer; a packet longer than what is buffered empties it and is not counted.
+  if (context && !takeBufferedBytes(*context, length)) return;
   PacketCounter* counter = kind < kPacketKindCount ? slots[kind] : nullptr;
   if (!counter) {
     counter = &(*counters)[kind];

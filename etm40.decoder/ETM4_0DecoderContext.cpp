@@ -1,5 +1,6 @@
 #include "etm40.decoder/ETM4_0DecoderContext.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "analysisdata/TraceDataSet.h"
@@ -53,6 +54,7 @@ void setMembersDefaults(ETM4_0DecoderContext& c) {
   if (c.byteBuffer) c.byteBuffer->clear();
   c.isSynced = false;
   c.pendingZeros = 0;
+  c.bufferStart = 0;
   c.cycleCountEnabled = false;
   c.cycleCountThreshold = c.cycleCountTotal = c.lastCycleCount = 0;
   c.vmid = 0;
@@ -64,6 +66,7 @@ void setMembersDefaults(ETM4_0DecoderContext& c) {
   c.currentAddress = c.previousAddress = 0;
   c.waitingForTarget = false;
   c.addressKnown = false;
+  c.flowLossReported = false;
   c.linearStartAddress = c.branchSourceAddress = c.branchTargetAddress = 0;
   c.rawTimestamp = c.timestampTotal = c.lastRawTimestamp = 0;
   c.firstTimestamp = true;
@@ -89,6 +92,37 @@ void setMembersDefaults(ETM4_0DecoderContext& c) {
     if (etmDebug()) etmLog().Get("[setMembersDefaults]: reset tmp branch event", vexaov::logDEBUG);
     c.tmpBranchEvent->reset();
   }
+}
+
+namespace {
+
+std::size_t storedBytes(const ETM4_0DecoderContext& c) {
+  return c.byteBuffer && c.byteBuffer->size() > c.bufferStart ? c.byteBuffer->size() - c.bufferStart : 0;
+}
+
+}  // namespace
+
+std::size_t bufferedByteCount(const ETM4_0DecoderContext& c) { return c.pendingZeros + storedBytes(c); }
+
+bool takeBufferedBytes(ETM4_0DecoderContext& c, std::size_t length) {
+  const std::size_t stored = storedBytes(c);
+  if (length > c.pendingZeros + stored) {
+    c.pendingZeros = 0;
+    c.bufferStart += stored;
+    return false;
+  }
+  const std::size_t zeros = std::min(length, c.pendingZeros);
+  c.pendingZeros -= zeros;
+  c.bufferStart += length - zeros;
+  return true;
+}
+
+void compactByteBuffer(ETM4_0DecoderContext& c) {
+  if (c.bufferStart == 0) return;
+  if (c.byteBuffer)
+    c.byteBuffer->erase(c.byteBuffer->begin(),
+                        c.byteBuffer->begin() + static_cast<std::ptrdiff_t>(std::min(c.bufferStart, c.byteBuffer->size())));
+  c.bufferStart = 0;
 }
 
 }  // namespace ETM4_0

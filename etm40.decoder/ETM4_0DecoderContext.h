@@ -107,6 +107,9 @@ class ETM4_0DecoderContext {
   bool waitingForTarget = false;
   // The walk knows where the program is: set by an address packet, cleared when the position is lost.
   bool addressKnown = false;
+  // A loss of the position was reported as an error row and no walk has found code since: the program is still in
+  // code no image covers, and every further walk there is lost without a row.
+  bool flowLossReported = false;
   std::uint64_t linearStartAddress = 0;
   std::uint64_t branchSourceAddress = 0;
   std::uint64_t branchTargetAddress = 0;
@@ -152,8 +155,12 @@ class ETM4_0DecoderContext {
   DataSetMemo dataSetMemo;
   // Context IDs whose missing executable was logged.
   std::set<std::uint32_t> contextsWithoutExecutable;
-  // Zeros of an A-sync search that the end of an earlier chunk cut; they are no longer in byteBuffer.
+  // Zeros of an A-sync search that the end of an earlier chunk cut, held as a count instead of in byteBuffer; they
+  // are the first buffered bytes.
   std::size_t pendingZeros = 0;
+  // Bytes at the front of byteBuffer already taken out by packetDecoded: the buffered bytes are the pending zeros
+  // and byteBuffer from here on. The packet decoder compacts byteBuffer once per call.
+  std::size_t bufferStart = 0;
   // Widths of the VMID and context ID fields of context packets (TRCIDR2 VMIDSIZE and CIDSIZE), in bytes.
   std::uint8_t vmidBytes = 1;
   std::uint8_t contextIdBytes = 4;
@@ -161,5 +168,12 @@ class ETM4_0DecoderContext {
 
 // Returns every member with a constant initial value to it and resets both temporary events.
 void setMembersDefaults(ETM4_0DecoderContext& context);
+
+// Number of buffered bytes (pending zeros and byteBuffer from bufferStart on).
+std::size_t bufferedByteCount(const ETM4_0DecoderContext& context);
+// Takes the first `length` buffered bytes out. When fewer are buffered, empties the buffer and returns false.
+bool takeBufferedBytes(ETM4_0DecoderContext& context, std::size_t length);
+// Drops the bytes before bufferStart from byteBuffer.
+void compactByteBuffer(ETM4_0DecoderContext& context);
 
 }  // namespace ETM4_0

@@ -21,6 +21,7 @@
 #include "etm40.decoder/tests/EtmTestSupport.h"
 #include "pipeline/PropertiesHolder.h"
 #include "pipeline/ZelkorProperty.h"
+#include "testing/TestData.h"
 
 namespace ETM4_0 {
 namespace {
@@ -187,6 +188,43 @@ TEST(SetConfig, ExecutablesAskedPerContextWithTheArchitecture) {
   ASSERT_EQ(map.count(12), 1u);
   EXPECT_EQ(map.at(12).images.at("/b.elf"), 0x1000u);
   EXPECT_EQ(map.at(1).images.at("/a.elf"), kNoLoadAddress);
+}
+
+// With nothing installed the symbol services make the executables, of the image files that exist; a context whose
+// images are none, or name no existing file, has no executable, and no provider is asked for an empty image set.
+TEST(SetConfig, ExecutablesOfTheImageFilesThatExist) {
+  struct Row {
+    const char* name;
+    std::string images;  // the "Target Images" block's content
+    std::size_t executables;
+    std::vector<std::size_t> asked;  // image counts an installed provider is asked with
+  };
+  const std::string elf = kt9test::testData("nexus-riscv-t1/test.elf");
+  const Row rows[] = {
+      {"empty_block", "", 0, {}},
+      {"empty_context_block", "<ConfigBlock><Name>Context 3</Name></ConfigBlock>\n", 0, {}},
+      {"no_file_exists", attribute("File", "Image 0", folder() + "/missing.elf"), 0, {1}},
+      {"existing_and_missing_file",
+       attribute("File", "Image 0", elf) + attribute("File", "Image 1", folder() + "/missing.elf"), 1, {2}},
+  };
+  for (const Row& row : rows) {
+    const auto path = writePlatform(std::string(row.name) + ".xml",
+                                    core("cpu", 3, "Cortex-A53",
+                                         "<ConfigBlock><Name>Target Images</Name>\n" + row.images + "</ConfigBlock>\n"));
+    std::size_t executables = 0;
+    for (const auto& executable : configured(path)->getContext()->traceDataSet->getTraceConfiguration(0)->getExecs())
+      executables += executable ? 1 : 0;
+    EXPECT_EQ(executables, row.executables) << row.name;
+
+    std::vector<std::size_t> asked;
+    setExecutableProvider([&](const ContextImages& entry, const std::string&) {
+      asked.push_back(entry.images.size());
+      return vexaov::ExecutablePtr();
+    });
+    configured(path);
+    setExecutableProvider(nullptr);
+    EXPECT_EQ(asked, row.asked) << row.name;
+  }
 }
 
 TEST(ContextMap, BlockWithoutSubBlocksAndNumberingGaps) {

@@ -90,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "A-/k1/s1/i0 | A-/k2/s0/i0 | packet 1 53 | A-/k2/s1/i1 | A-/k2/s0/i2 | A-/k2/s1/i3 | packet 1 53"},
         // Format 6: bit 0 starts the next key; its field sets the slot when it is a slot number.
         DataRow{"format6_key_and_slot", "F7 01 F6 05", "A-/k1/s1/i0 | packet 2 54 | A-/k1/s0/i1 | packet 2 54"},
+        // The new key is the next address slot's number (here 0), not the key after the last one (31).
+        DataRow{"format6_key_is_the_next_slot", "70 05 F7 00",
+                "A0x5/k30/s1/i0 | packet 2 49 | A-/k0/s0/i0 | packet 2 54"},
         DataRow{"address_top_byte", "70 06 F5 FF",
                 "A0x6/k30/s1/i0 | packet 2 49 | A0xff00000000000006/k30/s1/i0 | packet 2 54"},
         // A trace-info packet clears the history: format 2 then builds on zero.
@@ -122,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "marker 1 | packet 2 46 | marker | packet 1 47 | info Suppression data trace packet - Some data "
                 "trace has been lost to prevent a buffer overflow | packet 1 45 | event 0xff | packet 1 27 | "
                 "packet 1 63 | unknown 0x6 | packet 1 64"},
+        DataRow{"lone_zero_goes_with_the_next_packet", "00 04 70 05",
+                "event 0xff | packet 2 27 | A0x5/k30/s1/i0 | packet 2 49"},
         DataRow{"a_sync_and_discard", "00 00 00 00 00 00 00 00 00 00 00 80 00 03",
                 "sync | packet 12 0 | discard | packet 2 3 | q.clear"},
         // A packet cut by the end of the input waits.

@@ -181,6 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
         // No instruction at the position: one error, then atoms wait for an address.
         FlowRow{"unknown_code_loses_position", 0, "@7000 E E @1000 E",
                 "X[Program flow lost - ETM - no instruction at address 0x7000] L0x1000+2 B0x1008>0x2000"},
+        // A loss is one error when the flow leaves known code; walks that find no code again add none until one
+        // finds code.
+        FlowRow{"loss_reported_once_per_departure", 0, "@1000 NNN @100c E @7000 E @1000 E @7000 E",
+                "L0x1000+2 L0x1008+1 X[Program flow lost - ETM - no instruction at address 0x100c] L0x1000+2 "
+                "B0x1008>0x2000 X[Program flow lost - ETM - no instruction at address 0x7000]"},
         FlowRow{"end_of_input_leaves_branch_open", 0, "@2004 E F", "L0x2004+1 B0x2008>0xffffffffffffffff"},
         FlowRow{"discard_leaves_branch_open", 4, "@2004 E C1 E D E", "L0x2004+1 B0x2008>0xffffffffffffffff"},
         FlowRow{"trace_on_needs_address", 0, "@1000 T E @2004 N", "L0x2004+1 L0x2008+1"},

@@ -1,8 +1,10 @@
 // Event creation, statistics and the hand-over of temporary events to the events list.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "analysisdata/TraceEvents.h"
 #include "etm40.decoder/ETM4Config.h"
@@ -153,6 +155,7 @@ TEST(Statistics, CountsPacketsAndDroppedBytes) {
   PacketCounters counters;
   ETM4Statistics statistics(&counters);
   auto context = configuredContext();
+  context->byteBuffer->assign(7, 0x5A);
   statistics.packetDecoded(context, 3, KindDrop);
   statistics.packetDecoded(context, 2, KindDrop);
   statistics.packetDecoded(context, 1, KindAtomFormat1);
@@ -165,6 +168,48 @@ TEST(Statistics, CountsPacketsAndDroppedBytes) {
   EXPECT_EQ(counters[KindTraceOn].count, 1);
   EXPECT_EQ(counters[KindTraceOn].bytes, 0);
   EXPECT_EQ(counters.size(), 3u);
+}
+
+// packetDecoded takes the packet's bytes from the front of the buffered bytes (pending zeros first); a packet longer
+// than what is buffered empties the buffer and is not counted.
+TEST(Statistics, PacketDecodedTakesTheBytesOut) {
+  struct Row {
+    const char* name;
+    std::size_t zeros;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t length;
+    const char* left;  // the buffered bytes afterwards
+    int count;         // the kind's count afterwards; -1: no entry
+  };
+  const Row rows[] = {
+      {"front_bytes_go", 0, {1, 2, 3, 4, 5}, 2, "03 04 05", 1},
+      {"length_0_counts_and_keeps", 0, {1, 2, 3}, 0, "01 02 03", 1},
+      {"all_bytes", 0, {1, 2, 3}, 3, "", 1},
+      {"longer_than_buffered_empties_uncounted", 0, {1, 2, 3}, 4, "", -1},
+      {"pending_zeros_go_first", 3, {0x80, 0x04}, 4, "04", 1},
+      {"empty_buffer_uncounted", 0, {}, 1, "", -1},
+  };
+  for (const Row& row : rows) {
+    PacketCounters counters;
+    ETM4Statistics statistics(&counters);
+    auto context = configuredContext();
+    context->pendingZeros = row.zeros;
+    *context->byteBuffer = row.bytes;
+    statistics.packetDecoded(context, row.length, KindTraceOn);
+    compactByteBuffer(*context);
+    std::string left;
+    for (std::size_t i = 0; i < context->pendingZeros; ++i) left += left.empty() ? "00" : " 00";
+    for (std::uint8_t b : *context->byteBuffer) {
+      char text[4];
+      std::snprintf(text, sizeof text, "%02x", b);
+      left += (left.empty() ? "" : " ") + std::string(text);
+    }
+    EXPECT_EQ(left, row.left) << row.name;
+    EXPECT_EQ(counters.count(KindTraceOn) ? counters[KindTraceOn].count : -1, row.count) << row.name;
+    if (row.count > 0) {
+      EXPECT_EQ(counters[KindTraceOn].bytes, static_cast<int>(row.length)) << row.name;
+    }
+  }
 }
 
 TEST(Statistics, StatisticsOnlySlotsPrepareNothing) {
@@ -185,6 +230,7 @@ TEST(DefaultStrategy, CountsAndCreates) {
   ETM4DefaultStrategy strategy(&counters);
   auto context = configuredContext();
   EventList events;
+  context->byteBuffer->assign(1, 0x04);
   strategy.createInfoEventforTraceOn(context, events);
   strategy.packetDecoded(context, 1, KindTraceOn);
   EXPECT_EQ(counters[KindTraceOn].count, 1);
@@ -249,6 +295,58 @@ TEST(EventCollection, TimestampBeforeAnyOwnEventReindexesTheNewestOwnEvent) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]->getIndex(), 700u);
   EXPECT_EQ(infoText(events[0]), "Trace On packet - ETM -> start tracing after a (possible) trace gap");
+}
+
+// With no event of its own prepared, a timestamp re-indexes the newest event of this decoder of any kind that
+// carries an index, keeping everything else.
+TEST(EventCollection, TimestampBeforeAnyOwnEventReindexesEveryKind) {
+  struct Row {
+    int kind;
+    const char* typeName;
+  };
+  for (const Row& row : {Row{1, "Info"}, Row{6, "Linear"}, Row{7, "Branch"}, Row{9, "Data Address"},
+                         Row{10, "Data Value"}}) {
+    auto context = configuredContext();
+    EventList events;
+    TmpTraceEvent& e = *(row.kind == 7 ? context->tmpBranchEvent : context->tmpEvent);
+    e.kind = row.kind;
+    e.sourceId = kAtbId;
+    e.text = "Trace On packet";
+    e.key = 5;
+    e.startAddress = 0x1000;
+    e.endAddress = 0x1008;
+    e.targetAddress = 0x2000;
+    e.execHistory.pushBack(true, 0, nullptr);
+    e.dataAddress = 0x4000;
+    e.bigEndian = true;
+    e.dataIndex = 3;
+    e.dataWord = 1;
+    e.dataValue = 0x1234;
+    e.suppressed = false;
+    putTraceEventInVector(context.get(), events);
+    ASSERT_EQ(events.size(), 1u) << row.typeName;
+    const std::shared_ptr<vexaov::TraceEvent> before = events[0];
+    context->tmpEvent->sourceId = 0xFFFFFFFFu;  // the data set's "Unknown" source, not of this decoder's type
+    addTimestampToETMTraceEvent(700, context.get(), events);
+    ASSERT_EQ(events.size(), 1u) << row.typeName;
+    const auto& after = events[0];
+    EXPECT_EQ(after->getIndex(), 700u) << row.typeName;
+    EXPECT_EQ(after->getTypeName(), row.typeName);
+    EXPECT_EQ(after->getLeftHandKey(), before->getLeftHandKey()) << row.typeName;
+    EXPECT_EQ(after->getRightHandKey(), before->getRightHandKey()) << row.typeName;
+    EXPECT_EQ(after->getTraceSourceId(), static_cast<int>(kAtbId)) << row.typeName;
+    if (auto linear = std::dynamic_pointer_cast<vexaov::AsmLinearProgramTraceEvent>(after)) {
+      EXPECT_EQ(linear->getAddress(), 0x1000u);
+      EXPECT_EQ(linear->getExecHistory().size(), 1u);
+    }
+    if (auto branch = std::dynamic_pointer_cast<vexaov::AsmBranchEvent>(after)) {
+      EXPECT_EQ(branch->getSourceAddress(), 0x1008u);
+      EXPECT_EQ(branch->getTargetAddress(), 0x2000u);
+    }
+    if (row.kind == 1 || row.kind >= 9) {
+      EXPECT_EQ(after->toString(), before->toString()) << row.typeName;
+    }
+  }
 }
 
 TEST(EventCollection, NoDataSetNoEvents) {

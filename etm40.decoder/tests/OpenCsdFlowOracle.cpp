@@ -211,9 +211,13 @@ Flows readListerFlows(const std::string& listing, const std::map<std::uint64_t, 
       arrive(value);
       repeatedLoss[id] = previousKind[id] == "ADDR_NACC" && flow.lost.back() == value;
       flow.lost.push_back(value);
+      flow.executedBeforeLost.push_back(flow.executed.size());
     } else if (kind == "EXCEPTION") {
       // An exception right after a loss walks again from the stale position and repeats the loss: it is one.
-      if (previousKind[id] == "ADDR_NACC" && repeatedLoss[id]) flow.lost.pop_back();
+      if (previousKind[id] == "ADDR_NACC" && repeatedLoss[id]) {
+        flow.lost.pop_back();
+        flow.executedBeforeLost.pop_back();
+      }
       if (text.find("[addr also prev br tgt]") != std::string::npos && hexAfter(text, "pref ret addr:0x", value))
         arrive(value);
     } else if (kind == "TRACE_ON" || kind == "NO_SYNC" || kind == "EO_TRACE") {
@@ -332,6 +336,18 @@ std::string runDecoder(const std::string& platform, const std::string& trace, co
   return readText(out);
 }
 
+std::vector<std::string> csvRowFields(const std::string& line) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at <= line.size();) {
+    std::size_t end = line.find(line[at] == '"' ? "\"," : ",", at);
+    if (end == std::string::npos) end = line.size();
+    if (at < line.size() && line[at] == '"') ++end;
+    fields.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return fields;
+}
+
 Flows csvFlows(const std::string& csv, const Snapshot& snapshot) {
   std::map<std::string, unsigned> idOfSource;
   for (const auto& core : snapshot.cores) idOfSource[core.coreType + " " + std::to_string(core.traceId)] = core.traceId;
@@ -349,14 +365,7 @@ Flows csvFlows(const std::string& csv, const Snapshot& snapshot) {
       continue;
     }
     if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
-    std::vector<std::string> fields;
-    for (std::size_t at = 0; at <= line.size();) {
-      std::size_t end = line.find(line[at] == '"' ? "\"," : ",", at);
-      if (end == std::string::npos) end = line.size();
-      if (at < line.size() && line[at] == '"') ++end;
-      fields.push_back(line.substr(at, end - at));
-      at = end + 1;
-    }
+    const std::vector<std::string> fields = csvRowFields(line);
     if (fields.size() < 8) continue;
     kind = fields[2];
     flow = idOfSource.count(fields[1]) ? &flows[idOfSource[fields[1]]] : nullptr;
@@ -367,9 +376,17 @@ Flows csvFlows(const std::string& csv, const Snapshot& snapshot) {
       flow->taken.emplace_back(source, fields[7].empty() ? kNoTarget : std::stoull(fields[7], nullptr, 16));
     } else if (kind == "Error" && fields[5].rfind(lostText, 0) == 0 && hexAfter(fields[5], " at address 0x", value)) {
       flow->lost.push_back(value);
+      flow->executedBeforeLost.push_back(flow->executed.size());
     }
   }
   return flows;
+}
+
+std::vector<std::uint64_t> departures(const Flow& flow) {
+  std::vector<std::uint64_t> out;
+  for (std::size_t i = 0; i < flow.lost.size(); ++i)
+    if (i == 0 || flow.executedBeforeLost[i] != flow.executedBeforeLost[i - 1]) out.push_back(flow.lost[i]);
+  return out;
 }
 
 std::string compareFlows(const Flow& theirs, const Flow& ours) {
@@ -388,7 +405,7 @@ std::string compareFlows(const Flow& theirs, const Flow& ours) {
            (i < b.size() ? hex(b[i]) : "end");
   };
   std::string d = firstDifference(theirs.executed, ours.executed, "executed addresses");
-  if (d.empty()) d = firstDifference(theirs.lost, ours.lost, "lost positions");
+  if (d.empty()) d = firstDifference(departures(theirs), ours.lost, "lost positions");
   if (!d.empty()) return d;
   // Where trace broke off before the lister walked on, it states no target; ours may know it from an address
   // packet that came before the break.

@@ -23,6 +23,7 @@ struct Flow {
   std::vector<std::uint64_t> executed;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> taken;
   std::vector<std::uint64_t> lost;
+  std::vector<std::size_t> executedBeforeLost;  // size of `executed` at each lost position
 };
 using Flows = std::map<unsigned, Flow>;  // by trace ID
 
@@ -76,13 +77,21 @@ std::pair<std::string, std::string> writeDecoderInputs(const Snapshot& snapshot,
 // Runs kt9.decoder; returns the csv text ("" when the run failed, with the failure reported).
 std::string runDecoder(const std::string& platform, const std::string& trace, const std::string& work,
                        const std::string& chunk);
+// The cells of one csv row: index, source, type, key, key, description (quoted when it holds commas), address,
+// destination, ...
+std::vector<std::string> csvRowFields(const std::string& line);
 // The flows of the csv rows, by trace ID of the source names `writeDecoderInputs` gave.
 Flows csvFlows(const std::string& csv, const Snapshot& snapshot);
 
 // Frames of a CoreSight formatter carrying `bytes` for trace ID `id`.
 std::vector<std::uint8_t> coreSightFrames(unsigned id, const std::vector<std::uint8_t>& bytes);
 
-// Compares the flows of one trace ID; returns "" or a description of the first difference.
+// The lost positions where the flow left known code: a loss with no instruction executed since the one before
+// repeats it (the lister names every walk that finds no code, we the first one).
+std::vector<std::uint64_t> departures(const Flow& flow);
+
+// Compares the flows of one trace ID (their lost positions as departures); returns "" or a description of the
+// first difference.
 std::string compareFlows(const Flow& theirs, const Flow& ours);
 
 }  // namespace testing

@@ -9,7 +9,6 @@
 
 #include "common/Log.h"
 #include "common/Version.h"
-#include "etm40.decoder/ETM4Config.h"
 #include "etm40.decoder/ETM4ZelkorDecoderBuilder.h"
 #include "nexus.decoder/NexusZelkorDecoderBuilder.h"
 #include "nexus.parser/ZelkorNexusParserLayer.h"
@@ -22,7 +21,6 @@
 #include "pipeline/ZelkorProperty.h"
 #include "processors/ZelkorProcessorLayer.h"
 #include "stm/STMZelkorDecoderBuilder.h"
-#include "sym.services/SymbolServices.h"
 
 namespace po = boost::program_options;
 using zelkor::ZelkorProperty;
@@ -136,10 +134,6 @@ int main(int argc, char* argv[]) {
             std::make_shared<zelkor::ZelkorNexusParserLayer>(std::move(inner)));
         return processors;
       });
-  // The ETMv4 decoders take their executables from the symbol services.
-  ETM4_0::setExecutableProvider([](const ETM4_0::ContextImages& context, const std::string& architecture) {
-    return ov_sym_service::get_executable(context.images, architecture);
-  });
   // Builders are registered in the order ETMv4, NoC, STM, Nexus.
   stack.decoders->registerBuilder(std::make_shared<zelkor::ETM4ZelkorDecoderBuilder>(properties));
   stack.decoders->registerBuilder(std::make_shared<zelkor::NOCZelkorDecoderBuilder>(properties));
