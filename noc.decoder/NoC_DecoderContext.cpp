@@ -26,6 +26,11 @@ void NoC_DecoderContext::compactPendingBytes() {
   m_pendingStart = 0;
 }
 
+std::string NoC_DecoderContext::descriptionKey() const {
+  const std::size_t underscore = m_qualifiedName.find('_');
+  return underscore == std::string::npos ? m_qualifiedName : m_qualifiedName.substr(underscore + 1);
+}
+
 std::shared_ptr<TraceSourceCfg> NoC_DecoderContext::currentSourceConfig() const {
   auto atb = m_atbIdBySource.find(m_sourceName);
   const std::uint32_t atbId = atb == m_atbIdBySource.end() ? 0 : static_cast<std::uint32_t>(atb->second);
