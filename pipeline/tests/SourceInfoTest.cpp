@@ -1,45 +1,14 @@
 // Source descriptions and trace generator flags read from platform description files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "pipeline/SourceInfo.h"
+#include "pipeline/tests/PlatformFile.h"
 
 namespace zelkor {
 namespace {
 
-class DescriptionFile {
- public:
-  explicit DescriptionFile(const std::string& blocks) {
-    std::string name = (std::filesystem::temp_directory_path() / "kt9-sources-XXXXXX").string();
-    if (mkdtemp(name.data())) m_Folder = name;
-    m_Path = (m_Folder / "platform.xml").string();
-    std::ofstream(m_Path) << "<VEXAOV>\n<Configuration>\n<Name>Sources</Name>\n<Version>1.0</Version>\n" << blocks
-                          << "</Configuration>\n</VEXAOV>\n";
-  }
-  ~DescriptionFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Folder, ignored);
-  }
-  const std::string& path() const { return m_Path; }
-
- private:
-  std::filesystem::path m_Folder;
-  std::string m_Path;
-};
-
-std::string block(const std::string& name, const std::string& content) {
-  return "<ConfigBlock>\n<Name>" + name + "</Name>\n" + content + "</ConfigBlock>\n";
-}
-std::string atbId(unsigned id) {
-  return "<UInt32Attribute><Name>ATB ID</Name><DefaultValue>" + std::to_string(id) + "</DefaultValue></UInt32Attribute>\n";
-}
-std::string decoderId(const std::string& text) {
-  return "<StringAttribute><Name>Decoder ID</Name><DefaultValue>" + text + "</DefaultValue></StringAttribute>\n";
-}
 std::string scenario(const std::string& values) {
   return "<EnumAttribute><Name>TraceScenario</Name><DefaultValue>" + values +
          "</DefaultValue><EnumValues>ProgramTrace;DataValue;DataAddress</EnumValues><AllowMultiple>true"
@@ -51,7 +20,7 @@ std::string timestamp(bool on) {
 }
 
 TEST(SourceInfoTest, BlocksFoundAtAnyDepthAndDataTraceOnTheNextId) {
-  const DescriptionFile file(block(
+  const PlatformFile file(block(
       "Trace Generators",
       block("Cluster", block("Core A", atbId(0x10) + decoderId("ETM") + scenario("ProgramTrace;DataAddress"))) +
           // The data trace test reads the untrimmed text: decoded as ETM, no data trace.
@@ -78,7 +47,7 @@ TEST(SourceInfoTest, BlocksFoundAtAnyDepthAndDataTraceOnTheNextId) {
 }
 
 TEST(SourceInfoTest, TraceGeneratorFlagsStopAtTheFirstMissingCore) {
-  const DescriptionFile file(block("Trace Generators", block("Core 0", atbId(3) + timestamp(true)) +
+  const PlatformFile file(block("Trace Generators", block("Core 0", atbId(3) + timestamp(true)) +
                                                            block("Core 1", atbId(4) + timestamp(false)) +
                                                            block("Core 3", atbId(6) + timestamp(true))));
   TraceGeneratorInfo info;
