@@ -1,9 +1,10 @@
 // Calls and returns of real rv32i code (no compressed instructions: 4-byte `ret`, `j` inside functions, a tail
 // call through `jr t1`) run under qemu-user: the run re-encoded as Nexus messages goes through kt9.decoder with the
 // hierarchical profiler. The Function Call and Function Return rows and the calls per function of the .perf report
-// must agree with what qemu executed, read with nm and objdump alone.
+// must agree with what qemu executed, read with addr2line, nm and objdump alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -19,29 +20,11 @@
 namespace nexus_test {
 namespace {
 
-struct Function {
-  std::string name;
-  std::uint64_t start = 0;
-  std::uint64_t size = 0;
-};
-
-// The code symbols with a size, from `nm -S` text.
-std::vector<Function> functionsOf(const std::string& nmText) {
-  std::vector<Function> functions;
-  std::istringstream in(nmText);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string start, size, type, name;
-    if (!(fields >> start >> size >> type >> name) || (type != "T" && type != "t")) continue;
-    functions.push_back({name, std::stoull(start, nullptr, 16), std::stoull(size, nullptr, 16)});
-  }
-  return functions;
-}
-
-std::string functionAt(const std::vector<Function>& functions, std::uint64_t address) {
-  for (const Function& f : functions)
-    if (address >= f.start && address < f.start + f.size) return f.name;
-  return "<no debug info>";
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 struct Jump {
@@ -90,7 +73,8 @@ std::map<std::string, int> perfCalls(const std::string& perf) {
 
 TEST(RiscvCallsQemuTest, RowsAndProfileFollowTheLinkRegisters) {
   KT9_REQUIRE_COMMANDS("gcc-riscv64-linux-gnu", "riscv64-linux-gnu-gcc");
-  KT9_REQUIRE_COMMANDS("binutils-riscv64-linux-gnu", "riscv64-linux-gnu-objdump", "riscv64-linux-gnu-nm");
+  KT9_REQUIRE_COMMANDS("binutils-riscv64-linux-gnu", "riscv64-linux-gnu-objdump", "riscv64-linux-gnu-nm",
+                       "riscv64-linux-gnu-addr2line");
   KT9_REQUIRE_COMMANDS("qemu-user", "qemu-riscv32");
   TestFolder folder;
   const std::string run = std::string(KT9_SOURCE_DIR) + "/nexus.decoder/tests/data/run_calls_rv32i.sh '" +
@@ -98,26 +82,27 @@ TEST(RiscvCallsQemuTest, RowsAndProfileFollowTheLinkRegisters) {
   ASSERT_EQ(std::system(run.c_str()), 0) << run;
   const std::string elf = (folder.path() / "prog.elf").string();
   const std::vector<std::uint64_t> pcs = readPcs((folder.path() / "pcs.txt").string());
-  const std::vector<Function> functions = functionsOf(readText((folder.path() / "nm.txt").string()));
+  const std::vector<std::string> functions = linesOf(readText((folder.path() / "functions.txt").string()));
+  const std::vector<std::uint64_t> starts = readPcs((folder.path() / "starts.txt").string());
   const std::map<std::uint64_t, Jump> jumps = jumpsOf(readText((folder.path() / "objdump.txt").string()));
   ASSERT_GT(pcs.size(), 100u);
+  ASSERT_EQ(functions.size(), pcs.size());
 
   // What qemu executed: a jump writing ra or t0 is a call, a jalr writing neither and reading ra or t0 a return;
   // a function is called each time a jump lands on its first instruction.
   std::map<Row, int> expectedRows;
-  std::map<std::string, int> expectedCalls = {{functionAt(functions, pcs.front()), 1}};
+  std::map<std::string, int> expectedCalls = {{functions.front(), 1}};
   for (std::size_t i = 0; i + 1 < pcs.size(); ++i) {
-    const std::string from = functionAt(functions, pcs[i]), to = functionAt(functions, pcs[i + 1]);
+    const std::string description = "Branch from " + functions[i] + " to " + functions[i + 1];
     const auto jump = jumps.find(pcs[i]);
     if (jump != jumps.end()) {
       if (isLink(jump->second.rd))
-        ++expectedRows[Row("Function Call", "Branch from " + from + " to " + to)];
+        ++expectedRows[Row("Function Call", description)];
       else if (jump->second.mnemonic == "jalr" && isLink(jump->second.rs1))
-        ++expectedRows[Row("Function Return", "Branch from " + from + " to " + to)];
+        ++expectedRows[Row("Function Return", description)];
     }
-    if (pcs[i + 1] != pcs[i] + 4)
-      for (const Function& f : functions)
-        if (f.start == pcs[i + 1]) ++expectedCalls[f.name];
+    if (pcs[i + 1] != pcs[i] + 4 && std::find(starts.begin(), starts.end(), pcs[i + 1]) != starts.end())
+      ++expectedCalls[functions[i + 1]];
   }
   // The program's own counts: leaf from looper (3), from target and through the pointer; sum for 4 down to 0.
   EXPECT_EQ(expectedCalls["leaf"], 5);

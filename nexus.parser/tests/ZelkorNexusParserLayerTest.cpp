@@ -70,6 +70,35 @@ class RecordingBuilder : public IZelkorDecoderBuilder {
   int created = 0;
 };
 
+// kt9.decoder's stack with this layer and a RecordingBuilder, run over one input file.
+struct PipelineRun {
+  std::shared_ptr<vexaov::PropertiesHolder> properties = std::make_shared<vexaov::PropertiesHolder>();
+  std::shared_ptr<RecordingBuilder> builder = std::make_shared<RecordingBuilder>(properties);
+  std::string out, err;
+
+  void run(const std::string& config, const std::string& input, const std::string& description, unsigned chunk) {
+    DecoderStack stack = buildDecoderStack(properties, [](std::shared_ptr<IZelkor> inner) {
+      return std::make_shared<ZelkorNexusParserLayer>(std::move(inner));
+    });
+    stack.decoders->registerBuilder(builder);
+    auto& platform = *stack.platform;
+    platform.setStringProperty(ZelkorProperty::InputFile, input);
+    platform.setBoolProperty(ZelkorProperty::InputFromFiles, true);
+    platform.setStringProperty(ZelkorProperty::ConfigurationFile, config);
+    platform.setStringProperty(ZelkorProperty::NexusDescriptionFile, description);
+    platform.setStringProperty(ZelkorProperty::OutputFormat, "none");
+    platform.setBoolProperty(ZelkorProperty::OutputEnabled, false);
+    platform.setUIntProperty(ZelkorProperty::ChunkSize, chunk);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    platform.start();
+    platform.run(false, 3);
+    platform.finish();
+    out = testing::internal::GetCapturedStdout();
+    err = testing::internal::GetCapturedStderr();
+  }
+};
+
 class PipelineTest : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(PipelineTest, ReferenceTraceInFormatterFramesReachesTheDecoderAsTheDumpsMessages) {
@@ -82,30 +111,12 @@ TEST_P(PipelineTest, ReferenceTraceInFormatterFramesReachesTheDecoderAsTheDumpsM
   const std::string input = folder.write("trace.bin", std::string(frames.begin(), frames.end()));
   ASSERT_TRUE(loadSourceInfoMap(config).at(kNexusId).inhibitSourceId);
 
-  auto properties = std::make_shared<vexaov::PropertiesHolder>();
-  DecoderStack stack = buildDecoderStack(properties, [](std::shared_ptr<IZelkor> inner) {
-    return std::make_shared<ZelkorNexusParserLayer>(std::move(inner));
-  });
-  auto builder = std::make_shared<RecordingBuilder>(properties);
-  stack.decoders->registerBuilder(builder);
-  auto& platform = *stack.platform;
-  platform.setStringProperty(ZelkorProperty::InputFile, input);
-  platform.setBoolProperty(ZelkorProperty::InputFromFiles, true);
-  platform.setStringProperty(ZelkorProperty::ConfigurationFile, config);
-  platform.setStringProperty(ZelkorProperty::NexusDescriptionFile, "");
-  platform.setStringProperty(ZelkorProperty::OutputFormat, "none");
-  platform.setBoolProperty(ZelkorProperty::OutputEnabled, false);
-  platform.setUIntProperty(ZelkorProperty::ChunkSize, GetParam());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  platform.start();
-  platform.run(false, 3);
-  platform.finish();
-  const std::string out = testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(out.find("INFO: Using Nexus Messages description file " + folder.path().string() + "/quorv_parser.xml"),
+  PipelineRun run;
+  run.run(config, input, "", GetParam());
+  EXPECT_NE(run.out.find("INFO: Using Nexus Messages description file " + folder.path().string() + "/quorv_parser.xml"),
             std::string::npos);
-  EXPECT_EQ(err.find("[Error]"), std::string::npos) << err;
+  EXPECT_EQ(run.err.find("[Error]"), std::string::npos) << run.err;
+  const auto& builder = run.builder;
 
   const auto expected = nexus_test::readDump(nexus_test::oracleFolder() + "/test-DUMP.txt");
   ASSERT_EQ(builder->recorded.size(), expected.size());
@@ -259,29 +270,11 @@ TEST(NexusParserLayerTest, SourceWithoutParserGetsNoDecoder) {
   const auto frames = stm::testing::formatFrames({{kNexusId, nexus}}, 14);
   const std::string input = folder.write("trace.bin", std::string(frames.begin(), frames.end()));
 
-  auto properties = std::make_shared<vexaov::PropertiesHolder>();
-  DecoderStack stack = buildDecoderStack(properties, [](std::shared_ptr<IZelkor> inner) {
-    return std::make_shared<ZelkorNexusParserLayer>(std::move(inner));
-  });
-  auto builder = std::make_shared<RecordingBuilder>(properties);
-  stack.decoders->registerBuilder(builder);
-  auto& platform = *stack.platform;
-  platform.setStringProperty(ZelkorProperty::InputFile, input);
-  platform.setBoolProperty(ZelkorProperty::InputFromFiles, true);
-  platform.setStringProperty(ZelkorProperty::ConfigurationFile, config);
-  platform.setStringProperty(ZelkorProperty::NexusDescriptionFile, (folder.path() / "nofile.xml").string());
-  platform.setStringProperty(ZelkorProperty::OutputFormat, "none");
-  platform.setBoolProperty(ZelkorProperty::OutputEnabled, false);
-  platform.setUIntProperty(ZelkorProperty::ChunkSize, 256);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  platform.start();
-  platform.run(false, 3);
-  platform.finish();
-  testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(builder->created, 0);
-  EXPECT_TRUE(builder->recorded.empty());
+  PipelineRun run;
+  run.run(config, input, (folder.path() / "nofile.xml").string(), 256);
+  const std::string& err = run.err;
+  EXPECT_EQ(run.builder->created, 0);
+  EXPECT_TRUE(run.builder->recorded.empty());
   const std::string unsupported = "ERROR: Unsupported architecture.";
   EXPECT_NE(err.find(unsupported), std::string::npos) << err;
   EXPECT_EQ(err.find(unsupported), err.rfind(unsupported)) << err;
