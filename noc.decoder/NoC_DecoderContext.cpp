@@ -26,9 +26,10 @@ void NoC_DecoderContext::compactPendingBytes() {
   m_pendingStart = 0;
 }
 
-std::string NoC_DecoderContext::descriptionKey() const {
-  const std::size_t underscore = m_qualifiedName.find('_');
-  return underscore == std::string::npos ? m_qualifiedName : m_qualifiedName.substr(underscore + 1);
+std::string_view NoC_DecoderContext::descriptionKey() const {
+  const std::string_view name = m_qualifiedName;
+  const std::size_t underscore = name.find('_');
+  return underscore == std::string_view::npos ? name : name.substr(underscore + 1);
 }
 
 std::shared_ptr<TraceSourceCfg> NoC_DecoderContext::currentSourceConfig() const {
