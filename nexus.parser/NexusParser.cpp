@@ -151,16 +151,13 @@ void NexusParser::split(const Nexus::PacketList& packets, NexusMessage& message,
 
   auto spec = source->find(static_cast<Nexus::NexusTCode>(tcode));
   if (spec == source->end()) {
-    // The message keeps its code, without name; the missing description is reported once per TCODE.
+    // The message stays without name and fields (so its TCODE reads 64); the missing description is reported
+    // once per TCODE.
     if (!m_ReportedTCodes.test(tcode)) {
       m_ReportedTCodes.set(tcode);
       s_Log.Get("Error: Unknown tcode 0x" + hexText(tcode) + " - can't identify the message structure specifications.",
                 logERROR);
     }
-    static const auto tcodeOnly =
-        std::make_shared<const NexusMessage::Layout>(NexusMessage::Layout{std::string(), {"TCODE"}});
-    message.m_Fields.emplace_back(6, tcode);
-    message.m_Layout = tcodeOnly;
     return;
   }
 

@@ -162,7 +162,7 @@ int ZelkorNexusParserLayer::parse(std::uint8_t atbId, ByteVector bytes, bool big
   std::shared_ptr<vexaov::NexusParser> parser;
   auto known = parsers.find(atbId);
   if (known == parsers.end()) {
-    if (m_FailedSources.count(atbId)) return StatusOk;
+    if (m_FailedSources.count(atbId)) return StatusUnknownDecoder;
     int status = StatusOk;
     parser = createParser(atbId, descriptionPath, configurationPath, status);
     reportStatus(status, "");

@@ -57,7 +57,8 @@ class ZelkorNexusParserLayer : public ZelkorDecorator {
   std::map<std::uint8_t, std::shared_ptr<NexusSync>> m_Sync;
   boost::recursive_mutex m_ParserLock;
   ParserMap m_Parsers;
-  // Sources whose parser could not be made: reported once, skipped for the rest of the run.
+  // Sources whose parser could not be made: reported once; their later chunks are dropped with status 8, so no
+  // decoder is made for them.
   std::set<std::uint8_t> m_FailedSources;
   // Description files found in the fallback folder, per architecture.
   std::map<int, std::string> m_FallbackDescriptions;

@@ -180,7 +180,7 @@ void NoC_Decoder::dispatchPacket(NoC_DecoderContext& context, zelkor::EventList&
   const unsigned type = static_cast<unsigned>(packet.front() >> 61) & 3u;
   try {
     if (type <= 1 && !context.m_description.loaded())
-      context.m_description.load(specificationPath(), context.m_sourceName);
+      context.m_description.load(specificationPath(), std::string(context.descriptionKey()));
     if (type == 0) {
       decodeTracePacket(&context, events, packet);
     } else if (type == 1) {

@@ -26,6 +26,12 @@ void NoC_DecoderContext::compactPendingBytes() {
   m_pendingStart = 0;
 }
 
+std::string_view NoC_DecoderContext::descriptionKey() const {
+  const std::string_view name = m_qualifiedName;
+  const std::size_t underscore = name.find('_');
+  return underscore == std::string_view::npos ? name : name.substr(underscore + 1);
+}
+
 std::shared_ptr<TraceSourceCfg> NoC_DecoderContext::currentSourceConfig() const {
   auto atb = m_atbIdBySource.find(m_sourceName);
   const std::uint32_t atbId = atb == m_atbIdBySource.end() ? 0 : static_cast<std::uint32_t>(atb->second);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "noc.decoder/PacketDescription.h"
@@ -55,6 +56,9 @@ class NoC_DecoderContext {
   void compactPendingBytes();
 
   std::shared_ptr<TraceSourceCfg> currentSourceConfig() const;
+  // The observer the description is asked about, which also leads each trace packet's row: the qualified name
+  // after its first "_" (the trace-complex generation's first word dropped), or all of it without a "_".
+  std::string_view descriptionKey() const;
   std::int32_t getTraceSourceId() const { return m_traceSourceId; }
 
   BlockReader m_blockReader;

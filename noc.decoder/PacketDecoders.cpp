@@ -85,7 +85,7 @@ void decodeTracePacket(NoC_DecoderContext* context, zelkor::EventList& events,
   std::string* text = beginPacketRow(context, events);
   if (!text) return;
   std::string& row = *text;
-  row += context->m_sourceName;
+  row += context->descriptionKey();
   row += " Trace packet; probeId = ";
   row += nameOf(description.probeNames(), field[ProbeIdField]);
   row += "; lockBit = 0x";

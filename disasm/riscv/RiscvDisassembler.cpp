@@ -106,6 +106,33 @@ const ArchRecord* archRecordOf(std::uint64_t flags) {
   return lastRecord;
 }
 
+bool isLinkRegister(unsigned reg) { return reg == 1 || reg == 5; }  // ra, t0
+
+// The machine-code layer marks every JAL and JALR as a call. The kind follows the link registers instead, as the
+// ISA's return-address hints do: a jump that writes ra or t0 is a call; a JALR that writes neither and reads ra or
+// t0 is a return; any other jump is a branch. C.JAL and C.JALR write ra; C.JR only reads its register; C.J and
+// the conditional branches keep the layer's kind.
+std::int32_t jumpKind(const std::uint8_t* bytes, std::uint32_t count, std::int32_t length, std::int32_t kind) {
+  if (length == 4 && count >= 4) {
+    const std::uint32_t word = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                               (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                               (static_cast<std::uint32_t>(bytes[3]) << 24);
+    const unsigned opcode = word & 0x7F, rd = (word >> 7) & 0x1F, rs1 = (word >> 15) & 0x1F;
+    if (opcode == 0x6F) return isLinkRegister(rd) ? kInstructionCall : kInstructionBranch;  // JAL
+    if (opcode == 0x67)                                                                       // JALR
+      return isLinkRegister(rd) ? kInstructionCall : isLinkRegister(rs1) ? kInstructionReturn : kInstructionBranch;
+  } else if (length == 2 && count >= 2) {
+    const unsigned half = static_cast<unsigned>(bytes[0]) | (static_cast<unsigned>(bytes[1]) << 8);
+    const unsigned rs1 = (half >> 7) & 0x1F;
+    // C.JR and C.JALR: quadrant 2, funct3 100, rs2 0, rs1 not 0; bit 12 tells them apart.
+    if ((half & 0x3) == 2 && (half >> 13) == 4 && ((half >> 2) & 0x1F) == 0 && rs1 != 0) {
+      if (half & 0x1000) return kInstructionCall;
+      return isLinkRegister(rs1) ? kInstructionReturn : kInstructionBranch;
+    }
+  }
+  return kind;
+}
+
 std::int32_t parseOptions(const char* const* words, std::uint64_t* flags) {
   if (!words || !flags) return kResultPointer;
   std::uint64_t result = 0;
@@ -135,8 +162,11 @@ std::int32_t disassemble(const char* core, std::uint64_t flags, const std::uint8
   if (core[0] == '\0' || count == 0) return kResultInvalidArgument;
   registerRiscvTargets();
   const bool is64 = record->widthFromArch ? record->is64 : (flags & kFlag64Bit) != 0;
-  return decodeWithLlvm(is64 ? record->target64 : record->target32, bytes, count, address, mnemonic, operands,
-                        comment, info);
+  const std::int32_t result = decodeWithLlvm(is64 ? record->target64 : record->target32, bytes, count, address,
+                                             mnemonic, operands, comment, info);
+  if (result == kResultOk && info->kind >= kInstructionBranch && info->kind <= kInstructionCall && !info->conditional)
+    info->kind = jumpKind(bytes, count, info->length, info->kind);
+  return result;
 }
 
 std::int32_t disassembleInfo(const char* core, std::uint64_t flags, const std::uint8_t* bytes, std::uint32_t count,

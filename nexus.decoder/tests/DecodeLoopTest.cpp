@@ -5,6 +5,9 @@
 #include "analysisdata/TraceDataSet.h"
 #include "common/Exception.h"
 #include "nexus.decoder/tests/ScriptedExecutable.h"
+#include "nexus.parser/NexusParser.h"
+#include "nexus.parser/tests/NTraceDump.h"
+#include "nexus.parser/tests/NexusStreamWriter.h"
 
 namespace nexus_test {
 namespace {
@@ -52,6 +55,22 @@ TEST(DecodeLoopTest, UnknownTcodesReachTheFallback) {
     EXPECT_EQ(rig.events[0]->getTraceSourceId(), 0);
     EXPECT_EQ(rig.events[0]->getTimestamp(), 1ull << 56);
   }
+}
+
+TEST(DecodeLoopTest, MessageOfAnUndescribedTcodeIsReportedAsUnexpected) {
+  // The RISC-V description has no Data Write (TCODE 5), which the RISC-V context would analyze.
+  vexaov::NexusParser parser(ntraceDescription().c_str());
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 2; ++i) writeMessage(bytes, {{5, 6}, {0x40, 12}, {0x1234, 18}});
+  padToWords(bytes);
+  std::vector<std::shared_ptr<vexaov::NexusMessage>> messages;
+  testing::internal::CaptureStdout();
+  parser.parseMessages(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, messages, true);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(messages.size(), 2u);
+  Rig rig(4, kCode);
+  EXPECT_THAT(rig.run(messages),
+              ElementsAre("Info: Unexpected message: TCODE = 64", "Info: Unexpected message: TCODE = 64"));
 }
 
 TEST(DecodeLoopTest, FailedMessageBecomesOneErrorEventAndResetsItsClient) {

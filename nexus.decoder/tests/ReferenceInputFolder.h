@@ -33,13 +33,14 @@ struct InputFolder {
   std::string input;
 };
 
-// The platform description, the message description, the reference ELF beside the input file (found by its stem)
-// and the Nexus bytes in formatter frames.
-inline InputFolder writeInputFolder(const TestFolder& folder, const std::vector<std::uint8_t>& nexus) {
+// The platform description, the message description, the ELF (the reference one unless another is named) beside
+// the input file (found by its stem) and the Nexus bytes in formatter frames.
+inline InputFolder writeInputFolder(const TestFolder& folder, const std::vector<std::uint8_t>& nexus,
+                                    const std::string& elf = oracleFolder() + "/test.elf") {
   InputFolder files;
   files.config = folder.write("platform.xml", platformXml());
   folder.write("quorv_parser.xml", readText(ntraceDescription()));
-  folder.write("trace.elf", readText(oracleFolder() + "/test.elf"));
+  folder.write("trace.elf", readText(elf));
   const auto frames = stm::testing::formatFrames({{kNexusId, nexus}}, 14);
   files.input = folder.write("trace.bin", std::string(frames.begin(), frames.end()));
   return files;

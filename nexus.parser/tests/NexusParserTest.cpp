@@ -214,22 +214,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "A, len = 2, data = 0x2 (2)\nB, len = 3, data = 0x1 (1)\n"}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.label; });
 
-TEST(NexusParserTest, UndescribedTCodeKeepsItsCodeAndIsReportedOnce) {
+TEST(NexusParserTest, UndescribedTCodeGivesAMessageWithoutFieldsAndIsReportedOnce) {
   ParserFixture f(parserDocument(source(kAll, message(3, "M", field("TCODE", 6, true)))));
   testing::internal::CaptureStdout();
   // Messages of at least two bytes: a lone byte with MSEO 3 is idle.
-  const auto out = f.parse({{{7, 12}}, {{7 | (1u << 6), 12}}, {{9, 12}}});
+  const auto out = f.parse({{{7, 12}}, {{7 | (1u << 6), 12}}, {{9, 12}}, {{3, 12}}});
   const std::string log = testing::internal::GetCapturedStdout();
-  ASSERT_EQ(out.size(), 3u);
-  for (const auto& m : out) {
+  ASSERT_EQ(out.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& m = out[i];
     EXPECT_TRUE(m->isParsed());
     EXPECT_EQ(m->name(), "");
-    ASSERT_EQ(m->fields().size(), 1u);
-    EXPECT_EQ(m->fields()[0].size(), 6u);
-    EXPECT_EQ(m->fieldNames()[0], "TCODE");
+    EXPECT_TRUE(m->fields().empty());
+    EXPECT_TRUE(m->fieldNames().empty());
+    EXPECT_EQ(m->getTCode(), 64u);
   }
-  EXPECT_EQ(out[0]->getTCode(), 7u);
-  EXPECT_EQ(out[2]->getTCode(), 9u);
+  // A described TCODE next to them is split as usual.
+  EXPECT_EQ(out[3]->getTCode(), 3u);
+  EXPECT_EQ(out[3]->name(), "M");
   const std::string line = "Error: Unknown tcode 0x7 - can't identify the message structure specifications.";
   EXPECT_EQ(log.find(line), log.rfind(line));
   EXPECT_NE(log.find(line), std::string::npos);

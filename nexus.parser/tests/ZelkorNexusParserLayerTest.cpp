@@ -57,6 +57,7 @@ class RecordingBuilder : public IZelkorDecoderBuilder {
   using IZelkorDecoderBuilder::IZelkorDecoderBuilder;
   std::vector<int> supportedDecoderIds() override { return {DecoderQuorV}; }
   std::shared_ptr<vexaov::Plugin> createDecoder(std::uint32_t, SourceInfo) override {
+    ++created;
     return std::make_shared<vexaov::Plugin>();
   }
   void decodeMessages(MessageList& messages, std::uint8_t atbId, EventList&, std::shared_ptr<vexaov::Plugin>,
@@ -67,6 +68,36 @@ class RecordingBuilder : public IZelkorDecoderBuilder {
                    std::string) override {}
 
   std::vector<std::pair<std::uint8_t, std::shared_ptr<vexaov::NexusMessage>>> recorded;
+  int created = 0;
+};
+
+// kt9.decoder's stack with this layer and a RecordingBuilder, run over one input file.
+struct PipelineRun {
+  std::shared_ptr<vexaov::PropertiesHolder> properties = std::make_shared<vexaov::PropertiesHolder>();
+  std::shared_ptr<RecordingBuilder> builder = std::make_shared<RecordingBuilder>(properties);
+  std::string out, err;
+
+  void run(const std::string& config, const std::string& input, const std::string& description, unsigned chunk) {
+    DecoderStack stack = buildDecoderStack(properties, [](std::shared_ptr<IZelkor> inner) {
+      return std::make_shared<ZelkorNexusParserLayer>(std::move(inner));
+    });
+    stack.decoders->registerBuilder(builder);
+    auto& platform = *stack.platform;
+    platform.setStringProperty(ZelkorProperty::InputFile, input);
+    platform.setBoolProperty(ZelkorProperty::InputFromFiles, true);
+    platform.setStringProperty(ZelkorProperty::ConfigurationFile, config);
+    platform.setStringProperty(ZelkorProperty::NexusDescriptionFile, description);
+    platform.setStringProperty(ZelkorProperty::OutputFormat, "none");
+    platform.setBoolProperty(ZelkorProperty::OutputEnabled, false);
+    platform.setUIntProperty(ZelkorProperty::ChunkSize, chunk);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    platform.start();
+    platform.run(false, 3);
+    platform.finish();
+    out = testing::internal::GetCapturedStdout();
+    err = testing::internal::GetCapturedStderr();
+  }
 };
 
 class PipelineTest : public ::testing::TestWithParam<unsigned> {};
@@ -83,30 +114,12 @@ TEST_P(PipelineTest, ReferenceTraceInFormatterFramesReachesTheDecoderAsTheDumpsM
   const std::string input = folder.write("trace.bin", std::string(frames.begin(), frames.end()));
   ASSERT_TRUE(loadSourceInfoMap(config).at(kNexusId).inhibitSourceId);
 
-  auto properties = std::make_shared<vexaov::PropertiesHolder>();
-  DecoderStack stack = buildDecoderStack(properties, [](std::shared_ptr<IZelkor> inner) {
-    return std::make_shared<ZelkorNexusParserLayer>(std::move(inner));
-  });
-  auto builder = std::make_shared<RecordingBuilder>(properties);
-  stack.decoders->registerBuilder(builder);
-  auto& platform = *stack.platform;
-  platform.setStringProperty(ZelkorProperty::InputFile, input);
-  platform.setBoolProperty(ZelkorProperty::InputFromFiles, true);
-  platform.setStringProperty(ZelkorProperty::ConfigurationFile, config);
-  platform.setStringProperty(ZelkorProperty::NexusDescriptionFile, "");
-  platform.setStringProperty(ZelkorProperty::OutputFormat, "none");
-  platform.setBoolProperty(ZelkorProperty::OutputEnabled, false);
-  platform.setUIntProperty(ZelkorProperty::ChunkSize, GetParam());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  platform.start();
-  platform.run(false, 3);
-  platform.finish();
-  const std::string out = testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(out.find("INFO: Using Nexus Messages description file " + folder.path().string() + "/quorv_parser.xml"),
+  PipelineRun run;
+  run.run(config, input, "", GetParam());
+  EXPECT_NE(run.out.find("INFO: Using Nexus Messages description file " + folder.path().string() + "/quorv_parser.xml"),
             std::string::npos);
-  EXPECT_EQ(err.find("[Error]"), std::string::npos) << err;
+  EXPECT_EQ(run.err.find("[Error]"), std::string::npos) << run.err;
+  const auto& builder = run.builder;
 
   const auto expected = nexus_test::readDump(nexus_test::oracleFolder() + "/test-DUMP.txt");
   ASSERT_EQ(builder->recorded.size(), expected.size());
@@ -236,17 +249,44 @@ struct CreationCase {
 
 class ParserCreationFailureTest : public ::testing::TestWithParam<CreationCase> {};
 
-// A source whose parser cannot be made is reported once and then skipped.
-TEST_P(ParserCreationFailureTest, ReportedOnceThenSkipped) {
+// A source whose parser cannot be made is reported once; every later chunk of it is refused with the same status.
+TEST_P(ParserCreationFailureTest, ReportedOnceThenRefused) {
   const CreationCase& c = GetParam();
   LayerFixture f({{kNexusId, c.decoderId, true}}, c.explicitMissingFile ? "/nonexistent/nexus.xml" : "");
   MessageList messages;
   std::string err;
   EXPECT_EQ(f.parse(kNexusId, directBranches(10), messages, &err), StatusUnknownDecoder);
   EXPECT_EQ(err, c.expectedErr);
-  EXPECT_EQ(f.parse(kNexusId, directBranches(10), messages, &err), StatusOk);
-  EXPECT_EQ(err, "");
+  for (int chunk = 0; chunk < 2; ++chunk) {
+    EXPECT_EQ(f.parse(kNexusId, directBranches(10), messages, &err), StatusUnknownDecoder);
+    EXPECT_EQ(err, "");
+  }
   EXPECT_TRUE(messages.empty());
+}
+
+// Through kt9.decoder's stack: the run loop reports each refused chunk and no decoder is made for the source.
+TEST(NexusParserLayerTest, SourceWithoutParserGetsNoDecoder) {
+  nexus_test::TestFolder folder;
+  const std::string config = folder.write("platform.xml", platformXml({{kNexusId, "QUOR-V", true}}));
+  ByteVector nexus = directBranches(200);
+  nexus_test::padToWords(nexus);
+  const auto frames = stm::testing::formatFrames({{kNexusId, nexus}}, 14);
+  const std::string input = folder.write("trace.bin", std::string(frames.begin(), frames.end()));
+
+  PipelineRun run;
+  run.run(config, input, (folder.path() / "nofile.xml").string(), 256);
+  const std::string& err = run.err;
+  EXPECT_EQ(run.builder->created, 0);
+  EXPECT_TRUE(run.builder->recorded.empty());
+  const std::string unsupported = "ERROR: Unsupported architecture.";
+  EXPECT_NE(err.find(unsupported), std::string::npos) << err;
+  EXPECT_EQ(err.find(unsupported), err.rfind(unsupported)) << err;
+  // Every chunk that carries bytes of the source is refused (the first one twice: by the layer and the run loop).
+  std::size_t reports = 0;
+  for (std::size_t at = err.find("[Error] Unknown Decoder For Source Id"); at != std::string::npos;
+       at = err.find("[Error] Unknown Decoder For Source Id", at + 1))
+    ++reports;
+  EXPECT_GE(reports, frames.size() / 256 + 1) << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

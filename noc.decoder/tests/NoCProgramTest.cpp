@@ -19,13 +19,13 @@ std::string readText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string platformXml(const std::string& specificationPath) {
+std::string platformXml(const std::string& specificationPath, const std::string& generation = "GEN") {
   const std::string generators =
       "<ConfigBlock>\n<Name>Trace Generators</Name>\n<ConfigBlock>\n<Name>NOC_A</Name>\n<UInt32Attribute><Name>ATB ID"
       "</Name><DefaultValue>9</DefaultValue></UInt32Attribute>\n<StringAttribute><Name>Decoder ID</Name>"
       "<DefaultValue>NOC</DefaultValue></StringAttribute>\n</ConfigBlock>\n</ConfigBlock>\n"
       "<ConfigBlock>\n<Name>Target Access</Name>\n<StringAttribute><Name>TraceComplexGeneration</Name>"
-      "<DefaultValue>GEN</DefaultValue></StringAttribute>\n</ConfigBlock>\n";
+      "<DefaultValue>" + generation + "</DefaultValue></StringAttribute>\n</ConfigBlock>\n";
   return configurationXml(specificationPath, {{"NOC_A", kAtbId, "true"}}, generators);
 }
 
@@ -91,6 +91,31 @@ std::string expectedRows() {
     }
   }
   return rows;
+}
+
+// With a trace-complex generation of two words the rows and the observer take the source name behind the second.
+TEST(NoCProgramTest, GenerationWithAnUnderscoreQualifiesRowsAndObserver) {
+  TempFolder folder;
+  const std::string spec = folder.write("spec.xml", descriptionXml("X_NOC_A"));
+  const std::string platform = folder.write("platform.xml", platformXml(spec, "GEN_X"));
+  std::vector<std::uint8_t> stream(kSyncBytes.begin(), kSyncBytes.end());
+  appendCells(stream, unitCells());
+  const std::vector<std::uint8_t> frames = stm::testing::formatFrames({{kAtbId, stream}}, 14);
+  const std::string input = folder.file("in.bin");
+  std::ofstream(input, std::ios::binary)
+      .write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size()));
+  const std::string out = folder.file("rows.csv");
+  const std::string command = "'" + std::string(KT9_BINARY_DIR) + "/bin/kt9.decoder' -t '" + platform + "' '" +
+                              input + "' >'" + out + "' 2>'" + folder.file("err") + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << readText(folder.file("err"));
+  const std::string rows = readText(out);
+  EXPECT_NE(rows.find(",NOC_A,Info,,,\"X_NOC_A Trace packet\",,,0,\n,,,,,\" probeId = cpu\"\n"), std::string::npos)
+      << rows;
+  EXPECT_NE(rows.find(",,,,,\" initFlow = dma\"\n"), std::string::npos) << rows;
+  EXPECT_NE(rows.find(",NOC_A,Info,,,\"Statistics packet\",,,0,\n,,,,,\" probeId = gpu\"\n"), std::string::npos)
+      << rows;
 }
 
 TEST(NoCProgramTest, CsvRowsForAnyChunkSize) {

@@ -9,6 +9,7 @@
 #include "analysisdata/STMEvents.h"
 #include "analysisdata/TraceDataSet.h"
 #include "analysisdata/TraceEvents.h"
+#include "common/Exception.h"
 #include "stm/DecoderContextImpl.h"
 #include "stm/STMDecoder.h"
 #include "stm/tests/StpTestStream.h"
@@ -256,6 +257,50 @@ TEST(STMDecoderTest, StreamWithoutAsyncDoesNotGrowMemory) {
     decoder.decode(nibbles(fs(22) + "0 441"), events, "");
     EXPECT_EQ(describeAll(events), "STM Data cfg=-1 src=0x0/STM_0:0 op=0x4 n=1 i=0 text=Data | 0x41 (65). Size = 8 bit.\n")
         << int(fill);
+  }
+}
+
+// Throws from the report of the first data packet carrying 0x34.
+class RefusingContext : public DecoderContextImpl {
+ public:
+  using DecoderContextImpl::DecoderContextImpl;
+  void onData(std::uint8_t size, std::uint64_t value, bool marker) override {
+    if (value == 0x34 && !m_Refused) {
+      m_Refused = true;
+      throw vexaov::Exception("test", 1, "report refused");
+    }
+    DecoderContextImpl::onData(size, value, marker);
+  }
+
+ private:
+  bool m_Refused = false;
+};
+
+// A packet whose report throws becomes an error event (tagged after the events before it; the packet is counted
+// once) and decoding resumes after the next ASYNC; without one, the next call starts again at that packet.
+TEST(STMDecoderTest, PacketWhoseReportThrowsBecomesAnErrorEvent) {
+  const std::string async = fs(22) + "0";
+  const std::string error =
+      "Error cfg=0 src=-1/Unknown type=0x0 code=0x0 n=72057594037927938 i=0 | Error \"report refused\" decoding STM "
+      "trace\n";
+  {
+    STMDecoderImpl decoder(std::make_shared<RefusingContext>(false, false, 3));
+    zelkor::EventList events;
+    decoder.decode(nibbles(async + "412 434 456" + async + "478"), events, "");
+    EXPECT_EQ(describeAll(events),
+              "STM Data cfg=-1 src=0x0/STM_0:0 op=0x4 n=1 i=0 text=Data | 0x12 (18). Size = 8 bit.\n" + error +
+                  "STM Data cfg=-1 src=0x0/STM_0:0 op=0x4 n=3 i=0 text=Data | 0x78 (120). Size = 8 bit.\n");
+  }
+  {
+    STMDecoderImpl decoder(std::make_shared<RefusingContext>(false, false, 3));
+    zelkor::EventList first, second;
+    decoder.decode(nibbles(async + "412 434 456"), first, "");
+    EXPECT_EQ(describeAll(first),
+              "STM Data cfg=-1 src=0x0/STM_0:0 op=0x4 n=1 i=0 text=Data | 0x12 (18). Size = 8 bit.\n" + error);
+    decoder.decode(nibbles("0"), second, "");
+    EXPECT_EQ(describeAll(second),
+              "STM Data cfg=-1 src=0x0/STM_0:0 op=0x4 n=2 i=0 text=Data | 0x34 (52). Size = 8 bit.\n"
+              "STM Data cfg=-1 src=0x0/STM_0:0 op=0x4 n=3 i=0 text=Data | 0x56 (86). Size = 8 bit.\n");
   }
 }
 
