@@ -404,10 +404,6 @@ void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address,
   infos = std::move(built);
 }
 
-namespace {
-
-// The executable of the event's source at the address, where every lookup of this file would find one without a
-// log line or an exception; else null.
 ov_sym_service::Executable_Impl* quietExecutable(const EventIdentity& identity, std::uint64_t address) {
   const TraceConfiguration* configuration = identity.findConfiguration();
   const TraceSource* source = identity.findSource();
@@ -416,8 +412,6 @@ ov_sym_service::Executable_Impl* quietExecutable(const EventIdentity& identity, 
   const ov_sym_service::Executable* executable = findExecutable(*configuration, *source, identity, address);
   return usable(executable) ? executable->get_impl() : nullptr;
 }
-
-}  // namespace
 
 bool findInstructionQuietly(const EventIdentity& identity, std::uint64_t address, bool isSource,
                             ov_sym_service::Instruction& instruction) {
