@@ -1,5 +1,7 @@
 #include "analysisdata/TraceEvents.h"
 
+#include <typeinfo>
+
 #include "analysisdata/AnalysisDataLog.h"
 #include "analysisdata/TraceEventsImpl.h"
 #include "common/Exception.h"
@@ -411,6 +413,27 @@ ov_sym_service::Executable_Impl* quietExecutable(const EventIdentity& identity, 
   if (!dynamic_cast<const TraceConfigurationImpl*>(configuration)) return nullptr;
   const ov_sym_service::Executable* executable = findExecutable(*configuration, *source, identity, address);
   return usable(executable) ? executable->get_impl() : nullptr;
+}
+
+ov_sym_service::Executable_Impl* quietExecutable(const EventIdentity& identity, std::uint64_t address,
+                                                 AsmProgramTraceEvent::ExecutableMemo* memo) {
+  if (!memo) return quietExecutable(identity, address);
+  if (memo->dataSet && memo->dataSet == identity.dataSet.get() && memo->configurationId == identity.configurationId &&
+      memo->sourceId == identity.sourceId && memo->softwareContextId == identity.softwareContextId)
+    return memo->executable;
+  ov_sym_service::Executable_Impl* executable = quietExecutable(identity, address);
+  const TraceConfiguration* configuration = identity.findConfiguration();
+  // Only the plain configuration finds executables by key alone; one that looks at the address is asked each time.
+  if (configuration && typeid(*configuration) == typeid(TraceConfigurationImpl)) {
+    memo->dataSet = identity.dataSet.get();
+    memo->configurationId = identity.configurationId;
+    memo->sourceId = identity.sourceId;
+    memo->softwareContextId = identity.softwareContextId;
+    memo->executable = executable;
+  } else {
+    memo->dataSet = nullptr;
+  }
+  return executable;
 }
 
 bool findInstructionQuietly(const EventIdentity& identity, std::uint64_t address, bool isSource,

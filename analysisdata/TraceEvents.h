@@ -276,7 +276,15 @@ class AsmProgramTraceEvent : public ProgramTraceEvent {
     ov_sym_service::Executable_Impl* targetExecutable = nullptr;
     std::uint64_t target = 0;
   };
-  virtual bool findCodeKey(CodeKey&) { return false; }
+  // The executable found for the last event's configuration, source and software context in a data set, where the
+  // configuration finds executables by those alone (whatever the address): a row writer hands the same memo to
+  // findCodeKey from event to event (one thread, while the events' data sets live) to skip the lookups.
+  struct ExecutableMemo {
+    const TraceDataSet* dataSet = nullptr;
+    std::int32_t configurationId = -1, sourceId = -1, softwareContextId = -1;
+    ov_sym_service::Executable_Impl* executable = nullptr;
+  };
+  virtual bool findCodeKey(CodeKey&, ExecutableMemo* = nullptr) { return false; }
 };
 
 class AsmLinearProgramTraceEvent : public AsmProgramTraceEvent {

@@ -69,6 +69,10 @@ void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address,
 // The executable of the event's source at the address, where every lookup below would find one without a log line
 // or an exception; else null.
 ov_sym_service::Executable_Impl* quietExecutable(const EventIdentity& identity, std::uint64_t address);
+// The same, answered from `memo` where it holds the identity's executable, and kept there where the configuration
+// finds executables whatever the address.
+ov_sym_service::Executable_Impl* quietExecutable(const EventIdentity& identity, std::uint64_t address,
+                                                 AsmProgramTraceEvent::ExecutableMemo* memo);
 // The handles buildExecHistInstInfo would make infos of, appended to `instructions`; false (silently) where it
 // would make none.
 bool listExecutedInstructions(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
@@ -164,9 +168,9 @@ class AsmProgramTraceEventImpl : public TraceEventImpl<I> {
   bool listExecutedInstructions(std::vector<ov_sym_service::Instruction>& out) override {
     return m_Instructions.empty() && detail::listExecutedInstructions(this->identity(), m_Address, m_History, out);
   }
-  bool findCodeKey(AsmProgramTraceEvent::CodeKey& key) override {
+  bool findCodeKey(AsmProgramTraceEvent::CodeKey& key, AsmProgramTraceEvent::ExecutableMemo* memo) override {
     if (!m_Instructions.empty() || m_Address == detail::kNoAddress) return false;
-    key.executable = detail::quietExecutable(this->identity(), m_Address);
+    key.executable = detail::quietExecutable(this->identity(), m_Address, memo);
     key.address = m_Address;
     key.count = m_History.size();
     return key.executable != nullptr;
@@ -236,13 +240,14 @@ class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
     return detail::findInstructionQuietly(this->identity(), m_SourceAddress, true, source) &&
            detail::findInstructionQuietly(this->identity(), m_TargetAddress, false, target);
   }
-  bool findCodeKey(AsmProgramTraceEvent::CodeKey& key) override {
-    if (!AsmProgramTraceEventImpl<I>::findCodeKey(key) || m_SourceAddress == detail::kNoAddress) return false;
+  bool findCodeKey(AsmProgramTraceEvent::CodeKey& key, AsmProgramTraceEvent::ExecutableMemo* memo) override {
+    if (!AsmProgramTraceEventImpl<I>::findCodeKey(key, memo) || m_SourceAddress == detail::kNoAddress) return false;
     key.source = m_SourceAddress;
-    key.sourceExecutable = m_SourceAddress == key.address ? key.executable
-                                                          : detail::quietExecutable(this->identity(), m_SourceAddress);
+    key.sourceExecutable = m_SourceAddress == key.address
+                               ? key.executable
+                               : detail::quietExecutable(this->identity(), m_SourceAddress, memo);
     key.target = m_TargetAddress;
-    key.targetExecutable = detail::quietExecutable(this->identity(), m_TargetAddress);
+    key.targetExecutable = detail::quietExecutable(this->identity(), m_TargetAddress, memo);
     return key.sourceExecutable && key.targetExecutable;
   }
   int getSourceImageIndex() const override { return m_SourceImageIndex; }

@@ -526,7 +526,7 @@ void BasicPrintVisitor::visit(vexaov::AsmDataReadEvent& event) {
 
 void BasicPrintVisitor::visit(vexaov::AsmCOFProgramTraceEvent& event) {
   vexaov::AsmProgramTraceEvent::CodeKey key;
-  const bool keyed = m_KeptRows && event.findCodeKey(key);
+  const bool keyed = m_KeptRows && event.findCodeKey(key, &m_ExecutableMemo);
   if (keyed && printKeptRows(event, key)) return;
   ov_sym_service::Instruction source, target;
   m_Executed.clear();
@@ -580,7 +580,7 @@ void BasicPrintVisitor::visit(vexaov::AsmFunctionCallEvent& event) {
 
 void BasicPrintVisitor::visit(vexaov::AsmLinearProgramTraceEvent& event) {
   vexaov::AsmProgramTraceEvent::CodeKey key;
-  const bool keyed = m_KeptRows && event.findCodeKey(key);
+  const bool keyed = m_KeptRows && event.findCodeKey(key, &m_ExecutableMemo);
   if (keyed && printKeptRows(event, key)) return;
   m_Executed.clear();
   if (event.listExecutedInstructions(m_Executed)) {

@@ -412,6 +412,7 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   static_assert(SourceNames::kNameRoom <= decltype(m_SourceCell)::kRoom, "a kept name fits the cell");
   SourceNames* m_SourceNames = nullptr;  // the caller's names kept from batch to batch, if any
   KeptProgramRows* m_KeptRows = nullptr;  // the caller's program rows kept from batch to batch, if any
+  vexaov::AsmProgramTraceEvent::ExecutableMemo m_ExecutableMemo;  // for the code keys of the visitor's events
   // Data set and source id whose name m_SourceName holds; no data set when the name must be asked again.
   std::shared_ptr<vexaov::TraceDataSet> m_SourceDataSet;
   int m_SourceId = -1;
