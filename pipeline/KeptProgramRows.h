@@ -51,7 +51,8 @@ class KeptProgramRows {
            a.sourceExecutable == b.sourceExecutable && a.source == b.source &&
            a.targetExecutable == b.targetExecutable && a.target == b.target;
   }
-  static constexpr unsigned kSlotBits = 12;
+  // A trace of a few cores runs through tens of thousands of distinct runs and branches.
+  static constexpr unsigned kSlotBits = 15;
   static std::size_t slotOf(const CodeKey& key) {
     std::uint64_t h = key.address * 0x9E3779B97F4A7C15ull;
     h ^= (key.target + key.count) * 0xC2B2AE3D27D4EB4Full;

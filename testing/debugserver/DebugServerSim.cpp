@@ -21,6 +21,7 @@ namespace {
 
 const char kHex[] = "0123456789abcdef";
 const int kPollMs = 20;
+const int kSpinUs = 200;
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -200,15 +201,23 @@ void DebugServerSim::serve(int client) {
       c = pending[position++];
       return 1;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto now = std::chrono::steady_clock::now();
+    const auto deadline = now + std::chrono::milliseconds(timeoutMs);
+    // A reply's acknowledgement and the next request mostly follow within microseconds: they are looked for a
+    // short while before the thread sleeps in poll, as a sleep and wake-up costs more than that wait.
+    const auto spinEnd = now + std::chrono::microseconds(kSpinUs);
     while (position >= pending.size()) {
       if (m_Stop) return 0;
-      if (timeoutMs >= 0 && std::chrono::steady_clock::now() > deadline) return -1;
-      pollfd fd{client, POLLIN, 0};
-      int n = ::poll(&fd, 1, kPollMs);
-      if (n <= 0) continue;
       char chunk[4096];
-      ssize_t got = ::recv(client, chunk, sizeof chunk, 0);
+      ssize_t got = ::recv(client, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        const auto at = std::chrono::steady_clock::now();
+        if (timeoutMs >= 0 && at > deadline) return -1;
+        if (at < spinEnd) continue;
+        pollfd fd{client, POLLIN, 0};
+        ::poll(&fd, 1, kPollMs);
+        continue;
+      }
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return 0;
       pending.assign(chunk, static_cast<std::size_t>(got));
