@@ -16,6 +16,8 @@ namespace {
 // worker) costs as much as formatting some dozens of program events, so a run is never shorter than this.
 constexpr std::size_t kMinEventsPerTask = 128;
 constexpr std::size_t kTasksPerWorker = 4;
+// Events gathered per task of a batch before it is handed over: each hand-over wakes the workers.
+constexpr std::size_t kGatheredEventsPerTask = 16 * kMinEventsPerTask;
 // Room reserved per event for its row, so that a task's text seldom grows.
 constexpr std::size_t kRowBytesGuess = 96;
 // Batches handed to the workers and not yet written: while the oldest is formatted the next ones wait in the pool's
@@ -122,7 +124,7 @@ void Ov2ZelkorDecoderLayer::exportEvents(EventList& events, std::string format, 
   }
   index = gathered->firstIndex + gathered->events.size();
   const std::size_t workers = std::max<std::size_t>(1, TaskThreadPool::instance().workerCount());
-  if (gathered->events.size() >= workers * kTasksPerWorker * kMinEventsPerTask) handOver();
+  if (gathered->events.size() >= workers * kTasksPerWorker * kGatheredEventsPerTask) handOver();
   setUIntProperty(ZelkorProperty::NextEventIndex, index);
 }
 
