@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysisdata/tests/EventTestSupport.h"
+#include "pipeline/IZelkor.h"
 #include "pipeline/KeptProgramRows.h"
 #include "pipeline/PrintVisitors.h"
 
