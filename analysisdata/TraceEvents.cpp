@@ -1,5 +1,7 @@
 #include "analysisdata/TraceEvents.h"
 
+#include <typeinfo>
+
 #include "analysisdata/AnalysisDataLog.h"
 #include "analysisdata/TraceEventsImpl.h"
 #include "common/Exception.h"
@@ -404,10 +406,6 @@ void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address,
   infos = std::move(built);
 }
 
-namespace {
-
-// The executable of the event's source at the address, where every lookup of this file would find one without a
-// log line or an exception; else null.
 ov_sym_service::Executable_Impl* quietExecutable(const EventIdentity& identity, std::uint64_t address) {
   const TraceConfiguration* configuration = identity.findConfiguration();
   const TraceSource* source = identity.findSource();
@@ -417,7 +415,26 @@ ov_sym_service::Executable_Impl* quietExecutable(const EventIdentity& identity, 
   return usable(executable) ? executable->get_impl() : nullptr;
 }
 
-}  // namespace
+ov_sym_service::Executable_Impl* quietExecutable(const EventIdentity& identity, std::uint64_t address,
+                                                 AsmProgramTraceEvent::ExecutableMemo* memo) {
+  if (!memo) return quietExecutable(identity, address);
+  if (memo->dataSet && memo->dataSet == identity.dataSet.get() && memo->configurationId == identity.configurationId &&
+      memo->sourceId == identity.sourceId && memo->softwareContextId == identity.softwareContextId)
+    return memo->executable;
+  ov_sym_service::Executable_Impl* executable = quietExecutable(identity, address);
+  const TraceConfiguration* configuration = identity.findConfiguration();
+  // Only the plain configuration finds executables by key alone; one that looks at the address is asked each time.
+  if (configuration && typeid(*configuration) == typeid(TraceConfigurationImpl)) {
+    memo->dataSet = identity.dataSet.get();
+    memo->configurationId = identity.configurationId;
+    memo->sourceId = identity.sourceId;
+    memo->softwareContextId = identity.softwareContextId;
+    memo->executable = executable;
+  } else {
+    memo->dataSet = nullptr;
+  }
+  return executable;
+}
 
 bool findInstructionQuietly(const EventIdentity& identity, std::uint64_t address, bool isSource,
                             ov_sym_service::Instruction& instruction) {

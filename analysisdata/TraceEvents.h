@@ -263,6 +263,28 @@ class AsmProgramTraceEvent : public ProgramTraceEvent {
   // an info per instruction. False, with nothing appended and nothing logged, where getExecHistInstInfo would find
   // none or has made its infos already: the caller then asks getExecHistInstInfo.
   virtual bool listExecutedInstructions(std::vector<ov_sym_service::Instruction>&) { return false; }
+  // What the rows of the event are made from, for row writers that keep the text of rows from event to event: the
+  // executables that listExecutedInstructions (and, for a change of flow, findBranchInstructions) look the
+  // instructions up in, found the same quiet way, and the addresses and count they look up from. Events with equal
+  // keys list the same instructions. False where those lookups would answer false or the infos are made already.
+  struct CodeKey {
+    ov_sym_service::Executable_Impl* executable = nullptr;
+    std::uint64_t address = 0;
+    std::uint32_t count = 0;
+    ov_sym_service::Executable_Impl* sourceExecutable = nullptr;  // null for a linear event
+    std::uint64_t source = 0;
+    ov_sym_service::Executable_Impl* targetExecutable = nullptr;
+    std::uint64_t target = 0;
+  };
+  // The executable found for the last event's configuration, source and software context in a data set, where the
+  // configuration finds executables by those alone (whatever the address): a row writer hands the same memo to
+  // findCodeKey from event to event (one thread, while the events' data sets live) to skip the lookups.
+  struct ExecutableMemo {
+    const TraceDataSet* dataSet = nullptr;
+    std::int32_t configurationId = -1, sourceId = -1, softwareContextId = -1;
+    ov_sym_service::Executable_Impl* executable = nullptr;
+  };
+  virtual bool findCodeKey(CodeKey&, ExecutableMemo* = nullptr) { return false; }
 };
 
 class AsmLinearProgramTraceEvent : public AsmProgramTraceEvent {

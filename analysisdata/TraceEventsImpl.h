@@ -66,6 +66,13 @@ std::string optionalKeyText(int key);
 // Program-event lookups, shared by every program event class.
 void buildExecHistInstInfo(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
                            std::vector<std::shared_ptr<AsmInstructionInfo>>& infos, std::uint64_t& endAddress);
+// The executable of the event's source at the address, where every lookup below would find one without a log line
+// or an exception; else null.
+ov_sym_service::Executable_Impl* quietExecutable(const EventIdentity& identity, std::uint64_t address);
+// The same, answered from `memo` where it holds the identity's executable, and kept there where the configuration
+// finds executables whatever the address.
+ov_sym_service::Executable_Impl* quietExecutable(const EventIdentity& identity, std::uint64_t address,
+                                                 AsmProgramTraceEvent::ExecutableMemo* memo);
 // The handles buildExecHistInstInfo would make infos of, appended to `instructions`; false (silently) where it
 // would make none.
 bool listExecutedInstructions(const EventIdentity& identity, std::uint64_t address, const ExecHistory& history,
@@ -161,6 +168,13 @@ class AsmProgramTraceEventImpl : public TraceEventImpl<I> {
   bool listExecutedInstructions(std::vector<ov_sym_service::Instruction>& out) override {
     return m_Instructions.empty() && detail::listExecutedInstructions(this->identity(), m_Address, m_History, out);
   }
+  bool findCodeKey(AsmProgramTraceEvent::CodeKey& key, AsmProgramTraceEvent::ExecutableMemo* memo) override {
+    if (!m_Instructions.empty() || m_Address == detail::kNoAddress) return false;
+    key.executable = detail::quietExecutable(this->identity(), m_Address, memo);
+    key.address = m_Address;
+    key.count = m_History.size();
+    return key.executable != nullptr;
+  }
 
  protected:
   const std::uint64_t& endAddress() const { return m_EndAddress; }
@@ -192,6 +206,9 @@ class LinearEventImplBase : public AsmProgramTraceEventImpl<I> {
   }
   int getImageIndex() const override { return m_ImageIndex; }
 
+ protected:
+  bool hasRightHandKey() const { return m_RightHandKey != -1; }
+
  private:
   int m_ImageIndex;
   int m_RightHandKey;
@@ -222,6 +239,16 @@ class AsmCOFProgramTraceEventImpl : public AsmProgramTraceEventImpl<I> {
   bool findBranchInstructions(ov_sym_service::Instruction& source, ov_sym_service::Instruction& target) override {
     return detail::findInstructionQuietly(this->identity(), m_SourceAddress, true, source) &&
            detail::findInstructionQuietly(this->identity(), m_TargetAddress, false, target);
+  }
+  bool findCodeKey(AsmProgramTraceEvent::CodeKey& key, AsmProgramTraceEvent::ExecutableMemo* memo) override {
+    if (!AsmProgramTraceEventImpl<I>::findCodeKey(key, memo) || m_SourceAddress == detail::kNoAddress) return false;
+    key.source = m_SourceAddress;
+    key.sourceExecutable = m_SourceAddress == key.address
+                               ? key.executable
+                               : detail::quietExecutable(this->identity(), m_SourceAddress, memo);
+    key.target = m_TargetAddress;
+    key.targetExecutable = detail::quietExecutable(this->identity(), m_TargetAddress, memo);
+    return key.sourceExecutable && key.targetExecutable;
   }
   int getSourceImageIndex() const override { return m_SourceImageIndex; }
   int getTargetImageIndex() const override { return m_TargetImageIndex; }
@@ -326,6 +353,14 @@ class InfoEventImplBase : public TraceEventImpl<I> {
 class AsmLinearProgramTraceEventImpl : public LinearEventImplBase<AsmLinearProgramTraceEvent> {
  public:
   using LinearEventImplBase::LinearEventImplBase;
+  // Without a right-hand key every key cell is a constant.
+  bool viewKeyCells(std::string_view& typeName, std::string_view& leftHandKey,
+                    std::string_view& rightHandKey) const override {
+    if (hasRightHandKey()) return false;
+    typeName = "Linear";
+    leftHandKey = rightHandKey = std::string_view();
+    return true;
+  }
 };
 
 class AsmBranchEventImpl : public AsmCOFProgramTraceEventImpl<AsmBranchEvent> {
@@ -336,6 +371,14 @@ class AsmBranchEventImpl : public AsmCOFProgramTraceEventImpl<AsmBranchEvent> {
                                     targetImageIndex, history),
         m_RightHandKey(rightHandKey) {}
   std::string getRightHandKey() const override { return detail::optionalKeyText(m_RightHandKey); }
+  // Without a right-hand key every key cell is a constant.
+  bool viewKeyCells(std::string_view& typeName, std::string_view& leftHandKey,
+                    std::string_view& rightHandKey) const override {
+    if (m_RightHandKey != -1) return false;
+    typeName = "Branch";
+    leftHandKey = rightHandKey = std::string_view();
+    return true;
+  }
   const char* prefixText() const override { return "Branch from "; }
 
  private:

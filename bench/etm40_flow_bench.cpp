@@ -1,6 +1,7 @@
 // ETMv4 program flow on bugfix-exact-match (7,581,461 instructions) with its memory dumps as target images:
-// kt9.decoder writing csv rows beside trc_pkt_lister -decode writing its listing to /dev/null in the same run, and
-// kt9.decoder making no rows (output format none; instructions per second, also over the buffer repeated 16 times).
+// kt9.decoder writing csv rows beside trc_pkt_lister -decode writing its listing to /dev/null in the same run (wall
+// and CPU time of both), and kt9.decoder making no rows (output format none; instructions per second, also over the
+// buffer repeated 16 times).
 // Peak memory of kt9.decoder writing csv rows for the trace buffer once and repeated 16 times, which must be equal.
 // Each program is timed as a whole, one run per iteration.
 #include <benchmark/benchmark.h>
@@ -9,8 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+
 #include "testing/TestData.h"
 
 namespace {
@@ -30,8 +33,9 @@ const std::string& inputs() {
   return folder;
 }
 
-// Runs `command` through the shell; returns its wall time in seconds and its peak resident set in KiB.
-double run(const std::string& command, long* peakKib = nullptr) {
+// Runs `command` through the shell; returns its wall time in seconds, its peak resident set in KiB and its CPU time
+// (user and system, all threads) in seconds.
+double run(const std::string& command, long* peakKib = nullptr, double* cpuSeconds = nullptr) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child == 0) {
@@ -43,6 +47,8 @@ double run(const std::string& command, long* peakKib = nullptr) {
   ::wait4(child, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
   if (peakKib) *peakKib = usage.ru_maxrss;
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  if (cpuSeconds) *cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -53,15 +59,26 @@ std::string decoder(const std::string& input, const std::string& output, const s
          input + "' -o '" + output + "' -f " + format + " > /dev/null 2>&1";
 }
 
+// Wall and CPU time of each, and the ratios ours / lister (targets: CPU at most 0.5, wall at most 0.33). Each run of
+// kt9.decoder starts without the last run's rows file (removed outside the measured time: truncating 494 MB is a
+// cost of the old file, not of the trace).
 void BM_RowsBesideLister(benchmark::State& state) {
   for (auto _ : state) {
-    const double ours = run(decoder(kSnapshot + "/cstrace.bin", inputs() + "/rows.csv"));
+    const std::string rows = inputs() + "/rows.csv";
+    std::remove(rows.c_str());
+    double oursCpu = 0, listerCpu = 0;
+    const double ours = run(decoder(kSnapshot + "/cstrace.bin", rows), nullptr, &oursCpu);
     const double lister = run("cd '" + inputs() + "' && exec trc_pkt_lister -ss_dir '" + kSnapshot +
-                              "' -decode -logfilename /dev/null > /dev/null 2>&1");
+                              "' -decode -logfilename /dev/null > /dev/null 2>&1",
+                              nullptr, &listerCpu);
+    std::remove(rows.c_str());
     state.SetIterationTime(ours);
     state.counters["kt9_s"] = ours;
     state.counters["lister_s"] = lister;
-    state.counters["speedup"] = lister / ours;
+    state.counters["kt9_cpu_s"] = oursCpu;
+    state.counters["lister_cpu_s"] = listerCpu;
+    state.counters["wall_ratio"] = ours / lister;
+    state.counters["cpu_ratio"] = oursCpu / listerCpu;
   }
 }
 
@@ -88,7 +105,12 @@ void BM_PeakMemoryOnceAndSixteenTimes(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_RowsBesideLister)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+// Five runs, each pair in the same minutes; the medians are the figures (the host's speed moves within minutes).
+BENCHMARK(BM_RowsBesideLister)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_InstructionsWithoutRows)
     ->ArgName("buffers")
     ->Arg(1)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "analysisdata/SymbolServicesInterface.h"
+#include "nexus.decoder/PlainRuns.h"
 
 namespace Nexus {
 
@@ -35,6 +36,7 @@ struct NexusClientInfo {
     bool conditionalHistory = true;
     std::uint32_t returnStackDepth = 3;
     bool synchronized = false;
+    PlainRuns plainRuns;  // straight runs the walk has passed, for the next walk through them
   };
 
   struct DataTraceInfo {

@@ -118,10 +118,34 @@ void IndirectBranchHistoryMsgAnalyzer::addTraceEvents(const vexaov::NexusMessage
     current = Instruction();
   };
 
+  // The plain instructions walked since the last other one, kept as a run for later walks when the walk leaves them.
+  program.plainRuns.use(program.executable->get_impl(), program.conditionalHistory);
+  PlainRuns::Run walked;
+  const auto keepWalked = [&] {
+    program.plainRuns.record(walked);
+    walked = PlainRuns::Run();
+  };
+
   while ((pos < len || count != 0) && pc != kUnknownAddress) {
+    // A known run of plain instructions passes in one step where the count does not end inside it.
+    if (const PlainRuns::Run* run = program.plainRuns.find(pc)) {
+      if (pos < len || count >= run->halfWords) {
+        history.pushBackRun(run->count, true, entryValue);
+        if (pos >= len) count -= run->halfWords;
+        if (walked.count == 0) walked.start = pc;
+        walked.count += run->count;
+        walked.halfWords += run->halfWords;
+        walked.bytes += run->bytes;
+        walked.last = run->last;
+        pc += run->bytes;
+        current = Instruction(run->last);
+        continue;
+      }
+    }
     current = instructionAt(program, pc);
     const std::uint32_t size = current ? current.get_size() : 0;
     if (size == 0) {
+      keepWalked();
       nexusLog().Get("Decoder went out of sync - failed to disassemble instruction at address " + std::to_string(pc),
                      vexaov::logERROR);
       pc = program.lastAddress = start = kUnknownAddress;
@@ -135,6 +159,7 @@ void IndirectBranchHistoryMsgAnalyzer::addTraceEvents(const vexaov::NexusMessage
     const bool bit = historyPhase && bitAt(pos);
     bool taken = false;
     bool returnResolved = false;
+    if (cond || cof || direct) keepWalked();
 
     if (cond && (!cof || direct)) {
       if (historyPhase) {
@@ -188,6 +213,11 @@ void IndirectBranchHistoryMsgAnalyzer::addTraceEvents(const vexaov::NexusMessage
     } else {
       taken = true;
       if (!historyPhase) count -= size / 2;
+      if (walked.count == 0) walked.start = pc;
+      ++walked.count;
+      walked.halfWords += size / 2;
+      walked.bytes += size;
+      walked.last = current.get_impl();
     }
 
     history.pushBack(taken, entryValue, nullptr);
@@ -235,6 +265,7 @@ void IndirectBranchHistoryMsgAnalyzer::addTraceEvents(const vexaov::NexusMessage
       history.clear();
     }
   }
+  keepWalked();
   finalize(message, client, time, events, start, current, history, eventNumber);
 }
 

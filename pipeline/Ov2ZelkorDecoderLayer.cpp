@@ -16,6 +16,8 @@ namespace {
 // worker) costs as much as formatting some dozens of program events, so a run is never shorter than this.
 constexpr std::size_t kMinEventsPerTask = 128;
 constexpr std::size_t kTasksPerWorker = 4;
+// Events gathered per task of a batch before it is handed over: each hand-over wakes the workers.
+constexpr std::size_t kGatheredEventsPerTask = 16 * kMinEventsPerTask;
 // Room reserved per event for its row, so that a task's text seldom grows.
 constexpr std::size_t kRowBytesGuess = 96;
 // Batches handed to the workers and not yet written: while the oldest is formatted the next ones wait in the pool's
@@ -29,8 +31,10 @@ std::string DecoderLayerTask::run() {
   text.swap(m_Text);
   text.clear();
   text.reserve((m_End - m_Begin) * kRowBytesGuess);
+  std::unique_ptr<KeptProgramRows> kept = m_Kept ? m_Kept->take() : nullptr;
   appendEventRows(RowStyle::Ov2, m_Events->data() + m_Begin, m_Events->data() + m_End, m_Separator, m_RowIndex,
-                  RowNumbering::PerEvent, text);
+                  RowNumbering::PerEvent, text, nullptr, kept.get());
+  if (kept) m_Kept->give(std::move(kept));
   return text;
 }
 
@@ -60,6 +64,7 @@ bool Ov2ZelkorDecoderLayer::exportCustom(EventList& events, std::string format, 
 }
 
 void Ov2ZelkorDecoderLayer::flushRows() {
+  handOver();
   while (!m_InFlight.empty()) writeOldest();
   ZelkorDecorator::flushRows();
 }
@@ -96,16 +101,46 @@ void Ov2ZelkorDecoderLayer::exportEvents(EventList& events, std::string format, 
     flushRows();
     Ov2PrintVisitor(out, separator, index).printHeader();
   }
-  std::unique_ptr<Batch> batch = newBatch();
-  batch->out = &out;
-  // The caller's list is taken, and an empty one of the same room given back.
-  batch->events.swap(events);
+  // Events are gathered from call to call into one batch: a decoder hands over a few events per piece of trace, and
+  // a hand-over to the workers (waking them) costs as much as formatting some dozens of rows.
+  Batch* gathered = m_Gathered.get();
+  if (gathered && (gathered->out != &out || gathered->separator != separator ||
+                   gathered->firstIndex + gathered->events.size() != index)) {
+    handOver();
+    gathered = nullptr;
+  }
+  if (!gathered) {
+    m_Gathered = newBatch();
+    gathered = m_Gathered.get();
+    gathered->out = &out;
+    gathered->separator = separator;
+    gathered->firstIndex = index;
+    // The caller's list is taken, and an empty one of the same room given back.
+    gathered->events.swap(events);
+  } else {
+    gathered->events.insert(gathered->events.end(), std::make_move_iterator(events.begin()),
+                            std::make_move_iterator(events.end()));
+    events.clear();
+  }
+  index = gathered->firstIndex + gathered->events.size();
+  const std::size_t workers = std::max<std::size_t>(1, TaskThreadPool::instance().workerCount());
+  if (gathered->events.size() >= workers * kTasksPerWorker * kGatheredEventsPerTask) handOver();
+  setUIntProperty(ZelkorProperty::NextEventIndex, index);
+}
+
+void Ov2ZelkorDecoderLayer::handOver() {
+  if (!m_Gathered) return;
+  std::unique_ptr<Batch> batch = std::move(m_Gathered);
   const EventList& taken = batch->events;
+  const std::string& separator = batch->separator;
+  std::uint64_t index = batch->firstIndex;
   if (taken.size() < 2 * kMinEventsPerTask) {
     // Too few rows to pay for handing them to a worker: the same rows, made here and written in their turn.
     batch->rows.clear();
-    index = appendEventRows(RowStyle::Ov2, taken.data(), taken.data() + taken.size(), separator, index,
-                            RowNumbering::PerEvent, batch->rows);
+    std::unique_ptr<KeptProgramRows> kept = m_KeptRows.take();
+    appendEventRows(RowStyle::Ov2, taken.data(), taken.data() + taken.size(), separator, index,
+                    RowNumbering::PerEvent, batch->rows, nullptr, kept.get());
+    m_KeptRows.give(std::move(kept));
   } else {
     const std::size_t workers = std::max<std::size_t>(1, TaskThreadPool::instance().workerCount());
     const std::size_t perTask =
@@ -119,14 +154,14 @@ void Ov2ZelkorDecoderLayer::exportEvents(EventList& events, std::string format, 
         text.swap(m_SpareTexts.back());
         m_SpareTexts.pop_back();
       }
-      tasks.push_back(std::make_shared<DecoderLayerTask>(taken, begin, end, separator, index, std::move(text)));
+      tasks.push_back(
+          std::make_shared<DecoderLayerTask>(taken, begin, end, separator, index, std::move(text), &m_KeptRows));
       index += end - begin;
     }
     batch->taskRows = postTasks(tasks);
   }
   m_InFlight.push_back(std::move(batch));
   while (m_InFlight.size() > kBatchesInFlight) writeOldest();
-  setUIntProperty(ZelkorProperty::NextEventIndex, index);
 }
 
 }  // namespace zelkor

@@ -525,24 +525,32 @@ void BasicPrintVisitor::visit(vexaov::AsmDataReadEvent& event) {
 }
 
 void BasicPrintVisitor::visit(vexaov::AsmCOFProgramTraceEvent& event) {
+  vexaov::AsmProgramTraceEvent::CodeKey key;
+  const bool keyed = m_KeptRows && event.findCodeKey(key, &m_ExecutableMemo);
+  if (keyed && printKeptRows(event, key)) return;
   ov_sym_service::Instruction source, target;
   m_Executed.clear();
   if (event.findBranchInstructions(source, target) && event.listExecutedInstructions(m_Executed)) {
     // The row and its lines straight from the handles: no info is made.
     beginRow(event);
+    const std::size_t cellsStart = m_Output.size();
     printQuoted("Branch from " + functionNameOf(source) + " to " + functionNameOf(target));
     m_Output << m_Separator << "0x";
     m_Output.hex(event.getSourceAddress());
     m_Output << m_Separator << "0x";
     m_Output.hex(event.getTargetAddress());
+    const std::size_t cellsEnd = m_Output.size();
     printRowEnd(event);
-    for (std::size_t i = 0; i < m_Executed.size(); ++i) {
+    const std::size_t linesStart = m_Output.size();
+    bool marked = false;
+    for (std::size_t i = 0; i < m_Executed.size() && !marked; ++i) {
       const std::uint64_t address = m_Executed[i].get_runtime_address();
-      const bool marksBranch = i + 1 == m_Executed.size() && address == event.getSourceAddress();
-      printInstructionLine(address, disassemblyOf(m_Executed[i]), marksBranch, event.getTargetAddress());
-      if (marksBranch) return;
+      marked = i + 1 == m_Executed.size() && address == event.getSourceAddress();
+      printInstructionLine(address, disassemblyOf(m_Executed[i]), marked, event.getTargetAddress());
     }
-    if (source) printInstructionLine(source.get_runtime_address(), disassemblyOf(source), true, event.getTargetAddress());
+    if (!marked && source)
+      printInstructionLine(source.get_runtime_address(), disassemblyOf(source), true, event.getTargetAddress());
+    if (keyed) keepRows(key, cellsStart, cellsEnd, linesStart);
     return;
   }
   const std::string description =
@@ -571,18 +579,25 @@ void BasicPrintVisitor::visit(vexaov::AsmFunctionCallEvent& event) {
 }
 
 void BasicPrintVisitor::visit(vexaov::AsmLinearProgramTraceEvent& event) {
+  vexaov::AsmProgramTraceEvent::CodeKey key;
+  const bool keyed = m_KeptRows && event.findCodeKey(key, &m_ExecutableMemo);
+  if (keyed && printKeptRows(event, key)) return;
   m_Executed.clear();
   if (event.listExecutedInstructions(m_Executed)) {
     // Every instruction's line straight from its handle: no info is made per instruction.
     beginRow(event);
+    const std::size_t cellsStart = m_Output.size();
     printQuoted("Function " + functionNameOf(m_Executed.back()));
     m_Output << m_Separator << "0x";
     m_Output.hex(event.getAddress());
     m_Output << m_Separator;
+    const std::size_t cellsEnd = m_Output.size();
     printRowEnd(event);
+    const std::size_t linesStart = m_Output.size();
     for (const ov_sym_service::Instruction& instruction : m_Executed) {
       printInstructionLine(instruction.get_runtime_address(), disassemblyOf(instruction));
     }
+    if (keyed) keepRows(key, cellsStart, cellsEnd, linesStart);
     return;
   }
   const auto& history = event.getExecHistInstInfo();
@@ -594,6 +609,25 @@ void BasicPrintVisitor::visit(vexaov::AsmLinearProgramTraceEvent& event) {
   m_Output << m_Separator;
   printRowEnd(event);
   printLinearInstructions(event);
+}
+
+bool BasicPrintVisitor::printKeptRows(vexaov::AsmProgramTraceEvent& event,
+                                      const vexaov::AsmProgramTraceEvent::CodeKey& key) {
+  const KeptProgramRows::Rows* kept = m_KeptRows->find(key, m_Separator.text());
+  if (!kept) return false;
+  beginRow(event);
+  m_Output << kept->cells;
+  printRowEnd(event);
+  m_Output << kept->lines;
+  return true;
+}
+
+void BasicPrintVisitor::keepRows(const vexaov::AsmProgramTraceEvent::CodeKey& key, std::size_t cellsStart,
+                                 std::size_t cellsEnd, std::size_t linesStart) {
+  const std::string& text = m_Output.text();
+  const std::string_view written(text);
+  m_KeptRows->keep(key, m_Separator.text(), written.substr(cellsStart, cellsEnd - cellsStart),
+                   written.substr(linesStart));
 }
 
 void BasicPrintVisitor::visit(vexaov::SignalEvent&) {}
@@ -664,10 +698,11 @@ template <class Visitor>
 std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
                              const std::shared_ptr<vexaov::TraceEvent>* last, const std::string& separator,
                              std::uint64_t rowIndex, RowNumbering numbering, std::string& rows,
-                             SourceNames* sourceNames) {
+                             SourceNames* sourceNames, KeptProgramRows* keptRows) {
   // One visitor for the whole run: it appends to `rows` and keeps its description text from row to row.
   Visitor visitor(rows, separator, rowIndex, sourceNames);
   visitor.setHeaderPrinted(true);
+  visitor.setKeptRows(keptRows);
   std::string reason;  // of a failed row; made once for the run, not per row
   for (const auto* at = first; at != last; ++at) {
     const std::uint64_t index = rowIndex;
@@ -713,11 +748,11 @@ std::uint64_t appendRowsWith(const std::shared_ptr<vexaov::TraceEvent>* first,
 std::uint64_t appendEventRows(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>* first,
                               const std::shared_ptr<vexaov::TraceEvent>* last, const std::string& separator,
                               std::uint64_t rowIndex, RowNumbering numbering, std::string& rows,
-                              SourceNames* sourceNames) {
+                              SourceNames* sourceNames, KeptProgramRows* keptRows) {
   if (style == RowStyle::Ov2) {
-    return appendRowsWith<Ov2PrintVisitor>(first, last, separator, rowIndex, numbering, rows, sourceNames);
+    return appendRowsWith<Ov2PrintVisitor>(first, last, separator, rowIndex, numbering, rows, sourceNames, keptRows);
   }
-  return appendRowsWith<BasicPrintVisitor>(first, last, separator, rowIndex, numbering, rows, sourceNames);
+  return appendRowsWith<BasicPrintVisitor>(first, last, separator, rowIndex, numbering, rows, sourceNames, keptRows);
 }
 
 std::string formatEventRow(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>& event,

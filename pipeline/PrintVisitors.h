@@ -9,6 +9,7 @@
 
 #include "analysisdata/TextAppend.h"
 #include "analysisdata/TraceEvents.h"
+#include "pipeline/KeptProgramRows.h"
 
 namespace zelkor {
 
@@ -273,6 +274,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   void setHeaderPrinted(bool printed) { m_HeaderPrinted = printed; }
   std::uint64_t nextIndex() const { return m_RowIndex; }
   void setNextIndex(std::uint64_t index) { m_RowIndex = index; }
+  // Program rows are looked up in `rows` first and kept there (one thread at a time); none kept where null.
+  void setKeptRows(KeptProgramRows* rows) { m_KeptRows = rows; }
 
   void visit(vexaov::InfoEvent& event) override;
   void visit(vexaov::ErrorEvent& event) override;
@@ -388,6 +391,12 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
                             std::uint64_t target = 0);
   // The event's description in a text reused from row to row.
   const std::string& describe(vexaov::TraceEvent& event);
+  // A program event's row and lines from the kept rows of its code; false, with nothing written, where none are kept.
+  bool printKeptRows(vexaov::AsmProgramTraceEvent& event, const vexaov::AsmProgramTraceEvent::CodeKey& key);
+  // Keeps the row just written for `key`: its cells from `cellsStart` to `cellsEnd` and its lines from `linesStart`
+  // to the end of the text.
+  void keepRows(const vexaov::AsmProgramTraceEvent::CodeKey& key, std::size_t cellsStart, std::size_t cellsEnd,
+                std::size_t linesStart);
 
   std::ostream* m_Sink;
   std::string m_Buffer;
@@ -402,6 +411,8 @@ class BasicPrintVisitor : public vexaov::ProgramTraceEventVisitor {
   std::string m_SourceName;     // the same where it does not, and a name just asked of the data set
   static_assert(SourceNames::kNameRoom <= decltype(m_SourceCell)::kRoom, "a kept name fits the cell");
   SourceNames* m_SourceNames = nullptr;  // the caller's names kept from batch to batch, if any
+  KeptProgramRows* m_KeptRows = nullptr;  // the caller's program rows kept from batch to batch, if any
+  vexaov::AsmProgramTraceEvent::ExecutableMemo m_ExecutableMemo;  // for the code keys of the visitor's events
   // Data set and source id whose name m_SourceName holds; no data set when the name must be asked again.
   std::shared_ptr<vexaov::TraceDataSet> m_SourceDataSet;
   int m_SourceId = -1;
@@ -440,10 +451,11 @@ enum class RowNumbering { PerRow, PerEvent };
 // empty pointer, or one error line in place of the row when describing the event throws (any exception type), so
 // one bad event never loses the rest. The first row carries `rowIndex`; returns the index after the run.
 // `sourceNames`, where given, are the source names the caller keeps from run to run (one thread at a time).
+// `keptRows`, where given, are the program rows the caller keeps from run to run (one thread at a time).
 std::uint64_t appendEventRows(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>* first,
                               const std::shared_ptr<vexaov::TraceEvent>* last, const std::string& separator,
                               std::uint64_t rowIndex, RowNumbering numbering, std::string& rows,
-                              SourceNames* sourceNames = nullptr);
+                              SourceNames* sourceNames = nullptr, KeptProgramRows* keptRows = nullptr);
 
 // The text of one event, as appendEventRows writes it. `nextIndex` receives the index the next row would carry.
 std::string formatEventRow(RowStyle style, const std::shared_ptr<vexaov::TraceEvent>& event,

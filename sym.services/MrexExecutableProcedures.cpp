@@ -173,7 +173,8 @@ std::int32_t MrexExecutable_Impl::build_procedures_map() {
     m_ProceduresMap += std::make_pair(boost::icl::interval<std::uint64_t>::right_open(start, start + p->get_size()),
                                       ProcedureSet{p.get()});
   }
-  if (!m_ProceduresMap.empty()) m_MapBuilt.store(true, std::memory_order_release);
+  // An image without procedures gives an empty map: built all the same, not again for every instruction.
+  if (!m_ProceduresMap.empty() || !failed(status)) m_MapBuilt.store(true, std::memory_order_release);
   return status;
 }
 

@@ -118,6 +118,27 @@ TEST(HistoryWalkTest, CountPhaseSpendsHalfTheSizeAndConditionalsSpendNothing) {
   EXPECT_THAT(events, ElementsAre("Branch 0x100 0x10a->0x100 n3"));
 }
 
+// The same straight code walked again: a run of plain instructions walked before passes in one step only where the
+// count does not end inside it, and the walk then stops where a walk one by one would (its last instruction is the
+// branch source of the closing event).
+TEST(HistoryWalkTest, PlainRunWalkedBeforeGivesTheSameEvents) {
+  // Plain 0x100 (2 units), 0x104 (1 unit), 0x106 (2 units), then the message's indirect branch.
+  const std::vector<Row> rows = {{0x100, 4}, {0x104, 2}, {0x106, 4}, {0x10a, 4, Kind::Branch}};
+  Rig rig(4, rows);
+  rig.at(0x100);
+  struct Walk {
+    std::uint32_t icnt;
+    const char* event;
+  };
+  // The first walk passes the run one by one; the others start at its known start. A count of 3 ends inside the run,
+  // 5 right after it, 6 at the branch.
+  for (const Walk& walk : {Walk{6, "Branch 0x100 0x10a->0x100 n3"}, Walk{3, "Branch 0x100 0x104->0x100 n2"},
+                           Walk{5, "Branch 0x100 0x106->0x100 n3"}, Walk{6, "Branch 0x100 0x10a->0x100 n3"}}) {
+    EXPECT_THAT(rig.run({history(28, 1, walk.icnt, 0)}), ElementsAre(walk.event)) << walk.icnt;
+    EXPECT_EQ(rig.program().currentAddress, 0x100u);
+  }
+}
+
 TEST(HistoryWalkTest, UnconditionalDirectBranchInTheCountPhase) {
   const std::vector<Row> rows = {{0x100, 4, Kind::Branch, false, 0x200}, {0x200, 4, Kind::Branch}};
   struct Case {

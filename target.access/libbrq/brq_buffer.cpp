@@ -1,4 +1,5 @@
 // Heap, buffers, URLs and text helpers of libbrq.
+#include <emmintrin.h>
 #include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -177,10 +178,39 @@ struct HexPairTable {
 };
 static const HexPairTable kHexPairTable;
 
+// Digit values of sixteen characters; `valid` gets a bit per character that is a hex digit.
+static inline __m128i hex_digits16(__m128i c, int& valid) {
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), c));
+  const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));  // 'A'-'F' as 'a'-'f'
+  const __m128i letter =
+      _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('f' + 1), lower));
+  valid = _mm_movemask_epi8(_mm_or_si128(digit, letter));
+  return _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(c, _mm_set1_epi8('0'))),
+                      _mm_and_si128(letter, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+}
+
+// Each pair of digit values (first, second) of 16-bit lanes as first * 16 + second in the lane's low byte.
+static inline __m128i join_pairs(__m128i values) {
+  return _mm_or_si128(_mm_and_si128(_mm_slli_epi16(values, 4), _mm_set1_epi16(0x00F0)), _mm_srli_epi16(values, 8));
+}
+
 int brq_hex2_decode(const char* text, uint64_t length, uint8_t* out) {
   if (length % 4 != 0) return BRQ_E_HEX2;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
-  for (uint64_t i = 0; i < length; i += 4) {
+  uint64_t i = 0;
+  // Thirty-two characters (eight bytes) at a time: both levels of digits converted and checked together. A block
+  // with any other character is left to the loop below, which stops at it as before.
+  for (; i + 32 <= length; i += 32) {
+    int valid0 = 0, valid1 = 0, valid2 = 0;
+    const __m128i first = join_pairs(hex_digits16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), valid0));
+    const __m128i second =
+        join_pairs(hex_digits16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)), valid1));
+    const __m128i inner = hex_digits16(_mm_packus_epi16(first, second), valid2);
+    if ((valid0 & valid1 & valid2) != 0xFFFF) break;
+    const __m128i bytes = join_pairs(inner);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i / 4), _mm_packus_epi16(bytes, bytes));
+  }
+  for (; i < length; i += 4) {
     const int high = kHexPairTable.value[p[i] << 8 | p[i + 1]];
     const int low = kHexPairTable.value[p[i + 2] << 8 | p[i + 3]];
     if (high < 0 || low < 0) return BRQ_E_HEX2;

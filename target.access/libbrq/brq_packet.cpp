@@ -1,5 +1,6 @@
 // Connections and packet framing of libbrq: "$data#cc", '+'/'-' acknowledgements with retransmission, escapes,
 // run-length expansion and console-output skipping.
+#include <emmintrin.h>
 #include <string.h>
 
 #include "target.access/libbrq/brq_internal.h"
@@ -10,6 +11,27 @@ const char kHexDigits[] = "0123456789abcdef";
 const uint64_t kPacketCapacity = 1024;
 const uint64_t kSendCapacity = 4096;
 const int kMaxSkippedBytes = 8192;
+
+// The end of the run of plain body bytes from `p` (up to `end` or the first '#', '$', '*' or '}'), with their sum
+// added to `sum`. Sixteen bytes at a time: a reply's data is kilobytes of hex digits without any of the four.
+const uint8_t* plain_run(const uint8_t* p, const uint8_t* end, uint8_t& sum) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i total = zero;
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('#')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('$'))),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}'))));
+    if (_mm_movemask_epi8(special) != 0) break;
+    total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
+    p += 16;
+  }
+  const uint64_t wide = static_cast<uint64_t>(_mm_cvtsi128_si64(total)) +
+                        static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+  sum = static_cast<uint8_t>(sum + wide);
+  while (p < end && *p != '#' && *p != '$' && *p != '*' && *p != '}') sum = static_cast<uint8_t>(sum + *p++);
+  return p;
+}
 
 int hex_value(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -193,8 +215,7 @@ int brq_receive_packet(brq_connection* c) {
     if (state == kData && !body.escaped && c->receive_position < c->receive_fill) {
       const uint8_t* start = c->receive_buffer + c->receive_position;
       const uint8_t* end = c->receive_buffer + c->receive_fill;
-      const uint8_t* p = start;
-      while (p < end && *p != '#' && *p != '$' && *p != '*' && *p != '}') sum = static_cast<uint8_t>(sum + *p++);
+      const uint8_t* p = plain_run(start, end, sum);
       if (p > start) {
         body.last = p[-1];
         c->receive_position += static_cast<uint64_t>(p - start);

@@ -3,7 +3,9 @@
 // back as the next lone '+' or '-'; built packets are read as the simulated server received them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,33 @@ TEST(BrqCodecs, AppendModesOnTheWire) {
     brq_packet* reply = nullptr;
     ASSERT_EQ(brq_receive_reply(c.c, &reply), 0);
     EXPECT_EQ(server.packets().back(), framed("vT:" + k.wire));
+  }
+}
+
+// Long texts are decoded many characters at a time: every byte value, both cases at both levels, and a fault at any
+// place of a block stores the bytes before it and fails.
+TEST(BrqCodecs, LongDoubleHexTexts) {
+  std::string text;
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 300; ++i) {
+    const auto byte = static_cast<std::uint8_t>(i * 37 + 11);
+    char inner[3], outer[5];
+    std::snprintf(inner, sizeof inner, i % 3 ? "%02x" : "%02X", byte);
+    std::snprintf(outer, sizeof outer, i % 2 ? "%02x%02x" : "%02X%02X", inner[0], inner[1]);
+    text += outer;
+    bytes.push_back(byte);
+  }
+  std::vector<std::uint8_t> out(bytes.size(), 0xEE);
+  ASSERT_EQ(brq_hex2_decode(text.data(), text.size(), out.data()), 0);
+  EXPECT_EQ(out, bytes);
+  for (std::size_t bad : {std::size_t(0), std::size_t(5), std::size_t(31), std::size_t(64), std::size_t(1001)}) {
+    for (char c : {'g', '/', ':', '@', 'G', '`', '\x80'}) {
+      std::string broken = text;
+      broken[bad] = c;
+      std::vector<std::uint8_t> got(bytes.size(), 0xEE);
+      EXPECT_EQ(brq_hex2_decode(broken.data(), broken.size(), got.data()), BRQ_E_HEX2) << bad << " " << c;
+      EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(bad / 4), bytes.begin())) << bad;
+    }
   }
 }
 

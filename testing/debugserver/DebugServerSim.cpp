@@ -8,7 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <emmintrin.h>
+
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -18,6 +21,7 @@ namespace {
 
 const char kHex[] = "0123456789abcdef";
 const int kPollMs = 20;
+const int kSpinUs = 200;
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -39,17 +43,38 @@ std::string toHex(const std::string& bytes) {
 std::string toHex(const std::vector<std::uint8_t>& bytes) { return toHex(std::string(bytes.begin(), bytes.end())); }
 
 // Hex of the hex text of the bytes, in one pass: each byte becomes four characters.
-std::string toDoubleHex(const std::vector<std::uint8_t>& bytes) {
-  std::string out(bytes.size() * 4, '0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned char high = static_cast<unsigned char>(kHex[bytes[i] >> 4]);
-    const unsigned char low = static_cast<unsigned char>(kHex[bytes[i] & 15]);
-    out[4 * i] = kHex[high >> 4];
-    out[4 * i + 1] = kHex[high & 15];
-    out[4 * i + 2] = kHex[low >> 4];
-    out[4 * i + 3] = kHex[low & 15];
+// The four characters of every byte value, made once.
+struct DoubleHexTable {
+  char text[256][4];
+  DoubleHexTable() {
+    for (int b = 0; b < 256; ++b) {
+      const unsigned char high = static_cast<unsigned char>(kHex[b >> 4]);
+      const unsigned char low = static_cast<unsigned char>(kHex[b & 15]);
+      text[b][0] = kHex[high >> 4];
+      text[b][1] = kHex[high & 15];
+      text[b][2] = kHex[low >> 4];
+      text[b][3] = kHex[low & 15];
+    }
   }
+};
+
+std::string toDoubleHex(const std::vector<std::uint8_t>& bytes) {
+  static const DoubleHexTable table;
+  std::string out(bytes.size() * 4, '0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) std::memcpy(&out[4 * i], table.text[bytes[i]], 4);
   return out;
+}
+
+// Sum of the bytes modulo 256, sixteen at a time.
+unsigned byteSum(const std::string& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  __m128i total = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16)
+    total = _mm_add_epi64(total, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128()));
+  unsigned sum = static_cast<unsigned>(_mm_cvtsi128_si64(total) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+  for (; p < end; ++p) sum += *p;
+  return sum;
 }
 
 bool fromHex(const std::string& text, std::string& out) {
@@ -172,15 +197,27 @@ void DebugServerSim::serve(int client) {
   std::size_t position = 0;
   // Next byte from the peer: 1 on success, 0 on hang-up or stop, -1 after `timeoutMs` without data.
   auto next = [&](char& c, int timeoutMs) -> int {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (position < pending.size()) {
+      c = pending[position++];
+      return 1;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const auto deadline = now + std::chrono::milliseconds(timeoutMs);
+    // A reply's acknowledgement and the next request mostly follow within microseconds: they are looked for a
+    // short while before the thread sleeps in poll, as a sleep and wake-up costs more than that wait.
+    const auto spinEnd = now + std::chrono::microseconds(kSpinUs);
     while (position >= pending.size()) {
       if (m_Stop) return 0;
-      if (timeoutMs >= 0 && std::chrono::steady_clock::now() > deadline) return -1;
-      pollfd fd{client, POLLIN, 0};
-      int n = ::poll(&fd, 1, kPollMs);
-      if (n <= 0) continue;
       char chunk[4096];
-      ssize_t got = ::recv(client, chunk, sizeof chunk, 0);
+      ssize_t got = ::recv(client, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        const auto at = std::chrono::steady_clock::now();
+        if (timeoutMs >= 0 && at > deadline) return -1;
+        if (at < spinEnd) continue;
+        pollfd fd{client, POLLIN, 0};
+        ::poll(&fd, 1, kPollMs);
+        continue;
+      }
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return 0;
       pending.assign(chunk, static_cast<std::size_t>(got));
@@ -273,9 +310,9 @@ void DebugServerSim::serve(int client) {
 }
 
 std::string DebugServerSim::frame(const std::string& body, bool corrupt, bool rle) {
-  std::string wire = rle ? runLengthEncode(body) : body;
-  unsigned sum = 0;
-  for (unsigned char c : wire) sum += c;
+  const std::string encoded = rle ? runLengthEncode(body) : std::string();
+  const std::string& wire = rle ? encoded : body;
+  unsigned sum = byteSum(wire);
   sum = (sum + (corrupt ? 1 : 0)) & 0xFF;
   std::string out;
   out.reserve(wire.size() + 4);
@@ -408,10 +445,14 @@ std::string DebugServerSim::memoryRead(const std::vector<std::string>& w, bool p
     data.resize(count * 4);
     std::vector<std::uint32_t> words(count);
     piped4->readRepeatedly(tmcOffset, count, words.data());
-    for (std::uint64_t i = 0; i < count; ++i) {
-      const std::uint32_t word = words[i];
-      for (int b = 0; b < 4; ++b)
-        data[4 * i + b] = static_cast<std::uint8_t>(word >> (8 * (m_BigEndian ? 3 - b : b)));
+    const bool big = m_BigEndian;  // read once: the byte stores below could otherwise change it
+    std::uint8_t* at = data.data();
+    for (std::uint64_t i = 0; i < count; ++i, at += 4) {
+      const std::uint32_t word = big ? __builtin_bswap32(words[i]) : words[i];
+      at[0] = static_cast<std::uint8_t>(word);
+      at[1] = static_cast<std::uint8_t>(word >> 8);
+      at[2] = static_cast<std::uint8_t>(word >> 16);
+      at[3] = static_cast<std::uint8_t>(word >> 24);
     }
     return toDoubleHex(data);
   }

@@ -40,8 +40,18 @@ void TraceMemory::stopCapture() {
 std::uint32_t TraceMemory::nextWord() {
   if (m_Capturing || m_DrainLeft < 4 || m_WordsGiven >= m_WordLimit || m_Buffer.empty()) return 0xFFFFFFFFu;
   std::uint32_t word = 0;
-  for (int b = 0; b < 4; ++b) word |= static_cast<std::uint32_t>(m_Buffer[(m_ReadPosition + b) % bufferBytes()]) << (8 * b);
-  m_ReadPosition = (m_ReadPosition + 4) % bufferBytes();
+  const std::uint64_t size = bufferBytes();
+  if (m_ReadPosition + 4 <= size) {
+    // Most words lie whole before the end of the buffer: no wrap to compute per byte.
+    const std::uint8_t* at = m_Buffer.data() + m_ReadPosition;
+    word = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+    m_ReadPosition += 4;
+    if (m_ReadPosition == size) m_ReadPosition = 0;
+  } else {
+    for (int b = 0; b < 4; ++b) word |= static_cast<std::uint32_t>(m_Buffer[(m_ReadPosition + b) % size]) << (8 * b);
+    m_ReadPosition = (m_ReadPosition + 4) % size;
+  }
   m_DrainLeft -= 4;
   ++m_WordsGiven;
   return word;
