@@ -318,8 +318,8 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, Differential,
                                            Snapshot{"init-short-addr", 29}, Snapshot{"juno-uname-002", 57000},
                                            Snapshot{"bugfix-exact-match", 680000}, Snapshot{"maxspec78_commopt0", 2400},
                                            Snapshot{"maxspec0_commopt1", 2400}, Snapshot{"q_elem", 360},
-                                           Snapshot{"ete_spec_1", 76}, Snapshot{"ete_spec_2", 73},
-                                           Snapshot{"ete_spec_3", 71}),
+                                           Snapshot{"ete_speculation_1", 76}, Snapshot{"ete_speculation_2", 73},
+                                           Snapshot{"ete_speculation_3", 71}),
                          [](const ::testing::TestParamInfo<Snapshot>& info) {
                            std::string name = info.param.name;
                            std::replace(name.begin(), name.end(), '-', '_');
