@@ -69,12 +69,12 @@ TEST_P(FlowDifferential, SameFlowAsTheLister) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Snapshots, FlowDifferential,
-                         ::testing::Values(FlowCase{"maxspec0_commopt1", 6759},
-                                           FlowCase{"maxspec78_commopt0", 6759, "maxspec0_commopt1"},
-                                           FlowCase{"ete_speculation_1", 250, "", 2, 0},
-                                           FlowCase{"ete_speculation_2", 260, "", 0, 1},
-                                           FlowCase{"ete_speculation_3", 261}, FlowCase{"bugfix-exact-match", 7581461},
-                                           FlowCase{"juno_r1_1", 40000},
+                         ::testing::Values(FlowCase{"maxdepth0_commopt1", 6759},
+                                           FlowCase{"maxdepth78_commopt0", 6759, "maxdepth0_commopt1"},
+                                           FlowCase{"ete_commit_cancel_1", 250, "", 2, 0},
+                                           FlowCase{"ete_commit_cancel_2", 260, "", 0, 1},
+                                           FlowCase{"ete_commit_cancel_3", 261},
+                                           FlowCase{"bugfix-exact-match", 7581461}, FlowCase{"juno_r1_1", 40000},
                                            FlowCase{"a57_single_step", 1}, FlowCase{"q_elem", 1100, "", 0, 0, "ETB_2", true},
                                            FlowCase{"q_elem", 1000, "", 0, 0, "ETB_1"}),
                          [](const ::testing::TestParamInfo<FlowCase>& info) {

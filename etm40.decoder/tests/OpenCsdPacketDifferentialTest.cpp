@@ -316,10 +316,11 @@ TEST_P(Differential, SamePacketsAsTheLister) {
 INSTANTIATE_TEST_SUITE_P(Snapshots, Differential,
                          ::testing::Values(Snapshot{"juno_r1_1", 31000}, Snapshot{"a57_single_step", 9},
                                            Snapshot{"init-short-addr", 29}, Snapshot{"juno-uname-002", 57000},
-                                           Snapshot{"bugfix-exact-match", 680000}, Snapshot{"maxspec78_commopt0", 2400},
-                                           Snapshot{"maxspec0_commopt1", 2400}, Snapshot{"q_elem", 360},
-                                           Snapshot{"ete_speculation_1", 76}, Snapshot{"ete_speculation_2", 73},
-                                           Snapshot{"ete_speculation_3", 71}),
+                                           Snapshot{"bugfix-exact-match", 680000},
+                                           Snapshot{"maxdepth78_commopt0", 2400},
+                                           Snapshot{"maxdepth0_commopt1", 2400}, Snapshot{"q_elem", 360},
+                                           Snapshot{"ete_commit_cancel_1", 76}, Snapshot{"ete_commit_cancel_2", 73},
+                                           Snapshot{"ete_commit_cancel_3", 71}),
                          [](const ::testing::TestParamInfo<Snapshot>& info) {
                            std::string name = info.param.name;
                            std::replace(name.begin(), name.end(), '-', '_');
