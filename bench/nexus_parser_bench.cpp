@@ -25,7 +25,7 @@
 
 namespace {
 
-const std::string kDescription = KT9_SOURCE_DIR "/nexus.parser/tests/data/ntrace_messages.xml";
+const std::string kDescription = KT9_SOURCE_DIR "/samples/quorv_parser.xml";
 constexpr std::uint8_t kAtbId = 0x20;
 
 std::uint64_t bits(std::mt19937_64& random, unsigned width) {

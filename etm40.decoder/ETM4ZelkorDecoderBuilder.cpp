@@ -102,14 +102,6 @@ void resolveXmlRelativePath(const std::shared_ptr<vexaov::Configuration>& config
   }
 }
 
-std::string resolveImagePath(const std::string& configPath, const std::string& imagePath) {
-  boost::system::error_code error;
-  if (fs::exists(imagePath, error)) return imagePath;
-  const fs::path joined = fs::path(configPath).parent_path() / imagePath;
-  if (fs::exists(joined, error)) return joined.string();
-  return imagePath;
-}
-
 ETM4_0::ContextMap loadEtmImages(const std::string& listPath, const std::string& folder,
                                  const std::shared_ptr<vexaov::MutableConfigBlock>& targetImages) {
   ETM4_0::ContextMap map;

@@ -5,6 +5,7 @@
 #include "etm40.decoder/ETM4ContextMap.h"
 #include "etm40.decoder/ETM4_0Decoder.h"
 #include "pipeline/IDecoder.h"
+#include "pipeline/ImagePath.h"
 
 namespace vexaov {
 class Configuration;
@@ -40,7 +41,6 @@ std::shared_ptr<ETM4_0::ETM4_0Decoder> createEtmDecoderForSource(const vexaov::P
 // Rewrites the "Image <n>" paths of the core's "Target Images" block that exist only next to the configuration file.
 void resolveXmlRelativePath(const std::shared_ptr<vexaov::Configuration>& configuration, const std::string& configPath,
                             const std::string& corePath);
-std::string resolveImagePath(const std::string& configPath, const std::string& imagePath);
 // Reads an image list ("<number> <context id> <hex load address> <file>" per line) into the "Target Images" block
 // and a context map.
 ETM4_0::ContextMap loadEtmImages(const std::string& listPath, const std::string& folder,

@@ -86,7 +86,7 @@ std::shared_ptr<vexaov::NexusMessage> rawMessage(FuzzedDataProvider& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static vexaov::NexusParser ntraceParser(KT9_SOURCE_DIR "/nexus.parser/tests/data/ntrace_messages.xml");
+  static vexaov::NexusParser ntraceParser(KT9_SOURCE_DIR "/samples/quorv_parser.xml");
   static vexaov::NexusParser tqpuParser(KT9_SOURCE_DIR "/nexus.decoder/tests/data/tqpu_messages.xml");
   static const std::uint32_t kArchitectures[] = {4, 0, 1, 3, 2};
   FuzzedDataProvider input(data, size);

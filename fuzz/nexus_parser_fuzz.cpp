@@ -60,7 +60,7 @@ void check(const vexaov::NexusMessage& message, bool exactFields) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static vexaov::NexusParser ntrace(KT9_SOURCE_DIR "/nexus.parser/tests/data/ntrace_messages.xml");
+  static vexaov::NexusParser ntrace(KT9_SOURCE_DIR "/samples/quorv_parser.xml");
   static vexaov::NexusParser rules(rulesDescriptionPath().c_str());
   FuzzedDataProvider input(data, size);
   const bool useNTrace = input.ConsumeBool();

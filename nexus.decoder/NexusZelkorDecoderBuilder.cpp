@@ -12,6 +12,7 @@
 #include "common/Exception.h"
 #include "nexus.decoder/DecoderUtils.h"
 #include "nexus.decoder/NexusDecoder.h"
+#include "pipeline/ImagePath.h"
 #include "pipeline/PropertiesHolder.h"
 #include "pipeline/ZelkorProperty.h"
 #include "sym.services/SymbolServices.h"
@@ -135,7 +136,7 @@ void NexusZelkorDecoderBuilder::getImagesForAtbId(std::uint32_t atbId, std::vect
     auto file = std::dynamic_pointer_cast<vexaov::FileAttribute>(attribute);
     if (!file) continue;
     const std::string value = file->getValue(false);
-    if (!value.empty()) images.push_back(value);
+    if (!value.empty()) images.push_back(resolveImagePath(configurationPath, value));
   }
 }
 

@@ -97,23 +97,32 @@ void TimelineSourceInfo::addProgramEvent(AsmProgramTraceEvent& event, std::uint6
   std::uint64_t blockStart = address;
   std::int32_t count = 0;
   const std::uint64_t index = event.getIndex();
-  const auto& executed = event.getExecHistInstInfo();
-  for (const auto& info : executed) {
-    const std::uint64_t runtimeAddress = info->getRuntimeAddress();
+  // A block starts at its first executed instruction: a change-of-flow event's address is its branch, which may
+  // end a run that started further up (Nexus events carry the whole run before the branch).
+  const auto countInstruction = [&](std::uint64_t runtimeAddress) {
     const ov_sym_service::Instruction instruction = impl->populate_instruction(runtimeAddress, false);
     if (instruction.is_null()) {
       m_Messages.write(kInvalidInstructionAt, std::to_string(runtimeAddress), logERROR);
-      continue;
+      return;
     }
     const ov_sym_service::Procedure procedure = instruction->get_procedure();
     if (!sameFunction(procedure, function)) {
       addRecord(FunctionBlock, index, blockStart, count, 0);
       count = 0;
       function = procedure;
-      blockStart = instruction->get_runtime_address();
     }
+    if (count == 0) blockStart = instruction->get_runtime_address();
     ++count;
+  };
+  const auto& executed = event.getExecHistInstInfo();
+  bool sawBranch = false;
+  for (const auto& info : executed) {
+    const std::uint64_t runtimeAddress = info->getRuntimeAddress();
+    sawBranch |= runtimeAddress == address;
+    countInstruction(runtimeAddress);
   }
+  // The branch ran after the instructions of the list when the list does not hold it.
+  if (cof && !executed.empty() && !sawBranch) countInstruction(address);
   if (executed.empty()) count = 1;
   if (count != 0) addRecord(FunctionBlock, index, blockStart, count, 0);
   if (cof) addRecord(FunctionBlock, index, cof->getTargetAddress(), 0, 0);

@@ -15,22 +15,12 @@ in order as "<source> <target> <mnemonic>". The framed trace puts the stream on 
 import re
 import sys
 
-from coresight_frames import frames
+from traced_run import encode_run
 
 ATB_ID = 0x10
 CONDITIONAL = re.compile(r'^(b\.[a-z]+|cbz|cbnz|tbz|tbnz)$')
 DIRECT = {'b', 'bl'}
 INDIRECT = {'br', 'blr', 'ret'}
-
-
-def executed_pcs(log_text):
-    pcs = []
-    for line in log_text.splitlines():
-        if not line.startswith('Trace '):
-            continue
-        inside = line[line.index('[') + 1:line.index(']')]
-        pcs.append(int(inside.split('/')[1], 16))
-    return pcs
 
 
 def instructions(objdump_text):
@@ -76,14 +66,7 @@ def encode(pcs, code):
 
 
 def main():
-    log, objdump, raw_out, framed_out, executed_out, branches_out = sys.argv[1:7]
-    pcs = executed_pcs(open(log).read())
-    code = instructions(open(objdump).read())
-    stream, traced, taken = encode(pcs, code)
-    open(raw_out, 'wb').write(stream)
-    open(framed_out, 'wb').write(frames([(ATB_ID, stream)]))
-    open(executed_out, 'w').write(''.join(f'0x{pc:x}\n' for pc in traced))
-    open(branches_out, 'w').write(''.join(f'0x{s:x} 0x{t:x} {m}\n' for s, t, m in taken))
+    pcs, traced, _, stream = encode_run(sys.argv[1:7], instructions, encode, ATB_ID)
     print(f'make_etm_trace: {len(pcs)} instructions ran, {len(traced)} traced, {len(stream)} trace bytes')
 
 

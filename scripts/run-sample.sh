@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the programs and runs the main job on the bundled samples: the instruction trace of
-# samples/sample_program.c decoded with its ELF/DWARF image into rows and reports, the STM sample, and the
-# programming of the sample platform's trace hardware through the logging target access.
+# Sets up the machine, builds the programs and runs the main job on the bundled samples: the instruction traces of
+# samples/sample_program.c (ETMv4 of its AArch64 build, Nexus of its RISC-V build) decoded with their ELF/DWARF
+# images into rows and reports, the STM sample, and the programming of the sample platform's trace hardware through
+# the logging target access.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,22 @@ show() {
   if [ "$(wc -l <<< "$text")" -gt "$lines" ]; then echo "... (more in $file)"; fi
 }
 
+# The first rows of a decoded sample's csv file and the head of each of its reports. The processor reports open
+# with their column schemas; their heads are shown from the data of the first source.
+show_decoded() {
+  local name=$1 rows=$2 report
+  echo "-- the first rows of $out/$name.csv"
+  show "$rows" "$out/$name.csv" < "$out/$name.csv"
+  for report in flatprofiler calltree perf; do
+    echo
+    echo "-- $out/$name.$report, from its data section"
+    sed -n '/^\*\*Data$/,$p' "$out/$name.$report" | show 12 "$out/$name.$report"
+  done
+  echo
+  echo "-- $out/$name.timeline"
+  show 24 "$out/$name.timeline" < "$out/$name.timeline"
+}
+
 echo "== ov_unformatter: the payload runs of samples/sample.bin, then one file per trace source"
 build/bin/ov_unformatter --list samples/sample.bin
 build/bin/ov_unformatter --output-prefix "$out/sample_" samples/sample.bin
@@ -33,17 +50,14 @@ echo "== kt9.decoder: the ETMv4 trace samples/etm_sample.bin of samples/sample_p
 echo "   description samples/platform.xml and its image samples/sample_program.elf, with the coverage (-C),"
 echo "   profile (-H) and timeline (-T) reports"
 build/bin/kt9.decoder -t samples/platform.xml -C -H -T -f csv samples/etm_sample.bin "$out/etm_sample.csv"
-echo "-- the first rows of $out/etm_sample.csv"
-show 30 "$out/etm_sample.csv" < "$out/etm_sample.csv"
-# The processor reports open with their column schemas; their heads are shown from the data of the first source.
-for report in flatprofiler calltree perf; do
-  echo
-  echo "-- $out/etm_sample.$report, from its data section"
-  sed -n '/^\*\*Data$/,$p' "$out/etm_sample.$report" | show 12 "$out/etm_sample.$report"
-done
+show_decoded etm_sample 30
+
 echo
-echo "-- $out/etm_sample.timeline"
-show 24 "$out/etm_sample.timeline" < "$out/etm_sample.timeline"
+echo "== kt9.decoder: the Nexus trace samples/nexus_sample.bin of the same program built for RISC-V, decoded with the"
+echo "   message description samples/quorv_parser.xml (-d) and the image samples/sample_program_riscv.elf that the"
+echo "   platform description names for its source, with the same reports"
+build/bin/kt9.decoder -t samples/platform.xml -d samples/quorv_parser.xml -C -H -T -f csv samples/nexus_sample.bin "$out/nexus_sample.csv"
+show_decoded nexus_sample 40
 
 echo
 echo "== kt9.decoder: samples/stm_sample.bin decoded with the same platform description"
@@ -56,9 +70,10 @@ build/bin/kt9.stmtrace -x samples/platform.xml -t -f txt samples/stm_sample.bin 
 cat "$out/stm_sample.txt"
 
 echo
-echo "== kt9.config: programs the ETMv4 core, the funnel, the ETF and the STM of samples/platform.xml; its target"
-echo "   access method is Logger, which prints each register access instead of talking to a debug server. kt9.config"
-echo "   saves the configuration back into its file, so it works on a copy: $out/platform.xml"
+echo "== kt9.config: programs the ETMv4 core, the RISC-V trace encoder, the funnel, the ETF and the STM of"
+echo "   samples/platform.xml; its target access method is Logger, which prints each register access instead of"
+echo "   talking to a debug server. kt9.config saves the configuration back into its file, so it works on a copy:"
+echo "   $out/platform.xml"
 cp samples/platform.xml "$out/platform.xml"
 build/bin/kt9.config -c "$out/platform.xml"
 

@@ -135,6 +135,47 @@ TEST(NexusBuilderTest, InputWithoutFolderSearchesTheWorkingDirectory) {
   EXPECT_EQ(std::filesystem::path(images[0]), folder.path() / "solo.elf");
 }
 
+// A QuorV core under "Trace Generators:CORE" whose "Target Images" block names one image.
+std::string platformWithImage(const std::string& image) {
+  return "<VEXAOV>\n<Configuration>\n<Name>Test platform</Name>\n<Version>1.0</Version>\n<ConfigBlock>\n"
+         "<Name>Trace Generators</Name>\n<ConfigBlock>\n<Name>CORE</Name>\n<ConfigBlock>\n<Name>Core 1</Name>\n"
+         "<UInt32Attribute><Name>ATB ID</Name><DefaultValue>32</DefaultValue></UInt32Attribute>\n"
+         "<StringAttribute><Name>Decoder ID</Name><DefaultValue>QUOR-V</DefaultValue></StringAttribute>\n"
+         "<ConfigBlock>\n<Name>Target Images</Name>\n<Mutable>true</Mutable>\n<FileAttribute><Name>Image 0</Name>"
+         "<DefaultValue>" + image + "</DefaultValue></FileAttribute>\n</ConfigBlock>\n</ConfigBlock>\n"
+         "</ConfigBlock>\n</ConfigBlock>\n</Configuration>\n</VEXAOV>\n";
+}
+
+// An image path is used as written where something is there, else taken from the platform description's folder.
+TEST(NexusBuilderTest, TargetImagesAreFoundFromTheWorkingDirectoryOrBesideThePlatformDescription) {
+  nexus_test::TestFolder working, platform;
+  working.write("here.elf", "x");
+  platform.write("here.elf", "x");
+  platform.write("beside.elf", "x");
+  const struct {
+    const char* image;
+    std::string found;
+  } cases[] = {
+      {"here.elf", "here.elf"},
+      {"beside.elf", (platform.path() / "beside.elf").string()},
+      {"nowhere.elf", "nowhere.elf"},
+  };
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(working.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image);
+    auto properties = std::make_shared<vexaov::PropertiesHolder>();
+    properties->setString(ZelkorProperty::ConfigurationFile, platform.write("platform.xml", platformWithImage(c.image)));
+    NexusZelkorDecoderBuilder builder(properties, NexusZelkorDecoderBuilder::LookupTable());
+    std::vector<std::string> images;
+    testing::internal::CaptureStderr();
+    builder.getImagesForAtbId(32, images);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(images, std::vector<std::string>{c.found});
+  }
+  std::filesystem::current_path(previous);
+}
+
 TEST(NexusBuilderTest, DecoderOfAnotherKindIsRefused) {
   BuilderRig rig({{0x20, "QUOR-V", 0}});
   MessageList messages;

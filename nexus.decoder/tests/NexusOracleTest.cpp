@@ -119,7 +119,9 @@ TEST_F(NexusOracleTest, RecordedStreamAgreesUpToTheFirstBranchThatReadsAnotherBi
   const std::vector<std::uint64_t> addresses = executedAddresses(events, code, &errors);
   ASSERT_GE(addresses.size(), 39u);
   for (std::size_t i = 0; i < 39; ++i) EXPECT_EQ(addresses[i], pcs[i]) << "line " << i;
-  if (addresses.size() > 39) EXPECT_NE(addresses[39], pcs[39]);
+  if (addresses.size() > 39) {
+    EXPECT_NE(addresses[39], pcs[39]);
+  }
   // Message 2 carries a repeat count (RCODE 2), which this decoder refuses.
   bool refused = false;
   for (const std::string& error : errors)

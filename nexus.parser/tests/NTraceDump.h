@@ -26,7 +26,8 @@ struct DumpMessage {
 };
 
 inline std::string oracleFolder() { return kt9test::testData("nexus-riscv-t1"); }
-inline std::string ntraceDescription() { return std::string(KT9_SOURCE_DIR) + "/nexus.parser/tests/data/ntrace_messages.xml"; }
+// The RISC-V N-Trace message description that ships with the samples.
+inline std::string ntraceDescription() { return std::string(KT9_SOURCE_DIR) + "/samples/quorv_parser.xml"; }
 
 inline std::vector<std::uint8_t> readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -113,8 +113,12 @@ TEST_F(TimelineTest, RecordsOfProgramEvents) {
       {"empty history counts one", maker.linear(0, 1, 7, 4100, 0), {"0 4100 7 1"}},
       {"run across two functions", maker.linear(0, 1, 7, 4152, 4), {"0 4152 7 2", "0 4160 7 2"}},
       {"same name, other start", maker.linear(0, 1, 7, 0x2000, 8), {"0 8192 7 4", "0 8208 7 4"}},
+      // The branch at 4100 in main runs after the two instructions of delay.
       {"first instruction elsewhere", maker.branch(0, 1, 7, 4160, 4100, 4096, 2),
-       {"0 4100 7 0", "0 4160 7 2", "0 4096 7 0"}},
+       {"0 4100 7 0", "0 4160 7 2", "0 4100 7 1", "0 4096 7 0"}},
+      // A run before the branch (as Nexus events carry it): one block from the run's start, the branch counted.
+      {"run ending in its branch", maker.branch(0, 1, 7, 4096, 4108, 4160, 3), {"0 4096 7 4", "0 4160 7 0"}},
+      {"branch among the instructions", maker.branch(0, 1, 7, 4096, 4100, 4160, 3), {"0 4096 7 3", "0 4160 7 0"}},
       {"target all ones written as 0", maker.branch(0, 1, 7, 4100, 4100, kAllOnes, 1), {"0 4100 7 1", "0 0 7 0"}},
       {"history past the code", maker.linear(0, 1, 7, 4184, 5), {"0 4184 7 2"}},
       {"no instruction at the address", maker.linear(0, 1, 7, 4098, 3), {}},

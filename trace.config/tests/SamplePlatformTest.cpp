@@ -1,7 +1,8 @@
 // kt9.config on the sample platform as the sample job runs it (logging target access): it programs and disables
 // the modules without an error or warning line, and the register writes carry the file's settings at the
-// architected offsets: the ETM's trace ID (TRCTRACEIDR), the funnel's enabled ports, the ETF's enable and the STM's
-// trace ID, which must be the STM's ATB ID in the file so that the decoders find its stream.
+// architected offsets: the ETM's trace ID (TRCTRACEIDR), the RISC-V trace encoder's ATB ID and mode, the funnel's
+// enabled ports, the ETF's enable and the STM's trace ID, which must be the STM's ATB ID in the file so that the
+// decoders find its stream.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,6 +44,7 @@ TEST(SamplePlatform, ProgramsAndDisablesItsModulesThroughTheLoggingAccess) {
   auto values = attributeValues(folder, file);
   ASSERT_EQ(values["Target Access/Target Access Method"], "Logger");
   const std::uint64_t etm = std::stoull(values.at("Core 0/Module Base Address"));
+  const std::uint64_t encoder = std::stoull(values.at("Core 1/Module Base Address"));
   const std::uint64_t funnel = std::stoull(values.at("ARM Funnel 0/Module Base Address"));
   const std::uint64_t etf = std::stoull(values.at("ETF 0/Module Base Address"));
   const std::uint64_t stm = std::stoull(values.at("STM/Module Base Address"));
@@ -54,7 +56,10 @@ TEST(SamplePlatform, ProgramsAndDisablesItsModulesThroughTheLoggingAccess) {
   auto writes = lastWrites(configured.out);
   EXPECT_EQ(writes[etm + 0x040], std::stoull(values.at("Core 0/ATB ID")));  // TRCTRACEIDR
   EXPECT_EQ(writes[etm + 0x004], 1u);                                      // TRCPRGCTLR: enabled
-  EXPECT_EQ(writes[funnel + 0x000] & 0xFF, 0x06u);                        // ports 1 and 2 on
+  EXPECT_EQ(writes[encoder + 0xE00], std::stoull(values.at("Core 1/ATB ID")) << 8);  // ATB sink: the ATB ID
+  // Encoder control: active, enabled, instruction trace on, branch messages (mode 3), no source id field.
+  EXPECT_EQ(writes[encoder + 0x000], 0x8037u);
+  EXPECT_EQ(writes[funnel + 0x000] & 0xFF, 0x0Eu);                        // ports 1, 2 and 3 on
   EXPECT_EQ(writes[etf + 0x020], 1u);                                      // CTL: capture on
   EXPECT_EQ((writes[stm + 0xE80] >> 16) & 0x7F, std::stoull(values.at("STM/ATB ID")));  // STMTCSR.TRACEID
   EXPECT_EQ(writes[stm + 0xE80] & 1, 1u);                                  // STMTCSR.EN
@@ -65,6 +70,7 @@ TEST(SamplePlatform, ProgramsAndDisablesItsModulesThroughTheLoggingAccess) {
   expectNoErrorOrWarning(disabled);
   writes = lastWrites(disabled.out);
   EXPECT_EQ(writes[etm + 0x004], 0u);
+  EXPECT_EQ(writes[encoder + 0x000], 0x51430008u);  // encoder control back to its reset value
   EXPECT_EQ(writes[stm + 0xE80], 0u);
 }
 

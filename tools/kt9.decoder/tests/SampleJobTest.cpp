@@ -1,7 +1,8 @@
-// The sample job's kt9.decoder command (taken from scripts/run-sample.sh) on the bundled ETMv4 sample, checked
-// against the answers samples/make_etm_sample.sh captured from the traced run: the executed addresses and taken
-// branches from qemu, the function and source line of every instruction from addr2line, the code symbols from nm.
-// The rows, the coverage, profile and timeline reports must all tell that same run.
+// The sample job's kt9.decoder commands (taken from scripts/run-sample.sh) on the bundled ETMv4 and Nexus samples,
+// each checked against the answers its make script captured from the traced run (samples/make_etm_sample.sh,
+// samples/make_nexus_sample.sh): the executed addresses and taken branches from qemu, the function and source line
+// of every instruction from addr2line, the code symbols from nm. The rows, the coverage, profile and timeline
+// reports must all tell that same run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -20,7 +22,6 @@
 namespace {
 
 const std::string kSource = KT9_SOURCE_DIR;
-const std::string kAnswers = kSource + "/samples/etm_sample.expected/";
 
 std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,12 +39,45 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 std::uint64_t hex(const std::string& text) { return std::stoull(text, nullptr, 16); }
 
+// A bundled sample: its trace file's stem, and what its decoder makes of a run by its own rules.
+struct Sample {
+  const char* name;
+  // Function Call and Function Return rows for calls and returns; else every taken branch is a Branch row.
+  bool callRows;
+  // The first row is the sync marker: a Linear row of the first traced instruction, which the next row repeats
+  // and the reports count once more.
+  bool syncMarker;
+  // Linear rows named after a function of the program, at least.
+  int functionRows;
+};
+
+std::ostream& operator<<(std::ostream& out, const Sample& sample) { return out << sample.name; }
+
+// A taken branch by its mnemonic and operands (objdump's, without blanks after commas): AArch64 `bl`/`blr` call;
+// on RISC-V a jump that writes the link register ra or t0 calls, and a jump that writes neither and reads ra or t0
+// returns.
+enum class BranchKind { Call, Return, Other };
+
+BranchKind kindOf(const std::string& mnemonic, const std::string& operands) {
+  const auto isLink = [](const std::string& reg) { return reg == "ra" || reg == "t0"; };
+  if (mnemonic == "bl" || mnemonic == "blr" || mnemonic == "c.jal" || mnemonic == "c.jalr") return BranchKind::Call;
+  if (mnemonic == "c.jr") return isLink(operands) ? BranchKind::Return : BranchKind::Other;
+  if (mnemonic == "jal" || mnemonic == "jalr") {
+    if (isLink(operands.substr(0, operands.find(',')))) return BranchKind::Call;
+    const std::size_t open = operands.find('(');
+    if (mnemonic == "jalr" && open != std::string::npos &&
+        isLink(operands.substr(open + 1, operands.find(')') - open - 1)))
+      return BranchKind::Return;
+  }
+  return BranchKind::Other;
+}
+
 // What the tools said about the sample program and its run.
 struct Answers {
   std::vector<std::uint64_t> executed;
   struct Branch {
     std::uint64_t source, target;
-    std::string mnemonic;
+    BranchKind kind;
   };
   std::vector<Branch> branches;
   struct Place {
@@ -61,19 +95,25 @@ struct Answers {
     auto it = places.find(address);
     return it == places.end() ? none : it->second.function;
   }
+  // The address of the instruction after the one at `address`.
+  std::uint64_t nextAddress(std::uint64_t address) const {
+    auto it = places.upper_bound(address);
+    return it == places.end() ? address + 4 : it->first;
+  }
 };
 
-Answers readAnswers() {
+Answers readAnswers(const std::string& folder) {
   Answers answers;
-  for (const std::string& line : linesOf(readText(kAnswers + "executed.txt"))) answers.executed.push_back(hex(line));
-  for (const std::string& line : linesOf(readText(kAnswers + "branches.txt"))) {
+  for (const std::string& line : linesOf(readText(folder + "executed.txt"))) answers.executed.push_back(hex(line));
+  // "<source> <target> <mnemonic> [<operands>]"
+  for (const std::string& line : linesOf(readText(folder + "branches.txt"))) {
     std::istringstream fields(line);
-    std::string source, target, mnemonic;
-    fields >> source >> target >> mnemonic;
-    answers.branches.push_back({hex(source), hex(target), mnemonic});
+    std::string source, target, mnemonic, operands;
+    fields >> source >> target >> mnemonic >> operands;
+    answers.branches.push_back({hex(source), hex(target), kindOf(mnemonic, operands)});
   }
   // "<address> <function> <file>:<line>"
-  for (const std::string& line : linesOf(readText(kAnswers + "addr2line.txt"))) {
+  for (const std::string& line : linesOf(readText(folder + "addr2line.txt"))) {
     std::istringstream fields(line);
     std::string address, function, place;
     fields >> address >> function >> place;
@@ -81,7 +121,7 @@ Answers readAnswers() {
     answers.places[hex(address)] = {function, number == "?" ? 0u : static_cast<unsigned>(std::stoul(number))};
   }
   // "<start> <size> <type> <name>"
-  for (const std::string& line : linesOf(readText(kAnswers + "nm.txt"))) {
+  for (const std::string& line : linesOf(readText(folder + "nm.txt"))) {
     std::istringstream fields(line);
     std::string start, size, type, name;
     fields >> start >> size >> type >> name;
@@ -90,8 +130,8 @@ Answers readAnswers() {
   return answers;
 }
 
-// The sample job's kt9.decoder line of scripts/run-sample.sh, run from the repository top with the built program
-// and the output folder replaced.
+// The sample job's kt9.decoder line of scripts/run-sample.sh for a sample, run from the repository top with the
+// built program and the output folder replaced.
 struct SampleRun {
   int status = -1;
   std::string printed;
@@ -102,12 +142,13 @@ struct SampleRun {
   }
 };
 
-void runSampleCommand(SampleRun& run) {
+void runSampleCommand(const std::string& name, SampleRun& run) {
   std::string command;
   for (const std::string& line : linesOf(readText(kSource + "/scripts/run-sample.sh")))
-    if (line.rfind("build/bin/kt9.decoder ", 0) == 0 && line.find("etm_sample.bin") != std::string::npos) command = line;
+    if (line.rfind("build/bin/kt9.decoder ", 0) == 0 && line.find("samples/" + name + ".bin") != std::string::npos)
+      command = line;
   if (command.empty()) {
-    ADD_FAILURE() << "scripts/run-sample.sh has no kt9.decoder line for samples/etm_sample.bin";
+    ADD_FAILURE() << "scripts/run-sample.sh has no kt9.decoder line for samples/" << name << ".bin";
     return;
   }
   char folder[] = "/tmp/kt9_sample_job_XXXXXX";
@@ -122,7 +163,7 @@ void runSampleCommand(SampleRun& run) {
   const int status = std::system(("cd '" + kSource + "' && " + command + " > '" + printed + "' 2>&1").c_str());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.printed = readText(printed);
-  run.output = std::string(folder) + "/etm_sample.csv";
+  run.output = std::string(folder) + "/" + name + ".csv";
 }
 
 // One csv row: Index, Source, Type, the two keys, Description, Address, Destination, Timestamp; and the
@@ -153,6 +194,10 @@ std::vector<Row> readRows(const std::string& csv) {
   return rows;
 }
 
+bool isChangeOfFlowRow(const std::string& type) {
+  return type == "Branch" || type == "Function Call" || type == "Function Return";
+}
+
 // The records of a report's data part: the quoted cells of each line, the record kind first.
 std::vector<std::vector<std::string>> reportRecords(const std::string& report) {
   std::vector<std::vector<std::string>> records;
@@ -168,37 +213,56 @@ std::vector<std::vector<std::string>> reportRecords(const std::string& report) {
   return records;
 }
 
-// The answers are read and the command is run once for all cases.
-class SampleJob : public ::testing::Test {
+// The answers are read and each sample's command is run once for all cases.
+class SampleJob : public ::testing::TestWithParam<Sample> {
  protected:
   void SetUp() override {
-    ASSERT_GT(answers().executed.size(), 100u) << "the answers under " << kAnswers << " are missing";
+    ASSERT_GT(answers().executed.size(), 100u) << "the answers of " << GetParam().name << " are missing";
     ASSERT_EQ(run().status, 0) << run().printed;
   }
   static const Answers& answers() {
-    static const Answers read = readAnswers();
-    return read;
+    static std::map<std::string, Answers> read;
+    const std::string name = GetParam().name;
+    if (!read.count(name)) read[name] = readAnswers(kSource + "/samples/" + name + ".expected/");
+    return read.at(name);
   }
   static const SampleRun& run() {
-    static SampleRun done;
-    static const bool ran = (runSampleCommand(done), true);
-    (void)ran;
-    return done;
+    static std::map<std::string, std::unique_ptr<SampleRun>> done;
+    std::unique_ptr<SampleRun>& run = done[GetParam().name];
+    if (!run) {
+      run = std::make_unique<SampleRun>();
+      runSampleCommand(GetParam().name, *run);
+    }
+    return *run;
   }
   static std::string report(const std::string& extension) {
     return readText(run().output.substr(0, run().output.size() - 3) + extension);
   }
+  // The executed addresses as the reports count them: the sync marker's instruction once more.
+  static std::vector<std::uint64_t> countedExecution() {
+    std::vector<std::uint64_t> counted = answers().executed;
+    if (GetParam().syncMarker) counted.insert(counted.begin(), counted.front());
+    return counted;
+  }
 };
 
-TEST_F(SampleJob, PrintsNoErrorOrWarning) {
+TEST_P(SampleJob, PrintsNoErrorOrWarning) {
   static const std::regex bad("error|warning|could not|unknown", std::regex::icase);
   for (const std::string& line : linesOf(run().printed)) EXPECT_FALSE(std::regex_search(line, bad)) << line;
 }
 
-TEST_F(SampleJob, RowsShowTheExecutedInstructionsInTheirFunctions) {
-  const std::vector<Row> rows = readRows(readText(run().output));
+TEST_P(SampleJob, RowsShowTheExecutedInstructionsInTheirFunctions) {
+  std::vector<Row> rows = readRows(readText(run().output));
+  if (GetParam().syncMarker) {
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].type, "Linear");
+    EXPECT_EQ(rows[0].instructions, std::vector<std::uint64_t>{answers().executed.front()});
+    ASSERT_FALSE(rows[1].instructions.empty());
+    EXPECT_EQ(rows[1].instructions.front(), answers().executed.front());
+    rows.erase(rows.begin());
+  }
   std::vector<std::uint64_t> instructions;
-  std::vector<Answers::Branch> branches;
+  std::vector<Row> branches;
   int functionRows = 0;
   for (const Row& row : rows) {
     instructions.insert(instructions.end(), row.instructions.begin(), row.instructions.end());
@@ -207,31 +271,40 @@ TEST_F(SampleJob, RowsShowTheExecutedInstructionsInTheirFunctions) {
       EXPECT_EQ(row.description, "Function " + function);
       for (std::uint64_t address : row.instructions) EXPECT_EQ(answers().functionAt(address), function) << address;
       if (answers().symbols.count(function)) ++functionRows;
-    } else if (row.type == "Branch") {
-      branches.push_back({row.address, row.destination, ""});
+    } else if (isChangeOfFlowRow(row.type)) {
+      branches.push_back(row);
       EXPECT_EQ(row.description, "Branch from " + answers().functionAt(row.address) + " to " +
                                      answers().functionAt(row.destination));
+    } else if (row.type != "Info") {
+      ADD_FAILURE() << "unexpected row " << row.type << ": " << row.description;
     }
   }
   EXPECT_EQ(instructions, answers().executed);
   ASSERT_EQ(branches.size(), answers().branches.size());
   for (std::size_t i = 0; i < branches.size(); ++i) {
-    EXPECT_EQ(branches[i].source, answers().branches[i].source) << "branch " << i;
-    EXPECT_EQ(branches[i].target, answers().branches[i].target) << "branch " << i;
+    SCOPED_TRACE("branch " + std::to_string(i));
+    const Answers::Branch& expected = answers().branches[i];
+    EXPECT_EQ(branches[i].address, expected.source);
+    EXPECT_EQ(branches[i].destination, expected.target);
+    const char* type = "Branch";
+    if (GetParam().callRows && expected.kind == BranchKind::Call) type = "Function Call";
+    if (GetParam().callRows && expected.kind == BranchKind::Return) type = "Function Return";
+    EXPECT_EQ(branches[i].type, type);
   }
-  EXPECT_GE(functionRows, 20);
+  EXPECT_GE(functionRows, GetParam().functionRows);
 }
 
 // Every instruction of the program under its source line, with its execution count; per function the share of
 // instructions that ran.
-TEST_F(SampleJob, CoverageReportCountsEveryInstructionUnderItsLine) {
+TEST_P(SampleJob, CoverageReportCountsEveryInstructionUnderItsLine) {
   std::map<std::uint64_t, unsigned> counts;
-  for (std::uint64_t address : answers().executed) ++counts[address];
+  for (std::uint64_t address : countedExecution()) ++counts[address];
   std::map<std::string, std::pair<unsigned, unsigned>> perFunction;  // instructions, covered
   for (const auto& place : answers().places) {
     ++perFunction[place.second.function].first;
     if (counts.count(place.first)) ++perFunction[place.second.function].second;
   }
+  ASSERT_EQ(perFunction.at("never_called").second, 0u);
 
   std::set<std::uint64_t> listed;
   std::set<std::string> functions;
@@ -264,26 +337,29 @@ TEST_F(SampleJob, CoverageReportCountsEveryInstructionUnderItsLine) {
       std::snprintf(percent, sizeof percent, "%.2f", 100.0 * expected.second / expected.first);
       EXPECT_EQ(record.at(3), percent);
       EXPECT_EQ(record.at(5), std::to_string(expected.first));
+      if (record.at(1) == "never_called") {
+        EXPECT_EQ(record.at(3), "0.00");
+      }
     }
   }
   EXPECT_EQ(listed.size(), answers().places.size());
   EXPECT_EQ(functions.size(), answers().symbols.size());
 }
 
-// The calls are the executed bl instructions (the first function is entered once from the start of the trace);
+// The calls are the executed call instructions (the first function is entered once from the start of the trace);
 // with no timestamps the profiler's time is the instruction count, so a function's exclusive time is the number of
 // its traced instructions.
-TEST_F(SampleJob, ProfileReportsHaveTheCallsAndInstructionsOfTheRun) {
+TEST_P(SampleJob, ProfileReportsHaveTheCallsAndInstructionsOfTheRun) {
   using Call = std::tuple<std::string, std::string, std::uint64_t>;  // caller, callee, call site
   std::map<Call, unsigned> calls;
   std::map<std::string, unsigned> callsOf, instructionsIn;
   ++callsOf[answers().functionAt(answers().executed.front())];
   for (const auto& branch : answers().branches) {
-    if (branch.mnemonic != "bl") continue;
+    if (branch.kind != BranchKind::Call) continue;
     ++calls[Call(answers().functionAt(branch.source), answers().functionAt(branch.target), branch.source)];
     ++callsOf[answers().functionAt(branch.target)];
   }
-  for (std::uint64_t address : answers().executed) ++instructionsIn[answers().functionAt(address)];
+  for (std::uint64_t address : countedExecution()) ++instructionsIn[answers().functionAt(address)];
 
   std::map<std::string, unsigned> perfCalls, perfExclusive;
   std::map<Call, unsigned> perfPairs;
@@ -311,7 +387,7 @@ TEST_F(SampleJob, ProfileReportsHaveTheCallsAndInstructionsOfTheRun) {
 
 // The timeline names every code symbol with its address and size, and its runs of instructions, one record of
 // start address and count each, replay the executed addresses.
-TEST_F(SampleJob, TimelineReplaysTheRunThroughTheSymbols) {
+TEST_P(SampleJob, TimelineReplaysTheRunThroughTheSymbols) {
   std::map<std::string, Answers::Symbol> functions;
   std::vector<std::uint64_t> replayed;
   enum { Before, Functions, Data } part = Before;
@@ -326,7 +402,7 @@ TEST_F(SampleJob, TimelineReplaysTheRunThroughTheSymbols) {
       std::istringstream fields(line);
       std::uint64_t kind, address, context, count;
       if (!(fields >> kind >> address >> context >> count)) continue;
-      for (std::uint64_t k = 0; k < count; ++k) replayed.push_back(address + 4 * k);
+      for (std::uint64_t k = 0; k < count; ++k, address = answers().nextAddress(address)) replayed.push_back(address);
     }
   }
   ASSERT_EQ(functions.size(), answers().symbols.size());
@@ -336,7 +412,11 @@ TEST_F(SampleJob, TimelineReplaysTheRunThroughTheSymbols) {
     EXPECT_EQ(functions.at(symbol.first).start, symbol.second.start);
     EXPECT_EQ(functions.at(symbol.first).size, symbol.second.size);
   }
-  EXPECT_EQ(replayed, answers().executed);
+  EXPECT_EQ(replayed, countedExecution());
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleJob,
+                         ::testing::Values(Sample{"etm_sample", false, false, 20}, Sample{"nexus_sample", true, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
