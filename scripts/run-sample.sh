@@ -57,7 +57,7 @@ echo "== kt9.decoder: the Nexus trace samples/nexus_sample.bin of the same progr
 echo "   message description samples/quorv_parser.xml (-d) and the image samples/sample_program_riscv.elf that the"
 echo "   platform description names for its source, with the same reports"
 build/bin/kt9.decoder -t samples/platform.xml -d samples/quorv_parser.xml -C -H -T -f csv samples/nexus_sample.bin "$out/nexus_sample.csv"
-show_decoded nexus_sample 40
+show_decoded nexus_sample 45
 
 echo
 echo "== kt9.decoder: samples/stm_sample.bin decoded with the same platform description"
