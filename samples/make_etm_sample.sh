@@ -10,6 +10,7 @@
 #     branches.txt          the taken branches in order: source, target, mnemonic (qemu and objdump)
 #     addr2line.txt         per instruction of the program: address, function, source line (addr2line -f)
 #     nm.txt                the code symbols with their sizes (nm -S)
+#     calls.txt             the calls of each function in the run (count_calls.py: from nm and qemu)
 #     lister.txt            trc_pkt_lister's decoded elements of the trace
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -54,3 +55,4 @@ aarch64-linux-gnu-addr2line -f -a -e sample_program.elf < "$work/addresses" |
   paste - - - | awk '{ print $1, $2, $3 }' > etm_sample.expected/addr2line.txt
 aarch64-linux-gnu-nm -S --defined-only sample_program.elf | awk 'NF == 4 && ($3 == "T" || $3 == "t")' \
   > etm_sample.expected/nm.txt
+(cd etm_sample.expected && python3 ../count_calls.py executed.txt branches.txt nm.txt > calls.txt)

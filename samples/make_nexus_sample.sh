@@ -10,6 +10,7 @@
 #     branches.txt             the taken branches in order: source, target, mnemonic, operands (qemu and objdump)
 #     addr2line.txt            per instruction of the program: address, function, source line (addr2line -f)
 #     nm.txt                   the code symbols with their sizes (nm -S)
+#     calls.txt                the calls of each function in the run (count_calls.py: from nm and qemu)
 #     objdump.txt              the program's disassembly (objdump -d -M no-aliases)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -35,3 +36,4 @@ riscv64-linux-gnu-addr2line -f -a -e sample_program_riscv.elf < "$work/addresses
   paste - - - | awk '{ print $1, $2, $3 }' > nexus_sample.expected/addr2line.txt
 riscv64-linux-gnu-nm -S --defined-only sample_program_riscv.elf | awk 'NF == 4 && ($3 == "T" || $3 == "t")' \
   > nexus_sample.expected/nm.txt
+(cd nexus_sample.expected && python3 ../count_calls.py executed.txt branches.txt nm.txt > calls.txt)

@@ -89,6 +89,7 @@ struct Answers {
     std::uint64_t start, size;
   };
   std::map<std::string, Symbol> symbols;
+  std::map<std::string, unsigned> calls;  // calls of every function in the run
 
   const std::string& functionAt(std::uint64_t address) const {
     static const std::string none = "(no instruction)";
@@ -119,6 +120,14 @@ Answers readAnswers(const std::string& folder) {
     fields >> address >> function >> place;
     const std::string number = place.substr(place.rfind(':') + 1);
     answers.places[hex(address)] = {function, number == "?" ? 0u : static_cast<unsigned>(std::stoul(number))};
+  }
+  // "<function> <calls>"
+  for (const std::string& line : linesOf(readText(folder + "calls.txt"))) {
+    std::istringstream fields(line);
+    std::string function;
+    unsigned count = 0;
+    fields >> function >> count;
+    answers.calls[function] = count;
   }
   // "<start> <size> <type> <name>"
   for (const std::string& line : linesOf(readText(folder + "nm.txt"))) {
@@ -346,9 +355,9 @@ TEST_P(SampleJob, CoverageReportCountsEveryInstructionUnderItsLine) {
   EXPECT_EQ(functions.size(), answers().symbols.size());
 }
 
-// The calls are the executed call instructions (the first function is entered once from the start of the trace);
-// with no timestamps the profiler's time is the instruction count, so a function's exclusive time is the number of
-// its traced instructions.
+// The calls per function are those the run made (calls.txt); each call pair is an executed call instruction (the
+// first function is entered once from the start of the trace). With no timestamps the profiler's time is the
+// instruction count, so a function's exclusive time is the number of its traced instructions.
 TEST_P(SampleJob, ProfileReportsHaveTheCallsAndInstructionsOfTheRun) {
   using Call = std::tuple<std::string, std::string, std::uint64_t>;  // caller, callee, call site
   std::map<Call, unsigned> calls;
@@ -359,6 +368,12 @@ TEST_P(SampleJob, ProfileReportsHaveTheCallsAndInstructionsOfTheRun) {
     ++calls[Call(answers().functionAt(branch.source), answers().functionAt(branch.target), branch.source)];
     ++callsOf[answers().functionAt(branch.target)];
   }
+  // The call instructions are the run's calls: the answers agree with each other.
+  std::map<std::string, unsigned> runCalls;
+  for (const auto& entry : answers().calls)
+    if (entry.second != 0) runCalls.insert(entry);
+  ASSERT_EQ(callsOf, runCalls);
+  EXPECT_EQ(answers().calls.at("never_called"), 0u);
   for (std::uint64_t address : countedExecution()) ++instructionsIn[answers().functionAt(address)];
 
   std::map<std::string, unsigned> perfCalls, perfExclusive;
