@@ -10,7 +10,9 @@ bash scripts/setup.sh --build-only
 # KT9_DEBUG_INFO=OFF builds without debug information, with about a quarter less compile time (CI does).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT9_DEBUG_INFO="${KT9_DEBUG_INFO:-ON}" \
       -DKT9_BUILD_TESTS=OFF -DKT9_BUILD_BENCH=OFF -DKT9_BUILD_PROGRAMS=ON >/dev/null
-cmake --build build -j "$(nproc)" --target ov_unformatter kt9.decoder kt9.stmtrace kt9.config
+echo "== building ov_unformatter, kt9.decoder, kt9.stmtrace and kt9.config (a few minutes the first time)"
+# Ninja's progress lines name every source file; only what the compiler says is shown.
+cmake --build build -j "$(nproc)" --target ov_unformatter kt9.decoder kt9.stmtrace kt9.config -- --quiet
 
 out=build/sample-output
 rm -rf "$out"
